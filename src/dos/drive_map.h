@@ -1,0 +1,77 @@
+// The DOS view of the host file system: drive letters mapped to host
+// directories, the current drive, and the current directory of each drive.
+//
+// A board maps its drives with one environment variable a drive
+// (QUARLO_DRIVE_C=/srv/bbs, QUARLO_DRIVE_D=...); with none set, drive C is
+// the directory the program was started in. A DOS path resolves component by
+// component, each matched without regard to case (the exact name first, then
+// a case-blind match in the directory), and never leaves its drive's host
+// directory: ".." at a drive's root stays at the root.
+//
+// The door, the command interpreter and the archivers share this one map, so
+// that a path means the same to all of them. Resolution allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace dos {
+
+constexpr int kDriveCount = 26;      // A = 0 ... Z = 25
+constexpr size_t kHostPathMax = 4096;  // including the terminating zero
+constexpr size_t kDosDirMax = 256;     // a drive's current directory text
+
+class DriveMap {
+ public:
+  // Maps the drives named by QUARLO_DRIVE_<letter> in the environment; when
+  // none is set, maps drive C to `default_c`. Each root must be an existing
+  // directory. On failure returns false and says why in *error.
+  bool LoadFromEnvironment(const std::string& default_c, std::string* error);
+  // Maps one drive (a test, or a board set up by hand). The root is made
+  // absolute and free of symbolic links.
+  bool MapDrive(int drive, const std::string& host_root);
+
+  // Makes current the mapped drive whose root holds `host_dir` (the deepest
+  // such root), with the rest of the path as its current directory, upper
+  // case as DOS shows it. False when `host_dir` lies outside every drive.
+  bool EnterHostDirectory(const std::string& host_dir);
+
+  bool IsMapped(int drive) const;
+  int current_drive() const { return current_drive_; }
+  // Makes `drive` current when it is mapped; returns whether it is.
+  bool SelectDrive(int drive);
+  // The current directory of `drive` without drive letter or leading
+  // backslash ("" for the root, "BBS\DOORS" below it).
+  const char* CurrentDir(int drive) const;
+  const char* Root(int drive) const;
+
+  // Resolves a DOS path to a host path in `host` (capacity kHostPathMax).
+  // Every directory on the way must exist (error 3 otherwise); the last
+  // component takes the case of an existing entry, or is kept as written
+  // when none matches, so that new files get the name as written. Returns 0,
+  // or 15 for an unmapped drive, 3 for a missing directory on the way.
+  int Resolve(const char* dos_path, char* host) const;
+
+  // Makes the directory named by `dos_path` the current directory of its
+  // drive (not the current drive). Returns 0, 3 when it is no existing
+  // directory, 15 for an unmapped drive.
+  int ChangeDir(const char* dos_path);
+
+  // The host path of the current directory of the current drive.
+  int HostCurrentDir(char* host) const;
+
+ private:
+  struct Drive {
+    bool mapped = false;
+    std::string root;          // absolute host path, no trailing slash ("/" for the root)
+    char current[kDosDirMax] = {};  // DOS path below the root, '\' separated
+  };
+  // Splits `dos_path` into its drive and a normalised DOS directory path
+  // below that drive's root ("." and ".." applied, root-clamped).
+  int Normalize(const char* dos_path, int* drive, char* below_root) const;
+
+  Drive drives_[kDriveCount];
+  int current_drive_ = 2;  // C
+};
+
+}  // namespace dos

@@ -1,0 +1,81 @@
+// The DOS platform: the one interface between the door and the host.
+//
+// The door's services (text streams, directory services, program execution)
+// see DOS through this interface and nothing else: handles, DOS paths, DOS
+// error numbers, drive numbers. The POSIX implementation (posix_platform.h)
+// gives these semantics on a Linux host; tests use a fake that records calls
+// and injects failures.
+//
+// Every operation that can fail returns 0 or a DOS error number (dos_error.h).
+// No operation allocates once the platform is made.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+using Handle = int;
+constexpr Handle kStdInput = 0;
+constexpr Handle kStdOutput = 1;
+
+enum class Access { kRead, kReadWrite };
+enum class SeekFrom { kStart, kEnd };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Files. Paths are DOS paths (drive letter optional, \ or / separators),
+  // resolved against the current drive and directory.
+  virtual int Open(const char* path, Access access, Handle* handle) = 0;
+  // Creates the file, or cuts an existing one to length 0; opened read-write.
+  virtual int Create(const char* path, Handle* handle) = 0;
+  // Reads up to `size` bytes; *got = 0 is the end of the file. On the console
+  // (handle 0 when it is no regular file) a read delivers at most one line,
+  // ended by CR LF, and never takes bytes beyond that line from the caller.
+  virtual int Read(Handle handle, uint8_t* buffer, int size, int* got) = 0;
+  virtual int Write(Handle handle, const uint8_t* buffer, int size, int* written) = 0;
+  virtual int Seek(Handle handle, int32_t offset, SeekFrom from, int32_t* position) = 0;
+  // Cuts the file at its current position.
+  virtual int Truncate(Handle handle) = 0;
+  virtual int Close(Handle handle) = 0;
+  // The device-information query: true for a character device.
+  virtual bool IsDevice(Handle handle) = 0;
+
+  // Drives (A = 0) and directories.
+  virtual int CurrentDrive() = 0;
+  // Makes the drive current when it is mapped; otherwise changes nothing.
+  virtual void SelectDrive(int drive) = 0;
+  // The current directory of a drive (1 = A, 0 = the current drive), without
+  // drive letter and leading backslash; empty for the root. `capacity`
+  // includes the terminating zero.
+  virtual int GetCurrentDir(int drive, char* out, int capacity) = 0;
+  virtual int ChangeDir(const char* path) = 0;
+  virtual int MakeDir(const char* path) = 0;
+  virtual int RemoveDir(const char* path) = 0;
+
+  // Programs. Runs the host file that `program` maps to with `tail` as its one
+  // argument, the door's environment, handles and current directory, and
+  // waits. The outcome is not reported.
+  virtual void Execute(const char* program, const char* tail) = 0;
+
+  // The process.
+  // The command tail the door was started with (parameters joined by blanks).
+  virtual const char* CommandTail() = 0;
+  // Installs the door's break and device-failure handling; RestoreHandlers
+  // puts back what was there before.
+  virtual void InstallHandlers() = 0;
+  virtual void RestoreHandlers() = 0;
+  // True once a break (Ctrl-C, SIGINT) has been requested.
+  virtual bool BreakRequested() = 0;
+  // Direct console output of one byte to standard output, unbuffered; used
+  // for the run-time error report.
+  virtual void WriteDirect(uint8_t byte) = 0;
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// The platform the services use. Set once at start-up (or by a test).
+Platform& CurrentPlatform();
+void SetPlatform(Platform* platform);
+
+}  // namespace dos

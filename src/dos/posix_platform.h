@@ -1,0 +1,55 @@
+// The DOS platform on a POSIX host.
+//
+// Drives come from the environment (drive_map.h); handles are file
+// descriptors; standard input is read as DOS console input (a line at a time,
+// CR LF line ends, never past the caller's line); SIGINT becomes a break,
+// SIGHUP the end of standard input, SIGPIPE is ignored. The host's current
+// directory always follows the DOS current directory, so that a program
+// started by the door inherits it.
+#pragma once
+
+#include <string>
+
+#include "dos/drive_map.h"
+#include "dos/platform.h"
+
+namespace dos {
+
+class PosixPlatform final : public Platform {
+ public:
+  // Maps the drives, takes the current drive and directory from the host's
+  // current directory and joins the parameters into the command tail.
+  // Returns false with a set-up message in *error when the drive map is
+  // wrong or the door was started outside every mapped drive.
+  bool Start(int argc, char** argv, std::string* error);
+
+  int Open(const char* path, Access access, Handle* handle) override;
+  int Create(const char* path, Handle* handle) override;
+  int Read(Handle handle, uint8_t* buffer, int size, int* got) override;
+  int Write(Handle handle, const uint8_t* buffer, int size, int* written) override;
+  int Seek(Handle handle, int32_t offset, SeekFrom from, int32_t* position) override;
+  int Truncate(Handle handle) override;
+  int Close(Handle handle) override;
+  bool IsDevice(Handle handle) override;
+  int CurrentDrive() override;
+  void SelectDrive(int drive) override;
+  int GetCurrentDir(int drive, char* out, int capacity) override;
+  int ChangeDir(const char* path) override;
+  int MakeDir(const char* path) override;
+  int RemoveDir(const char* path) override;
+  void Execute(const char* program, const char* tail) override;
+  const char* CommandTail() override;
+  void InstallHandlers() override;
+  void RestoreHandlers() override;
+  bool BreakRequested() override;
+  void WriteDirect(uint8_t byte) override;
+  [[noreturn]] void Exit(int code) override;
+
+  DriveMap& drives() { return drives_; }
+
+ private:
+  DriveMap drives_;
+  std::string tail_;
+};
+
+}  // namespace dos
