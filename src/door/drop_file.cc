@@ -1,0 +1,40 @@
+#include "door/drop_file.h"
+
+#include "door/door_state.h"
+#include "services/check_sites.h"
+#include "services/io_errors.h"
+#include "services/process.h"
+#include "services/text_stream.h"
+
+namespace {
+TextStream DropFile;
+}  // namespace
+
+void ReadDropFile() {
+  Bind(DropFile, "DORINFO1.DEF");
+  OpenRead(DropFile);
+  CheckIo(kDropFileSegment, 0x0010);
+
+  // Lines 1 to 9 name the board, the caller and the line; the door needs
+  // none of it.
+  ShortString<50> ignored;
+  for (int line = 1; line <= 9; ++line) {
+    ReadText(DropFile, ignored);
+    SkipLine(DropFile);
+    CheckIo(kDropFileSegment, 0x0020);
+  }
+  // Both are 16-bit values: the low 16 bits of the number read.
+  Door.DisplayMode = static_cast<int16_t>(ReadNumber(DropFile));
+  SkipLine(DropFile);
+  CheckIo(kDropFileSegment, 0x0030);
+  Door.UserLevel = static_cast<int16_t>(ReadNumber(DropFile));
+  SkipLine(DropFile);
+  CheckIo(kDropFileSegment, 0x0040);
+  Close(DropFile);
+  CheckIo(kDropFileSegment, 0x0050);
+
+  // QuickBBS's "graphics" means ANSI.
+  if (Door.QuickMode && Door.DisplayMode == 1) Door.DisplayMode = 2;
+  // A door started without parameters announced plain-text mode.
+  if (ParameterCount() == 0) Door.DisplayMode = 0;
+}

@@ -1,0 +1,83 @@
+#include "door/menu_loop.h"
+
+#include <string_view>
+
+#include "door/door_state.h"
+#include "door/drop_file.h"
+#include "door/options.h"
+#include "screens/menu_screens.h"
+#include "services/check_sites.h"
+#include "services/io_errors.h"
+#include "services/process.h"
+#include "services/text_stream.h"
+
+namespace {
+
+// In the order in which the loop compares them.
+constexpr std::string_view kMenuLetters = "PDSQVLEF";
+
+bool IsMenuLetter() {
+  return Door.Choice.length == 1 && kMenuLetters.find(Door.Choice.chars[0]) != std::string_view::npos;
+}
+
+void ShowMenu() {
+  switch (Door.DisplayMode) {
+    case 0:
+      ShowPlainMenu();
+      break;
+    case 1:
+      ShowBoxMenu();
+      break;
+    case 2:
+      ShowAnsiMenu();
+      break;
+    default:
+      break;  // no screen, but the caller's line is still read
+  }
+}
+
+void ReadChoice() {
+  Door.Choice.Set("Y");
+  while (!IsMenuLetter()) {
+    ShowMenu();
+    // An empty line leaves Choice as it was.
+    ShortString<1> typed;
+    ReadText(StandardInput, typed);
+    if (!typed.empty()) Door.Choice = typed;
+    SkipLine(StandardInput);
+    CheckIo(kMenuLoopSegment, 0x0010);
+    UpcaseChoice();
+    // Once the caller's input has ended no answer can come: the menu would
+    // only repeat, so the door ends as for Q.
+    if (!IsMenuLetter() && InputEnded(StandardInput)) StopDoor(0);
+  }
+}
+
+void ServeArchiveRequest() {
+  // The archive prompt, search and actions join here as they are built.
+}
+
+}  // namespace
+
+void UpcaseChoice() {
+  char c = Door.Choice.empty() ? ' ' : Door.Choice.chars[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  Door.Choice.Set(std::string_view(&c, 1));
+}
+
+void RunDoor() {
+  StartServices();
+  ParseOptions();
+  CurrentDir(0, Door.StartDir);
+  ReadDropFile();
+  for (;;) {
+    Bind(Door.AreaFile, "vedezida.ctl");
+    ReadChoice();
+    char choice = Door.Choice.chars[0];
+    if (choice == 'Q') StopDoor(0);
+    if (choice == 'F') {
+      continue;  // the file area listing joins here
+    }
+    ServeArchiveRequest();
+  }
+}

@@ -1,0 +1,77 @@
+// Text streams: every byte the door reads or writes passes through them,
+// the caller's keystrokes, the screens, the drop file, the area control
+// file and the cleanup list.
+//
+// A stream holds its own 128-byte buffer. Failures are reported only by
+// setting PendingError (io_errors.h); while an error is pending, reads and
+// writes do nothing, so a statement is always followed by CheckIo or
+// TakeIoResult. Bytes are not translated: a byte read is the byte in the
+// file.
+//
+// Line ends: a CR, with an LF after it belonging to it. Files written on a
+// Linux host end their lines in LF alone, so a bare LF ends a line too
+// (ReadText stops before it, SkipLine consumes it). A Ctrl-Z byte, like the
+// physical end, ends the text for everything but ReadChar.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "dos/platform.h"
+#include "services/short_string.h"
+
+constexpr int kStreamBufferSize = 128;
+constexpr int kStreamNameMax = 79;
+constexpr uint8_t kCtrlZ = 26;
+
+enum class StreamMode { kUnbound, kClosed, kInput, kOutput };
+
+struct TextStream {
+  ShortString<kStreamNameMax> Name;
+  StreamMode Mode = StreamMode::kUnbound;
+  dos::Handle Handle = -1;
+  uint8_t Buffer[kStreamBufferSize] = {};
+  int BufferPos = 0;
+  int BufferEnd = 0;
+  bool Device = false;
+  // The last refill brought no byte: the physical end of the file, or of
+  // the caller's input.
+  bool AtPhysicalEnd = false;
+};
+
+extern TextStream StandardInput;
+extern TextStream StandardOutput;
+
+void Bind(TextStream& stream, std::string_view name);
+void OpenRead(TextStream& stream);
+void OpenWrite(TextStream& stream);
+void OpenAppend(TextStream& stream);
+void Close(TextStream& stream);
+
+// Takes characters up to the line end or the end of the text, at most
+// `maximum`; the line end stays unread. Returns the number taken.
+int ReadTextInto(TextStream& stream, char* out, int maximum);
+template <int N>
+void ReadText(TextStream& stream, ShortString<N>& text, int maximum = N) {
+  text.length = ReadTextInto(stream, text.chars, maximum < N ? maximum : N);
+  text.chars[text.length] = 0;
+}
+uint8_t ReadChar(TextStream& stream);
+int32_t ReadNumber(TextStream& stream);
+void SkipLine(TextStream& stream);
+bool AtEnd(TextStream& stream);
+
+void WriteText(TextStream& stream, std::string_view text, int width = 0);
+void WriteChar(TextStream& stream, uint8_t c, int width = 0);
+void WriteNumber(TextStream& stream, int32_t n, int width = 0);
+void WriteLineEnd(TextStream& stream);
+void EndStatement(TextStream& stream);
+
+// True when the stream's input has ended (its physical end was met, or a
+// Ctrl-Z byte is next), looked at without waiting for more input. For the
+// caller's line this means no answer can come any more.
+bool InputEnded(const TextStream& stream);
+
+// For the stop only: the standard streams are closed while stopping, and a
+// break seen then must not start a second stop.
+void BeginStopping();
