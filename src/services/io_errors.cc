@@ -35,7 +35,7 @@ void WriteDirectText(dos::Platform& os, const char* text) {
 [[noreturn]] void Stop(int exit_code, bool report, int error, uint16_t segment,
                        uint16_t offset) {
   dos::Platform& os = dos::CurrentPlatform();
-  BeginStopping();
+  SetStopping(true);
   if (StandardInput.Mode == StreamMode::kInput) Close(StandardInput);
   if (StandardOutput.Mode == StreamMode::kOutput) Close(StandardOutput);
   os.RestoreHandlers();

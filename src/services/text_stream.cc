@@ -316,4 +316,4 @@ void EndStatement(TextStream& stream) {
   if (stream.Device && stream.Mode == StreamMode::kOutput && PendingError == 0) Transfer(stream);
 }
 
-void BeginStopping() { g_stopping = true; }
+void SetStopping(bool stopping) { g_stopping = stopping; }

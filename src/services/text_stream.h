@@ -72,6 +72,6 @@ void EndStatement(TextStream& stream);
 // caller's line this means no answer can come any more.
 bool InputEnded(const TextStream& stream);
 
-// For the stop only: the standard streams are closed while stopping, and a
-// break seen then must not start a second stop.
-void BeginStopping();
+// While the door stops, the standard streams are closed, and a break seen
+// then must not start a second stop.
+void SetStopping(bool stopping);

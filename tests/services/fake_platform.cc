@@ -1,0 +1,169 @@
+#include "services/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "services/io_errors.h"
+#include "services/text_stream.h"
+
+namespace quarlo_test {
+
+namespace {
+
+std::string Upper(const char* text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return s;
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform() { dirs.insert("\\"); }
+
+int FakePlatform::Open(const char* path, dos::Access access, dos::Handle* handle) {
+  std::string key = Upper(path);
+  log.push_back(std::string(access == dos::Access::kRead ? "open " : "open-rw ") + key);
+  if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
+  if (!files.count(key)) return 2;
+  *handle = next_handle_++;
+  handles_[*handle] = OpenFile{key, 0};
+  return 0;
+}
+
+int FakePlatform::Create(const char* path, dos::Handle* handle) {
+  std::string key = Upper(path);
+  log.push_back("create " + key);
+  if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
+  files[key].clear();
+  *handle = next_handle_++;
+  handles_[*handle] = OpenFile{key, 0};
+  return 0;
+}
+
+int FakePlatform::Read(dos::Handle handle, uint8_t* buffer, int size, int* got) {
+  *got = 0;
+  if (handle == dos::kStdInput) {
+    // The console hands over one line at a time, as DOS line input does.
+    int n = 0;
+    while (n < size && console_pos_ < console_input.size()) {
+      char c = console_input[console_pos_++];
+      buffer[n++] = static_cast<uint8_t>(c);
+      if (c == '\n') break;
+    }
+    *got = n;
+    return 0;
+  }
+  if (read_error) return read_error;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;
+  const std::string& data = files[it->second.path];
+  size_t n = std::min(static_cast<size_t>(size), data.size() - std::min(data.size(), it->second.position));
+  std::memcpy(buffer, data.data() + it->second.position, n);
+  it->second.position += n;
+  *got = static_cast<int>(n);
+  return 0;
+}
+
+int FakePlatform::Write(dos::Handle handle, const uint8_t* buffer, int size, int* written) {
+  *written = 0;
+  if (handle == dos::kStdOutput) {
+    output_write_sizes.push_back(size);
+    if (write_error) return write_error;
+    console_output.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+    *written = size;
+    return 0;
+  }
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;
+  int n = short_write_bytes >= 0 ? std::min(size, short_write_bytes) : size;
+  std::string& data = files[it->second.path];
+  if (data.size() < it->second.position + static_cast<size_t>(n)) {
+    data.resize(it->second.position + static_cast<size_t>(n));
+  }
+  std::memcpy(data.data() + it->second.position, buffer, static_cast<size_t>(n));
+  it->second.position += static_cast<size_t>(n);
+  *written = n;
+  return 0;
+}
+
+int FakePlatform::Seek(dos::Handle handle, int32_t offset, dos::SeekFrom from, int32_t* position) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;
+  size_t base = from == dos::SeekFrom::kEnd ? files[it->second.path].size() : 0;
+  it->second.position = base + static_cast<size_t>(offset);
+  *position = static_cast<int32_t>(it->second.position);
+  return 0;
+}
+
+int FakePlatform::Truncate(dos::Handle handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return 6;
+  files[it->second.path].resize(it->second.position);
+  return 0;
+}
+
+int FakePlatform::Close(dos::Handle handle) {
+  log.push_back("close");
+  return handles_.erase(handle) ? 0 : 6;
+}
+
+bool FakePlatform::IsDevice(dos::Handle handle) {
+  return handle == dos::kStdOutput ? output_is_device : false;
+}
+
+void FakePlatform::SelectDrive(int drive) {
+  if (mapped_drives.count(drive)) current_drive = drive;
+}
+
+int FakePlatform::GetCurrentDir(int drive, char* out, int capacity) {
+  int d = drive == 0 ? current_drive : drive - 1;
+  if (!mapped_drives.count(d)) return 15;
+  std::snprintf(out, static_cast<size_t>(capacity), "%s", current_dirs[d].c_str());
+  return 0;
+}
+
+int FakePlatform::ChangeDir(const char* path) {
+  log.push_back(std::string("chdir ") + path);
+  std::string key = Upper(path);
+  if (key.size() >= 2 && key[1] == ':') key = key.substr(2);
+  if (!dirs.count(key)) return 3;
+  current_dirs[current_drive] = key.size() > 1 && key[0] == '\\' ? key.substr(1) : key;
+  if (current_dirs[current_drive] == "\\") current_dirs[current_drive].clear();
+  return 0;
+}
+
+int FakePlatform::MakeDir(const char* path) {
+  log.push_back(std::string("mkdir ") + path);
+  if (auto e = open_errors.find(Upper(path)); e != open_errors.end()) return e->second;
+  return dirs.insert(Upper(path)).second ? 0 : 5;
+}
+
+int FakePlatform::RemoveDir(const char* path) {
+  log.push_back(std::string("rmdir ") + path);
+  if (auto e = open_errors.find(Upper(path)); e != open_errors.end()) return e->second;
+  return dirs.erase(Upper(path)) ? 0 : 3;
+}
+
+void FakePlatform::Execute(const char* program, const char* command_tail) {
+  executed.push_back(std::string(program) + "|" + command_tail);
+}
+
+FakePlatform& InstallFakePlatform() {
+  static std::unique_ptr<FakePlatform> fake;
+  fake = std::make_unique<FakePlatform>();
+  dos::SetPlatform(fake.get());
+  PendingError = 0;
+  SetStopping(false);
+  StandardInput = TextStream{};
+  StandardOutput = TextStream{};
+  Bind(StandardInput, "");
+  OpenRead(StandardInput);
+  Bind(StandardOutput, "");
+  OpenWrite(StandardOutput);
+  return *fake;
+}
+
+}  // namespace quarlo_test
