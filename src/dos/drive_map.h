@@ -54,21 +54,35 @@ class DriveMap {
 
   // Makes the directory named by `dos_path` the current directory of its
   // drive (not the current drive). Returns 0, 3 when it is no existing
-  // directory, 15 for an unmapped drive.
+  // directory, 15 for an unmapped drive. CurrentDir then shows it in upper
+  // case, as DOS does, whatever the case of the names on disk or as typed;
+  // the host directory itself is remembered in the case found on disk.
   int ChangeDir(const char* dos_path);
 
   // The host path of the current directory of the current drive.
   int HostCurrentDir(char* host) const;
+  // The host path of the current directory of `drive` (A = 0). Returns 0,
+  // or 15 for an unmapped drive.
+  int HostCurrentDir(int drive, char* host) const;
 
  private:
   struct Drive {
     bool mapped = false;
     std::string root;          // absolute host path, no trailing slash ("/" for the root)
     char current[kDosDirMax] = {};  // DOS path below the root, '\' separated
+    // The same directory with '/' separators and each name in the case found
+    // on disk, so that the host directory is found again exactly even where
+    // two names differ only in case.
+    char host_current[kDosDirMax] = {};
   };
-  // Splits `dos_path` into its drive and a normalised DOS directory path
-  // below that drive's root ("." and ".." applied, root-clamped).
+  // Splits `dos_path` into its drive and a normalised path below that
+  // drive's root in `below_root` (capacity kHostPathMax): '/' separated,
+  // "." and ".." applied, clamped at the root. Returns 0, 15 for an unmapped
+  // drive, 3 when the path is too long.
   int Normalize(const char* dos_path, int* drive, char* below_root) const;
+  // Finds the host path of a normalised path below the root of `drive`,
+  // matching each name without regard to case. Returns 0 or 3.
+  int ResolveBelow(int drive, const char* below_root, char* host) const;
 
   Drive drives_[kDriveCount];
   int current_drive_ = 2;  // C

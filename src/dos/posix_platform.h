@@ -10,8 +10,10 @@
 
 #include <string>
 
+#include "dos/console_input.h"
 #include "dos/drive_map.h"
 #include "dos/platform.h"
+#include "dos/signals.h"
 
 namespace dos {
 
@@ -48,8 +50,14 @@ class PosixPlatform final : public Platform {
   DriveMap& drives() { return drives_; }
 
  private:
+  // Moves the host's current directory to the DOS current directory of the
+  // current drive, so that a program started next inherits it.
+  int FollowCurrentDir();
+
   DriveMap drives_;
   std::string tail_;
+  ConsoleInput console_{kStdInput};
+  SignalHandlers handlers_;
 };
 
 }  // namespace dos

@@ -1,0 +1,150 @@
+#include "dos/console_input.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dos/dos_error.h"
+#include "dos/signals.h"
+
+namespace dos {
+
+namespace {
+
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+
+bool EndsCrLine(int byte) { return byte == kLf || byte == 0; }
+
+}  // namespace
+
+int ConsoleInput::NextByte(int* error) {
+  if (pushback_ >= 0) {
+    const int byte = pushback_;
+    pushback_ = -1;
+    return byte;
+  }
+  for (;;) {
+    if (ended_) return kEnd;
+    // SIGINT and SIGHUP are held back from the test of their flags until the
+    // wait begins, and let through only inside ppoll: one arriving just
+    // before the wait can then not be missed.
+    sigset_t held;
+    sigset_t previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+    if (HangupSignalled()) ended_ = true;
+    const bool stop = ended_ || BreakSignalled();
+    int ready = 0;
+    int wait_error = 0;
+    if (!stop) {
+      struct pollfd wanted = {fd_, POLLIN, 0};
+      ready = ppoll(&wanted, 1, nullptr, &previous);
+      wait_error = errno;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (ended_) return kEnd;
+    if (stop) return kInterrupted;
+    if (ready < 0) {
+      if (wait_error == EINTR) continue;
+      *error = DosErrorFromErrno(wait_error, Request::kRead);
+      return kFailed;
+    }
+    uint8_t byte = 0;
+    const ssize_t n = read(fd_, &byte, 1);
+    if (n == 1) return byte;
+    if (n == 0) {
+      ended_ = true;
+      return kEnd;
+    }
+    // EAGAIN: a non-blocking descriptor that another reader emptied first.
+    if (errno == EINTR || errno == EAGAIN) continue;
+    *error = DosErrorFromErrno(errno, Request::kRead);
+    return kFailed;
+  }
+}
+
+void ConsoleInput::SettleAfterCr() {
+  uint8_t byte = 0;
+  struct stat st;
+  const bool known = fstat(fd_, &st) == 0;
+  if (known && S_ISREG(st.st_mode)) {
+    // A file can step back, so the next reader finds its offset exact.
+    if (read(fd_, &byte, 1) == 1 && !EndsCrLine(byte)) lseek(fd_, -1, SEEK_CUR);
+    return;
+  }
+  if (known && S_ISSOCK(st.st_mode)) {
+    const ssize_t n = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 1 && EndsCrLine(byte)) {
+      if (read(fd_, &byte, 1) != 1) drop_lf_ = true;
+    } else if (n < 0) {
+      drop_lf_ = true;  // nothing there yet
+    }
+    return;
+  }
+  struct pollfd wanted = {fd_, POLLIN, 0};
+  if (poll(&wanted, 1, 0) != 1 || (wanted.revents & (POLLIN | POLLHUP)) == 0) {
+    drop_lf_ = true;
+    return;
+  }
+  const ssize_t n = read(fd_, &byte, 1);
+  if (n == 1) {
+    if (!EndsCrLine(byte)) pushback_ = byte;
+  } else if (n == 0) {
+    ended_ = true;
+  } else {
+    drop_lf_ = true;  // the next read meets the failure itself
+  }
+}
+
+int ConsoleInput::Read(uint8_t* buffer, int size, int* got) {
+  *got = 0;
+  if (size <= 0) return 0;
+  if (lf_owed_) {
+    lf_owed_ = false;
+    buffer[0] = kLf;
+    *got = 1;
+    return 0;
+  }
+  int n = 0;
+  while (n < size) {
+    int error = 0;
+    const int byte = NextByte(&error);
+    if (byte == kFailed) return error;
+    if (byte < 0) break;  // the end, or a break: deliver what there is
+    if (drop_lf_) {
+      drop_lf_ = false;
+      if (EndsCrLine(byte)) continue;
+    }
+    if (byte == kCr || byte == kLf) {
+      buffer[n++] = kCr;
+      if (n < size) {
+        buffer[n++] = kLf;
+      } else {
+        lf_owed_ = true;
+      }
+      if (byte == kCr) SettleAfterCr();
+      break;
+    }
+    buffer[n++] = static_cast<uint8_t>(byte);
+  }
+  *got = n;
+  return 0;
+}
+
+bool ConsoleInput::SkipLine() {
+  uint8_t chunk[128];
+  for (;;) {
+    int got = 0;
+    if (Read(chunk, sizeof chunk, &got) != 0 || got == 0) return false;
+    if (chunk[got - 1] == kLf) return true;
+  }
+}
+
+}  // namespace dos

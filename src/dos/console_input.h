@@ -1,0 +1,67 @@
+// DOS console line input from a POSIX descriptor.
+//
+// DOS hands a program the caller's input a line at a time, each line ended
+// by CR LF, and leaves whatever was typed ahead in the keyboard buffer for
+// the next reader. A board connects the caller through a pipe, a socket or
+// a terminal, and the caller's side may end lines in CR LF, LF, CR NUL or CR
+// alone. ConsoleInput reads such a descriptor a byte at a time and delivers
+// DOS lines:
+//
+//  - a line ends in CR LF whatever the sender used;
+//  - a read never takes a byte past the end of the line, so type-ahead stays
+//    in the descriptor for the next read or for a program started meanwhile
+//    (the one exception is below);
+//  - a CR ends the line at once: a terminal that sends CR alone must not
+//    hang waiting for a second byte. The LF or NUL of a CR LF or CR NUL
+//    sender is taken with the line when it is already there; a regular file
+//    or a socket is peeked at, while from a pipe or a terminal a different
+//    byte is kept back for the next read (the exception). When nothing is
+//    there yet, an LF or NUL at the start of the next read is dropped;
+//  - a line longer than the read delivers over several reads, and its CR LF
+//    may straddle two of them;
+//  - the end of input (the descriptor's end, or SIGHUP) gives *got = 0, and
+//    so does every read after it. A break (SIGINT) also makes a waiting read
+//    return at once with what it has; see signals.h.
+//
+// The door reads standard input through it; the interpreter's pager and the
+// archivers' paused display use it to wait for the caller's Enter.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+class ConsoleInput {
+ public:
+  explicit ConsoleInput(int fd) : fd_(fd) {}
+
+  // Reads up to `size` bytes, never beyond the end of the current line.
+  // Returns 0 or a DOS error number; *got = 0 at the end of input and when
+  // a break arrived before any byte.
+  int Read(uint8_t* buffer, int size, int* got);
+  // Reads and drops the rest of the current line with its line end. False
+  // when the input ends, a break arrives or a read fails before the line end.
+  bool SkipLine();
+
+  int fd() const { return fd_; }
+  bool at_end() const { return ended_; }
+
+ private:
+  static constexpr int kEnd = -1;
+  static constexpr int kInterrupted = -2;
+  static constexpr int kFailed = -3;
+
+  // The next byte of input (0 to 255), or kEnd, kInterrupted, or kFailed
+  // with the DOS error number in *error.
+  int NextByte(int* error);
+  // Just after a CR: takes the LF or NUL that follows it when it is there.
+  void SettleAfterCr();
+
+  int fd_;
+  int pushback_ = -1;     // a byte read after a CR that belongs to the next line
+  bool lf_owed_ = false;  // a CR was delivered whose LF did not fit the read
+  bool drop_lf_ = false;  // drop an LF or NUL that opens the next read
+  bool ended_ = false;
+};
+
+}  // namespace dos

@@ -1,0 +1,289 @@
+#include "dos/drive_map.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "dos/dos_error.h"
+
+namespace dos {
+
+namespace {
+
+constexpr char kVariablePrefix[] = "QUARLO_DRIVE_";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// DOS upper-cases only the letters a to z; other bytes are names as they are.
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsDirectory(const char* host) {
+  struct stat st;
+  return stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool NameExists(const char* host) {
+  struct stat st;
+  return lstat(host, &st) == 0;
+}
+
+// Looks in directory `dir` for an entry whose name is `name` (n bytes, no
+// terminator) without regard to case; with `want_dir` only directories count.
+// Several such entries (NAME and Name) give the byte-wise smallest, so that
+// every node of a board picks the same one whatever order the file system
+// lists them in. The chosen name, which has n bytes like `name`, goes to
+// `found`. glibc's opendir allocates, so the directory is read raw into a
+// buffer on the stack.
+bool FindIgnoringCase(const char* dir, const char* name, size_t n, bool want_dir, char* found) {
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool have = false;
+  alignas(struct dirent64) char buffer[4096];
+  for (;;) {
+    ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* entry_name = entry->d_name;
+      if (strlen(entry_name) != n || !SameIgnoringCase(entry_name, name, n)) continue;
+      if (have && memcmp(entry_name, found, n) >= 0) continue;
+      if (want_dir) {
+        bool is_dir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+          struct stat st;
+          is_dir = fstatat(fd, entry_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!is_dir) continue;
+      }
+      memcpy(found, entry_name, n);
+      found[n] = '\0';
+      have = true;
+    }
+  }
+  close(fd);
+  return have;
+}
+
+// Copies `text` into a buffer of `capacity` bytes; false when it does not fit.
+bool CopyText(char* out, size_t capacity, const char* text, size_t n) {
+  if (n >= capacity) return false;
+  memcpy(out, text, n);
+  out[n] = '\0';
+  return true;
+}
+
+}  // namespace
+
+bool DriveMap::LoadFromEnvironment(const std::string& default_c, std::string* error) {
+  for (Drive& drive : drives_) drive = Drive();
+  current_drive_ = 2;
+  const size_t prefix_length = sizeof kVariablePrefix - 1;
+  bool any = false;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    if (strncmp(text, kVariablePrefix, prefix_length) != 0) continue;
+    const char* equals = strchr(text, '=');
+    if (equals == nullptr) continue;
+    const std::string name(text, equals);
+    const char letter = Upper(text[prefix_length]);
+    if (equals != text + prefix_length + 1 || letter < 'A' || letter > 'Z') {
+      *error = name + " names no drive: use one letter, as in QUARLO_DRIVE_C";
+      return false;
+    }
+    if (!MapDrive(letter - 'A', equals + 1)) {
+      *error = name + "=" + (equals + 1) + ": no such directory";
+      return false;
+    }
+    any = true;
+  }
+  if (!any && !MapDrive(2, default_c)) {
+    *error = "drive C (" + default_c + "): no such directory";
+    return false;
+  }
+  return true;
+}
+
+bool DriveMap::MapDrive(int drive, const std::string& host_root) {
+  if (drive < 0 || drive >= kDriveCount || host_root.empty()) return false;
+  char real[PATH_MAX];
+  if (realpath(host_root.c_str(), real) == nullptr || !IsDirectory(real)) return false;
+  drives_[drive] = Drive();
+  drives_[drive].mapped = true;
+  drives_[drive].root = real;
+  return true;
+}
+
+bool DriveMap::EnterHostDirectory(const std::string& host_dir) {
+  char real[PATH_MAX];
+  if (realpath(host_dir.c_str(), real) == nullptr) return false;
+  int best = -1;
+  size_t best_length = 0;
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (!drives_[d].mapped) continue;
+    const std::string& root = drives_[d].root;
+    const size_t n = root.size();
+    const bool holds = root == "/" || (strncmp(real, root.c_str(), n) == 0 &&
+                                       (real[n] == '\0' || real[n] == '/'));
+    if (holds && (best < 0 || n > best_length)) {
+      best = d;
+      best_length = n;
+    }
+  }
+  if (best < 0) return false;
+  const char* rest = real + best_length;
+  while (*rest == '/') ++rest;
+  Drive& drive = drives_[best];
+  const size_t n = strlen(rest);
+  if (!CopyText(drive.host_current, kDosDirMax, rest, n)) return false;
+  for (size_t i = 0; i <= n; ++i) drive.current[i] = rest[i] == '/' ? '\\' : Upper(rest[i]);
+  current_drive_ = best;
+  return true;
+}
+
+bool DriveMap::IsMapped(int drive) const {
+  return drive >= 0 && drive < kDriveCount && drives_[drive].mapped;
+}
+
+bool DriveMap::SelectDrive(int drive) {
+  if (!IsMapped(drive)) return false;
+  current_drive_ = drive;
+  return true;
+}
+
+const char* DriveMap::CurrentDir(int drive) const {
+  return IsMapped(drive) ? drives_[drive].current : "";
+}
+
+const char* DriveMap::Root(int drive) const {
+  return IsMapped(drive) ? drives_[drive].root.c_str() : "";
+}
+
+int DriveMap::Normalize(const char* dos_path, int* drive, char* below_root) const {
+  const char* p = dos_path;
+  int d = current_drive_;
+  if (p[0] != '\0' && p[1] == ':') {
+    const char letter = Upper(p[0]);
+    if (letter < 'A' || letter > 'Z') return kInvalidDrive;
+    d = letter - 'A';
+    p += 2;
+  }
+  if (!IsMapped(d)) return kInvalidDrive;
+  size_t length = 0;
+  below_root[0] = '\0';
+  if (!IsSeparator(*p)) {
+    length = strlen(drives_[d].host_current);
+    memcpy(below_root, drives_[d].host_current, length + 1);
+  }
+  while (*p != '\0') {
+    while (IsSeparator(*p)) ++p;
+    const char* name = p;
+    while (*p != '\0' && !IsSeparator(*p)) ++p;
+    const size_t n = static_cast<size_t>(p - name);
+    if (n == 0 || (n == 1 && name[0] == '.')) continue;
+    if (n == 2 && name[0] == '.' && name[1] == '.') {
+      // Up one level; at the root there is nothing to drop, so the path
+      // stays inside the drive.
+      while (length > 0 && below_root[length - 1] != '/') --length;
+      if (length > 0) --length;
+      below_root[length] = '\0';
+      continue;
+    }
+    const size_t needed = length + (length > 0 ? 1 : 0) + n;
+    if (needed >= kHostPathMax) return kPathNotFound;
+    if (length > 0) below_root[length++] = '/';
+    memcpy(below_root + length, name, n);
+    length += n;
+    below_root[length] = '\0';
+  }
+  *drive = d;
+  return 0;
+}
+
+int DriveMap::ResolveBelow(int drive, const char* below_root, char* host) const {
+  const std::string& root = drives_[drive].root;
+  if (!CopyText(host, kHostPathMax, root.c_str(), root.size())) return kPathNotFound;
+  // With "/" as the root, names are appended straight after its slash.
+  size_t length = root == "/" ? 0 : root.size();
+  const char* p = below_root;
+  while (*p != '\0') {
+    const char* name = p;
+    while (*p != '\0' && *p != '/') ++p;
+    const size_t n = static_cast<size_t>(p - name);
+    const bool last = *p == '\0';
+    if (*p == '/') ++p;
+    if (length + 1 + n >= kHostPathMax) return kPathNotFound;
+    host[length] = '/';
+    memcpy(host + length + 1, name, n);
+    host[length + 1 + n] = '\0';
+    const bool exact = last ? NameExists(host) : IsDirectory(host);
+    if (!exact) {
+      char found[NAME_MAX + 1];
+      host[length] = '\0';  // back to the parent directory for the scan
+      const char* parent = length == 0 ? "/" : host;
+      const bool have = n <= NAME_MAX && FindIgnoringCase(parent, name, n, !last, found);
+      if (!have && !last) return kPathNotFound;
+      host[length] = '/';
+      // A new file or directory keeps the name as written.
+      if (have) memcpy(host + length + 1, found, n);
+    }
+    length += 1 + n;
+  }
+  return 0;
+}
+
+int DriveMap::Resolve(const char* dos_path, char* host) const {
+  int drive = 0;
+  char below_root[kHostPathMax];
+  int error = Normalize(dos_path, &drive, below_root);
+  if (error != 0) return error;
+  return ResolveBelow(drive, below_root, host);
+}
+
+int DriveMap::ChangeDir(const char* dos_path) {
+  int drive = 0;
+  char below_root[kHostPathMax];
+  int error = Normalize(dos_path, &drive, below_root);
+  if (error != 0) return error;
+  char host[kHostPathMax];
+  error = ResolveBelow(drive, below_root, host);
+  if (error != 0) return error;
+  if (!IsDirectory(host)) return kPathNotFound;
+  const char* rest = host + drives_[drive].root.size();
+  while (*rest == '/') ++rest;
+  const size_t n = strlen(rest);
+  Drive& target = drives_[drive];
+  if (!CopyText(target.host_current, kDosDirMax, rest, n)) return kPathNotFound;
+  for (size_t i = 0; i <= n; ++i) target.current[i] = rest[i] == '/' ? '\\' : Upper(rest[i]);
+  return 0;
+}
+
+int DriveMap::HostCurrentDir(char* host) const { return HostCurrentDir(current_drive_, host); }
+
+int DriveMap::HostCurrentDir(int drive_number, char* host) const {
+  if (!IsMapped(drive_number)) return kInvalidDrive;
+  const Drive& drive = drives_[drive_number];
+  const size_t root_length = drive.root.size();
+  const size_t rest_length = strlen(drive.host_current);
+  if (!CopyText(host, kHostPathMax, drive.root.c_str(), root_length)) return kPathNotFound;
+  if (rest_length == 0) return 0;
+  size_t length = drive.root == "/" ? 0 : root_length;
+  if (length + 1 + rest_length >= kHostPathMax) return kPathNotFound;
+  host[length] = '/';
+  memcpy(host + length + 1, drive.host_current, rest_length + 1);
+  return 0;
+}
+
+}  // namespace dos

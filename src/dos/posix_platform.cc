@@ -1,0 +1,261 @@
+#include "dos/posix_platform.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "dos/dos_error.h"
+#include "dos/run_program.h"
+
+namespace dos {
+
+namespace {
+
+// DOS hands a program at most 127 characters of command tail.
+constexpr size_t kCommandTailMax = 127;
+// Handles 0 to 4 are DOS's standard handles: never closed, never given out.
+constexpr int kFirstFileHandle = 5;
+
+// Opens `host` and moves the descriptor above the standard handles: with
+// one of 0 to 4 closed at start-up, a file would otherwise take its place
+// and be read as the console or never closed.
+int OpenHost(const char* host, int flags, Request request, Handle* handle) {
+  int fd;
+  do {
+    fd = open(host, flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DosErrorFromErrno(errno, request);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  if (fd < kFirstFileHandle) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstFileHandle);
+    const int saved_errno = errno;
+    close(fd);
+    if (moved < 0) return DosErrorFromErrno(saved_errno, request);
+    fd = moved;
+  }
+  *handle = fd;
+  return 0;
+}
+
+bool SameFile(const struct stat& a, const char* host) {
+  struct stat b;
+  return stat(host, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string DriveList(const DriveMap& drives) {
+  std::string list;
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (!drives.IsMapped(d)) continue;
+    if (!list.empty()) list += ", ";
+    list += static_cast<char>('A' + d);
+    list += ": is ";
+    list += drives.Root(d);
+  }
+  return list;
+}
+
+}  // namespace
+
+bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) {
+    *error = std::string("cannot tell the current directory: ") + strerror(errno);
+    return false;
+  }
+  std::string map_error;
+  if (!drives_.LoadFromEnvironment(cwd, &map_error)) {
+    *error = "drive map: " + map_error;
+    return false;
+  }
+  if (!drives_.EnterHostDirectory(cwd)) {
+    *error = std::string("started in ") + cwd + ", which lies outside every mapped drive (" +
+             DriveList(drives_) +
+             "); start in a directory of a drive, or map one with QUARLO_DRIVE_<letter>";
+    return false;
+  }
+  FollowCurrentDir();
+  tail_.clear();
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail_ += ' ';
+    tail_ += argv[i];
+  }
+  if (tail_.size() > kCommandTailMax) tail_.resize(kCommandTailMax);
+  return true;
+}
+
+int PosixPlatform::FollowCurrentDir() {
+  char host[kHostPathMax];
+  const int error = drives_.HostCurrentDir(host);
+  if (error != 0) return error;
+  if (chdir(host) != 0) return DosErrorFromErrno(errno, Request::kChangeDir);
+  return 0;
+}
+
+int PosixPlatform::Open(const char* path, Access access, Handle* handle) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  return OpenHost(host, access == Access::kRead ? O_RDONLY : O_RDWR, Request::kOpen, handle);
+}
+
+int PosixPlatform::Create(const char* path, Handle* handle) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  return OpenHost(host, O_CREAT | O_TRUNC | O_RDWR, Request::kCreate, handle);
+}
+
+int PosixPlatform::Read(Handle handle, uint8_t* buffer, int size, int* got) {
+  // Standard input is the console even when it is a regular file, so that a
+  // program started by the door finds its offset just past the lines read.
+  if (handle == kStdInput) return console_.Read(buffer, size, got);
+  *got = 0;
+  for (;;) {
+    const ssize_t n = read(handle, buffer, size);
+    if (n >= 0) {
+      *got = static_cast<int>(n);
+      return 0;
+    }
+    if (errno != EINTR) return DosErrorFromErrno(errno, Request::kRead);
+    if (BreakSignalled()) return 0;
+  }
+}
+
+int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = write(handle, buffer + done, size - done);
+    if (n > 0) {
+      done += static_cast<int>(n);
+      continue;
+    }
+    if (n == 0) break;  // a short write: the caller decides what it means
+    if (errno == EINTR) {
+      if (BreakSignalled()) break;
+      continue;
+    }
+    if (errno == EAGAIN) {
+      // A non-blocking descriptor shared with the board: wait until it takes more.
+      struct pollfd wanted = {handle, POLLOUT, 0};
+      if (poll(&wanted, 1, -1) < 0 && errno == EINTR && BreakSignalled()) break;
+      continue;
+    }
+    *written = done;
+    return DosErrorFromErrno(errno, Request::kWrite);
+  }
+  *written = done;
+  return 0;
+}
+
+int PosixPlatform::Seek(Handle handle, int32_t offset, SeekFrom from, int32_t* position) {
+  const off_t at = lseek(handle, offset, from == SeekFrom::kStart ? SEEK_SET : SEEK_END);
+  if (at < 0) return DosErrorFromErrno(errno, Request::kSeek);
+  *position = at > INT32_MAX ? INT32_MAX : static_cast<int32_t>(at);
+  return 0;
+}
+
+int PosixPlatform::Truncate(Handle handle) {
+  const off_t at = lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return DosErrorFromErrno(errno, Request::kSeek);
+  if (ftruncate(handle, at) != 0) return DosErrorFromErrno(errno, Request::kWrite);
+  return 0;
+}
+
+int PosixPlatform::Close(Handle handle) {
+  if (handle >= 0 && handle < kFirstFileHandle) return 0;
+  // Linux frees the descriptor even when close is interrupted.
+  if (close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno, Request::kClose);
+  return 0;
+}
+
+bool PosixPlatform::IsDevice(Handle handle) {
+  struct stat st;
+  return !(fstat(handle, &st) == 0 && S_ISREG(st.st_mode));
+}
+
+int PosixPlatform::CurrentDrive() { return drives_.current_drive(); }
+
+void PosixPlatform::SelectDrive(int drive) {
+  if (drives_.SelectDrive(drive)) FollowCurrentDir();
+}
+
+int PosixPlatform::GetCurrentDir(int drive, char* out, int capacity) {
+  if (capacity > 0) out[0] = '\0';
+  const int d = drive == 0 ? drives_.current_drive() : drive - 1;
+  if (!drives_.IsMapped(d)) return kInvalidDrive;
+  if (capacity <= 0) return 0;
+  const char* text = drives_.CurrentDir(d);
+  size_t n = strlen(text);
+  if (n > static_cast<size_t>(capacity - 1)) n = capacity - 1;
+  memcpy(out, text, n);
+  out[n] = '\0';
+  return 0;
+}
+
+int PosixPlatform::ChangeDir(const char* path) {
+  const int error = drives_.ChangeDir(path);
+  if (error != 0) return error;
+  return FollowCurrentDir();
+}
+
+int PosixPlatform::MakeDir(const char* path) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  if (mkdir(host, 0777) != 0) return DosErrorFromErrno(errno, Request::kMakeDir);
+  return 0;
+}
+
+int PosixPlatform::RemoveDir(const char* path) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  struct stat target;
+  if (stat(host, &target) != 0) return DosErrorFromErrno(errno, Request::kRemoveDir);
+  // DOS refuses to remove the current directory of any drive, and a drive's
+  // root is never removable; the host would allow both.
+  for (int d = 0; d < kDriveCount; ++d) {
+    char current[kHostPathMax];
+    if (drives_.HostCurrentDir(d, current) == 0 && SameFile(target, current)) {
+      return kCurrentDirectory;
+    }
+  }
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (drives_.IsMapped(d) && SameFile(target, drives_.Root(d))) return kAccessDenied;
+  }
+  if (rmdir(host) != 0) return DosErrorFromErrno(errno, Request::kRemoveDir);
+  return 0;
+}
+
+void PosixPlatform::Execute(const char* program, const char* tail) {
+  char host[kHostPathMax];
+  if (drives_.Resolve(program, host) != 0) return;
+  RunProgram(host, tail);
+}
+
+const char* PosixPlatform::CommandTail() { return tail_.c_str(); }
+
+void PosixPlatform::InstallHandlers() { handlers_.Install(); }
+
+void PosixPlatform::RestoreHandlers() { handlers_.Restore(); }
+
+bool PosixPlatform::BreakRequested() { return BreakSignalled(); }
+
+void PosixPlatform::WriteDirect(uint8_t byte) {
+  while (write(kStdOutput, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void PosixPlatform::Exit(int code) { _exit(code & 0xFF); }
+
+}  // namespace dos
