@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "areas/archive_name_prompt.h"
+#include "areas/archive_search.h"
 #include "door/door_state.h"
 #include "door/drop_file.h"
 #include "door/options.h"
@@ -54,7 +56,16 @@ void ReadChoice() {
 }
 
 void ServeArchiveRequest() {
-  // The archive prompt, search and actions join here as they are built.
+  PromptArchiveName();
+  SearchAreas();
+  if (!Door.Found) {
+    ShowNotFound();
+  } else {
+    // The archive actions join here as they are built.
+  }
+  // An error of this close stays pending for the next check, after the
+  // first line of the next menu.
+  Close(Door.AreaFile);
 }
 
 }  // namespace

@@ -273,6 +273,12 @@ bool AtEnd(TextStream& stream) {
   return EndsText(Peek(stream));
 }
 
+int PeekChar(TextStream& stream) {
+  if (!CanRead(stream)) return -1;
+  int c = Peek(stream);
+  return EndsText(c) ? -1 : c;
+}
+
 bool InputEnded(const TextStream& stream) {
   if (stream.Mode != StreamMode::kInput) return false;
   if (stream.BufferPos < stream.BufferEnd) return stream.Buffer[stream.BufferPos] == kCtrlZ;

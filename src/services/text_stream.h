@@ -60,6 +60,9 @@ uint8_t ReadChar(TextStream& stream);
 int32_t ReadNumber(TextStream& stream);
 void SkipLine(TextStream& stream);
 bool AtEnd(TextStream& stream);
+// The next byte without consuming it; -1 at the end of the text (a Ctrl-Z
+// byte or the physical end) or when the stream cannot be read.
+int PeekChar(TextStream& stream);
 
 void WriteText(TextStream& stream, std::string_view text, int width = 0);
 void WriteChar(TextStream& stream, uint8_t c, int width = 0);

@@ -1,0 +1,58 @@
+#include "areas/area_line.h"
+
+#include "services/check_sites.h"
+#include "services/io_errors.h"
+
+bool ReadAreaLine(TextStream& stream, AreaLine& line) {
+  line.Directory.Clear();
+  line.AreaLevel = 0;
+  line.LevelOutOfReach = false;
+  line.Description.Clear();
+
+  // The directory runs to the first space, which is consumed. Tabs and other
+  // control characters belong to it; characters past the 255th are dropped.
+  for (;;) {
+    bool at_end = AtEnd(stream);
+    CheckIo(kAreaLineSegment, 0x0010);
+    if (at_end) break;
+    int c = PeekChar(stream);
+    if (c == '\r' || c == '\n') {
+      // Without a space there is no level to read; reading on would take the
+      // next line's directory for this line's level.
+      SkipLine(stream);
+      CheckIo(kAreaLineSegment, 0x0020);
+      return false;
+    }
+    ReadChar(stream);
+    CheckIo(kAreaLineSegment, 0x0030);
+    if (c == ' ') break;
+    line.Directory.Append(static_cast<char>(c));
+  }
+
+  int32_t level = ReadNumber(stream);
+  CheckIo(kAreaLineSegment, 0x0040);
+  if (level > INT16_MAX) {
+    // Cutting it to 16 bits could open the area to callers below it.
+    line.LevelOutOfReach = true;
+    line.AreaLevel = INT16_MAX;
+  } else if (level < INT16_MIN) {
+    line.AreaLevel = INT16_MIN;  // every caller is above it either way
+  } else {
+    line.AreaLevel = static_cast<int16_t>(level);
+  }
+
+  ReadText(stream, line.Description, 128);
+  CheckIo(kAreaLineSegment, 0x0050);
+  SkipLine(stream);
+  CheckIo(kAreaLineSegment, 0x0060);
+  return true;
+}
+
+bool AreaOpenTo(const AreaLine& line, int16_t user_level) {
+  return !line.LevelOutOfReach && user_level >= line.AreaLevel;
+}
+
+void AreaDirectoryPath(const AreaLine& line, ShortString<255>& path) {
+  path = line.Directory;
+  if (path.empty() || path.chars[path.length - 1] != '\\') path.Append('\\');
+}

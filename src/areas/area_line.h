@@ -1,0 +1,37 @@
+// The area control file VEDEZIDA.CTL: one file area per line, its
+// directory, a space, the security level a caller needs, and a description.
+//
+//   C:\FILES\GAMES 10 Games
+//
+// gives the directory C:\FILES\GAMES, the level 10 and the description
+// " Games" (it begins with the blank after the level).
+#pragma once
+
+#include <cstdint>
+
+#include "services/short_string.h"
+#include "services/text_stream.h"
+
+struct AreaLine {
+  ShortString<255> Directory;
+  int16_t AreaLevel = 0;
+  // The level in the file lies above every 16-bit level: no caller reaches
+  // the area.
+  bool LevelOutOfReach = false;
+  ShortString<128> Description;
+};
+
+// Reads the line at the stream's position; afterwards the stream stands at
+// the start of the next line or at the end of the file. The caller tests
+// AtEnd before each call. Returns false for a line whose line end comes
+// before any space (an empty line, or a directory with nothing after it):
+// such a line is no area, though it still counts in the numbering. A level
+// that is no number stops the door with run-time error 106.
+bool ReadAreaLine(TextStream& stream, AreaLine& line);
+
+// An area is open to a caller whose level is at least the area's.
+bool AreaOpenTo(const AreaLine& line, int16_t user_level);
+
+// The area's directory path: the directory with one backslash appended,
+// unless it already ends in one. An empty directory gives "\".
+void AreaDirectoryPath(const AreaLine& line, ShortString<255>& path);
