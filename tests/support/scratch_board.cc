@@ -160,8 +160,13 @@ RunResult ScratchBoard::Run(const std::string& program, const RunOptions& option
   RunResult result;
   size_t written = 0;
   int in_fd = in_pipe[1];
+  int held_stdin = -1;
   if (options.input.empty()) {
-    close(in_fd);
+    if (options.signal_after_input != 0) {
+      held_stdin = in_fd;
+    } else {
+      close(in_fd);
+    }
     in_fd = -1;
   }
   bool signalled = options.signal_after_input == 0;
@@ -169,7 +174,10 @@ RunResult ScratchBoard::Run(const std::string& program, const RunOptions& option
   double deadline = Now() + options.timeout_seconds;
   sighandler_t old_pipe = signal(SIGPIPE, SIG_IGN);
   while (open_outputs > 0) {
-    if (in_fd < 0 && !signalled) {
+    if (!signalled && written == options.input.size()) {
+      // Standard input stays open, so that the program is still waiting on
+      // the caller when the signal arrives.
+      usleep(300 * 1000);
       kill(pid, options.signal_after_input);
       signalled = true;
     }
@@ -197,14 +205,22 @@ RunResult ScratchBoard::Run(const std::string& program, const RunOptions& option
     if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t n = write(in_fd, options.input.data() + written, options.input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
-      if ((n < 0 && errno != EAGAIN) || written == options.input.size()) {
+      if (n < 0 && errno != EAGAIN) {
         close(in_fd);
+        in_fd = -1;
+      } else if (written == options.input.size()) {
+        if (options.signal_after_input != 0) {
+          held_stdin = in_fd;
+        } else {
+          close(in_fd);
+        }
         in_fd = -1;
       }
     }
   }
   signal(SIGPIPE, old_pipe);
   if (in_fd >= 0) close(in_fd);
+  if (held_stdin >= 0) close(held_stdin);
   if (out_pipe[0] >= 0) close(out_pipe[0]);
   if (err_pipe[0] >= 0) close(err_pipe[0]);
 

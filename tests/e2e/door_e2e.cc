@@ -1,0 +1,65 @@
+#include "e2e/door_e2e.h"
+
+namespace quarlo_test {
+
+const std::string kPlainMenu =
+    "\r\n"
+    "                  -= Quarlo =-\r\n"
+    "   ZIP/LZH/PAK/ARC Conversion and Viewing Door\r\n"
+    "                 Version 3.10\r\n"
+    "\r\n"
+    "  Support: RBBS-PC  : (1:105/710) (555)014-2737\r\n"
+    "           QuickBBS : (1:105/711) (555)014-2738\r\n"
+    "\r\n"
+    "\r\n"
+    "   VIEW LZH file                     CONVERT\r\n"
+    "   ----                              -------\r\n"
+    "(D)isplay a file inside a ZIP    (E) Self Extracting\r\n"
+    "(F)ile Listing                   (L) LHARC file\r\n"
+    "(V)iew a ZIP                     (P) PAK file\r\n"
+    "                                 (S) SEA style ARC\r\n"
+    "\r\n"
+    "                (Q)uit back to BBS\r\n"
+    "\r\n"
+    " Choice: ";
+
+const std::string kUsageText =
+    "No parameters Specified.  Format is:\r\n"
+    "\r\n"
+    "QUARLO /q              for QuickBBS\r\n"
+    "   or\r\n"
+    "QUARLO /r              for RBBS-PC\r\n"
+    "\r\n"
+    "QUARLO will continue in NON-GRAPHICS MODE\r\n"
+    "\r\n";
+
+std::string DropFileWith(const std::string& mode, const std::string& level,
+                         const std::string& line_end) {
+  const char* lines[] = {"MY BOARD", "JOHN", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0",
+                         "JANE",     "DOE",  "PARIS"};
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + line_end;
+  return text + mode + line_end + level + line_end + "30" + line_end;
+}
+
+DoorBoard::DoorBoard(int mode, int level) {
+  Write("DORINFO1.DEF", DropFileWith(std::to_string(mode), std::to_string(level)));
+}
+
+RunResult DoorBoard::Door(const std::vector<std::string>& args, const std::string& input,
+                          RunOptions options) const {
+  options.args = args;
+  options.input = input;
+  return RunDoor(options);
+}
+
+int Count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace quarlo_test

@@ -1,0 +1,31 @@
+// What the door's end-to-end tests share: the screens as the caller sees
+// them, and a scratch board with a drop file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_board.h"
+
+namespace quarlo_test {
+
+extern const std::string kPlainMenu;
+extern const std::string kUsageText;
+
+// The drop file a board writes: nine lines the door ignores, then the
+// display mode and the security level.
+std::string DropFileWith(const std::string& mode, const std::string& level,
+                         const std::string& line_end = "\r\n");
+
+// A board with a drop file for a caller of the given mode and level.
+class DoorBoard : public ScratchBoard {
+ public:
+  explicit DoorBoard(int mode = 0, int level = 10);
+  RunResult Door(const std::vector<std::string>& args, const std::string& input,
+                 RunOptions options = {}) const;
+};
+
+// How often `needle` occurs in `haystack`.
+int Count(const std::string& haystack, const std::string& needle);
+
+}  // namespace quarlo_test
