@@ -1,0 +1,110 @@
+// COPY copies one file to a file or into a directory, keeping its date as
+// DOS does. A copy that fails on the way is removed again, so that no
+// half-written file looks like a good one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shell/builtins.h"
+#include "shell/dos_paths.h"
+#include "shell/messages.h"
+
+namespace shell {
+
+namespace {
+
+int Fail(Output& out, const char* message) {
+  out.Line(message);
+  out.Line(kNoFileCopied);
+  out.Flush();
+  return 1;
+}
+
+bool CopyBytes(int from, int to, int* error) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = errno;
+      return false;
+    }
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        *error = w < 0 ? errno : ENOSPC;
+        return false;
+      }
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+int RunCopy(const Stage& stage, const ShellContext& context, Output& out) {
+  if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
+  if (stage.words.size() > 3) return Fail(out, kTooManyParameters);
+  std::string source;
+  int error = ResolveDosPath(context, stage.words[1], &source);
+  if (error == 15) return Fail(out, kInvalidDrive);
+  if (error != 0) return Fail(out, kFileNotFound);
+  int from = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (from < 0) {
+    return Fail(out, errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied);
+  }
+  struct stat source_stat;
+  if (fstat(from, &source_stat) != 0 || !S_ISREG(source_stat.st_mode)) {
+    close(from);
+    return Fail(out, kAccessDenied);
+  }
+
+  // No target copies into the current directory; a directory takes the
+  // source's name.
+  std::string target;
+  error = ResolveDosPath(context, stage.words.size() == 3 ? stage.words[2] : ".", &target);
+  if (error != 0) {
+    close(from);
+    return Fail(out, error == 15 ? kInvalidDrive : kPathNotFound);
+  }
+  struct stat target_stat;
+  if (stat(target.c_str(), &target_stat) == 0 && S_ISDIR(target_stat.st_mode)) {
+    target += '/';
+    target += HostBaseName(source);
+  }
+  if (stat(target.c_str(), &target_stat) == 0 && target_stat.st_dev == source_stat.st_dev &&
+      target_stat.st_ino == source_stat.st_ino) {
+    close(from);
+    return Fail(out, kCopiedOntoItself);
+  }
+  int to = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                source_stat.st_mode & 0777);
+  if (to < 0) {
+    close(from);
+    return Fail(out, kFileCreationError);
+  }
+  int copy_error = 0;
+  bool copied = CopyBytes(from, to, &copy_error);
+  close(from);
+  if (copied) {
+    struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+    futimens(to, times);
+  }
+  if (close(to) != 0 && copied) {
+    copied = false;
+    copy_error = errno;
+  }
+  if (!copied) {
+    unlink(target.c_str());
+    return Fail(out, copy_error == ENOSPC || copy_error == EDQUOT ? kInsufficientDiskSpace
+                                                                  : kFileCreationError);
+  }
+  out.Line(kOneFileCopied);
+  return out.Flush() ? 0 : 1;
+}
+
+}  // namespace shell

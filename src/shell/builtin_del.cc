@@ -1,0 +1,122 @@
+// DEL deletes one file, or the files of one directory that a pattern with
+// * and ? matches. Only plain files go: directories and links stay, and
+// nothing outside the named directory is touched, as each name is removed
+// relative to that directory's open descriptor. For "*.*" it first asks the
+// question DOS asks, and reads the answer from standard input, so that
+// "ECHO Y|DEL *.*" answers it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dos/console_input.h"
+#include "shell/builtins.h"
+#include "shell/dos_paths.h"
+#include "shell/dos_pattern.h"
+#include "shell/messages.h"
+
+namespace shell {
+
+namespace {
+
+int Fail(Output& out, const char* message) {
+  out.Line(message);
+  out.Flush();
+  return 1;
+}
+
+// Asks until the answer starts with Y or N (blanks before it passed over);
+// the end of the input answers no.
+bool ConfirmAll(Output& out) {
+  dos::ConsoleInput answers(0);
+  for (;;) {
+    out.Write(kAreYouSure);
+    if (!out.Flush()) return false;
+    uint8_t line[128];
+    int got = 0;
+    if (answers.Read(line, sizeof line, &got) != 0 || got == 0) {
+      out.Write("\r\n");
+      return false;
+    }
+    if (line[got - 1] != '\n') answers.SkipLine();
+    out.Write("\r\n");
+    int i = 0;
+    while (i < got && (line[i] == ' ' || line[i] == '\t')) ++i;
+    char answer = i < got ? static_cast<char>(line[i]) : '\0';
+    if (answer == 'Y' || answer == 'y') return true;
+    if (answer == 'N' || answer == 'n') return false;
+  }
+}
+
+// Deletes the one file `dos_path` names (no wildcards).
+int DeleteOne(std::string_view dos_path, const ShellContext& context, Output& out) {
+  std::string host;
+  int error = ResolveDosPath(context, dos_path, &host);
+  if (error == 15) return Fail(out, kInvalidDrive);
+  if (error != 0) return Fail(out, kPathNotFound);
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return Fail(out, kFileNotFound);
+  if (!S_ISREG(st.st_mode)) return Fail(out, kAccessDenied);
+  if (unlink(host.c_str()) != 0) return Fail(out, kAccessDenied);
+  return out.Flush() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunDel(const Stage& stage, const ShellContext& context, Output& out) {
+  if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
+  if (stage.words.size() > 2) return Fail(out, kTooManyParameters);
+  std::string_view spec = stage.words[1];
+  std::string_view directory, pattern;
+  SplitDosPath(spec, &directory, &pattern);
+  if (pattern.empty()) return Fail(out, kFileNotFound);
+  if (!HasWildcards(pattern)) return DeleteOne(spec, context, out);
+
+  std::string host_dir;
+  int error = ResolveDosPath(context, directory.empty() ? "." : directory, &host_dir);
+  if (error == 15) return Fail(out, kInvalidDrive);
+  if (error != 0) return Fail(out, kPathNotFound);
+  int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return Fail(out, kPathNotFound);
+  if (MatchesEveryName(pattern) && !ConfirmAll(out)) {
+    close(dir_fd);
+    return out.Flush() ? 0 : 1;
+  }
+
+  // The names are gathered first and removed after, so that the listing
+  // never runs over a directory that changes under it.
+  std::vector<std::string> names;
+  DIR* listing = fdopendir(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+  if (listing != nullptr) {
+    while (const dirent* entry = readdir(listing)) {
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (MatchesDosPattern(pattern, name)) names.emplace_back(name);
+    }
+    closedir(listing);
+  }
+  int deleted = 0;
+  bool denied = false;
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    if (unlinkat(dir_fd, name.c_str(), 0) == 0) {
+      ++deleted;
+    } else {
+      denied = true;
+    }
+  }
+  close(dir_fd);
+  if (denied) return Fail(out, kAccessDenied);
+  if (deleted == 0) return Fail(out, kFileNotFound);
+  return out.Flush() ? 0 : 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+// MORE pages its standard input to standard output; the caller's Enter
+// comes from the caller's own input, kept aside before the pipe was wired.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shell/builtins.h"
+#include "shell/messages.h"
+#include "shell/pager.h"
+
+namespace shell {
+
+int RunMore(const Stage&, const ShellContext& context, Output& out) {
+  dos::ConsoleInput keys(context.caller_fd);
+  Pager pager(&out, &keys);
+  char buffer[4096];
+  bool read_failed = false;
+  while (!out.failed()) {
+    ssize_t n = read(0, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      read_failed = n < 0;
+      break;
+    }
+    pager.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+  bool written = out.Flush();
+  return written && !read_failed ? 0 : 1;
+}
+
+}  // namespace shell

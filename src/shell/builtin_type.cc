@@ -1,0 +1,67 @@
+// TYPE sends a file to standard output. Unix text has bare LF line ends,
+// which would stair-step on the caller's screen, so each LF that no CR
+// comes before goes out as CR LF; every other byte goes out as it is.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shell/builtins.h"
+#include "shell/dos_paths.h"
+#include "shell/messages.h"
+
+namespace shell {
+
+namespace {
+
+int Fail(Output& out, const char* message) {
+  out.Line(message);
+  out.Flush();
+  return 1;
+}
+
+}  // namespace
+
+int RunType(const Stage& stage, const ShellContext& context, Output& out) {
+  if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
+  if (stage.words.size() > 2) return Fail(out, kTooManyParameters);
+  std::string host;
+  int error = ResolveDosPath(context, stage.words[1], &host);
+  if (error == 15) return Fail(out, kInvalidDrive);
+  if (error != 0) return Fail(out, kFileNotFound);
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return Fail(out, errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A directory (or a device or pipe, which could block) is no file to type.
+    close(fd);
+    return Fail(out, kAccessDenied);
+  }
+  char buffer[16384];
+  bool after_cr = false;
+  bool read_failed = false;
+  while (!out.failed()) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      read_failed = n < 0;
+      break;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      if (buffer[i] == '\n' && !after_cr) {
+        out.Write(std::string_view(buffer + start, i - start));
+        out.Write("\r");
+        start = i;  // the LF goes out with the next run
+      }
+      after_cr = buffer[i] == '\r';
+    }
+    out.Write(std::string_view(buffer + start, static_cast<size_t>(n) - start));
+  }
+  close(fd);
+  bool written = out.Flush();
+  return written && !read_failed ? 0 : 1;
+}
+
+}  // namespace shell

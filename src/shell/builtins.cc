@@ -1,0 +1,22 @@
+#include "shell/builtins.h"
+
+namespace shell {
+
+namespace {
+
+constexpr Builtin kBuiltins[] = {
+    {"TYPE", RunType}, {"MORE", RunMore}, {"ECHO", RunEcho},
+    {"COPY", RunCopy}, {"DEL", RunDel},   {"ERASE", RunDel},
+};
+
+}  // namespace
+
+const Builtin* FindBuiltin(std::string_view command_word) {
+  std::string upper = UpperAscii(command_word);
+  for (const Builtin& builtin : kBuiltins) {
+    if (upper == builtin.name) return &builtin;
+  }
+  return nullptr;
+}
+
+}  // namespace shell

@@ -1,0 +1,24 @@
+// DOS paths as the built-in commands use them: resolved through the board's
+// drive map, never leaving a mapped drive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/builtins.h"
+
+namespace shell {
+
+// The host path of `dos_path`; returns 0 or the DOS error (3 for a missing
+// directory on the way, 15 for an unmapped drive).
+int ResolveDosPath(const ShellContext& context, std::string_view dos_path, std::string* host);
+
+// Splits "C:\FILES\*.EXE" into its directory ("C:\FILES") and its last name
+// ("*.EXE"). A bare name has the directory "" (the current one); the root
+// keeps its backslash ("C:\", "\"), a drive alone its colon ("C:").
+void SplitDosPath(std::string_view dos_path, std::string_view* directory, std::string_view* name);
+
+// The last component of a host path.
+std::string_view HostBaseName(std::string_view host_path);
+
+}  // namespace shell
