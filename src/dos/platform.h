@@ -41,6 +41,12 @@ class Platform {
   virtual int Close(Handle handle) = 0;
   // The device-information query: true for a character device.
   virtual bool IsDevice(Handle handle) = 0;
+  // Opens the file, creating it empty when it is missing (an existing one
+  // is left as it is), and waits until this process holds the only lock on
+  // it. Closing the handle, or the end of the process, releases the lock.
+  // Doors on several nodes, even on several machines sharing the files,
+  // take turns this way.
+  virtual int LockFile(const char* path, Handle* handle) = 0;
 
   // Drives (A = 0) and directories.
   virtual int CurrentDrive() = 0;

@@ -33,6 +33,7 @@ class PosixPlatform final : public Platform {
   int Truncate(Handle handle) override;
   int Close(Handle handle) override;
   bool IsDevice(Handle handle) override;
+  int LockFile(const char* path, Handle* handle) override;  // file_lock.cc
   int CurrentDrive() override;
   void SelectDrive(int drive) override;
   int GetCurrentDir(int drive, char* out, int capacity) override;

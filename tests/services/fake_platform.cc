@@ -114,6 +114,16 @@ bool FakePlatform::IsDevice(dos::Handle handle) {
   return handle == dos::kStdOutput ? output_is_device : false;
 }
 
+int FakePlatform::LockFile(const char* path, dos::Handle* handle) {
+  std::string key = Upper(path);
+  log.push_back("lock " + key);
+  if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
+  files[key];  // created empty when missing
+  *handle = next_handle_++;
+  handles_[*handle] = OpenFile{key, 0};
+  return 0;
+}
+
 void FakePlatform::SelectDrive(int drive) {
   if (mapped_drives.count(drive)) current_drive = drive;
 }

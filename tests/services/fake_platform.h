@@ -50,6 +50,7 @@ class FakePlatform final : public dos::Platform {
   int Truncate(dos::Handle handle) override;
   int Close(dos::Handle handle) override;
   bool IsDevice(dos::Handle handle) override;
+  int LockFile(const char* path, dos::Handle* handle) override;
   int CurrentDrive() override { return current_drive; }
   void SelectDrive(int drive) override;
   int GetCurrentDir(int drive, char* out, int capacity) override;
