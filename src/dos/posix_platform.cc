@@ -222,16 +222,14 @@ int PosixPlatform::RemoveDir(const char* path) {
   if (error != 0) return error;
   struct stat target;
   if (stat(host, &target) != 0) return DosErrorFromErrno(errno, Request::kRemoveDir);
-  // DOS refuses to remove the current directory of any drive, and a drive's
-  // root is never removable; the host would allow both.
+  // DOS refuses to remove the current directory of any drive, which the host
+  // would allow. (A drive's root is always either a current directory or
+  // holds one, so it is never removed either.)
   for (int d = 0; d < kDriveCount; ++d) {
     char current[kHostPathMax];
     if (drives_.HostCurrentDir(d, current) == 0 && SameFile(target, current)) {
       return kCurrentDirectory;
     }
-  }
-  for (int d = 0; d < kDriveCount; ++d) {
-    if (drives_.IsMapped(d) && SameFile(target, drives_.Root(d))) return kAccessDenied;
   }
   if (rmdir(host) != 0) return DosErrorFromErrno(errno, Request::kRemoveDir);
   return 0;
