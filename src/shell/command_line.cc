@@ -28,8 +28,8 @@ void SplitWords(std::string_view s, std::vector<std::string>* words) {
   }
 }
 
-// One stage: takes the redirections out, leaving a blank where each stood
-// so that the words on either side stay apart.
+// One stage: takes the redirections out, leaving a blank where one is
+// needed to keep the words on either side apart.
 bool ParseStage(std::string_view s, Stage* stage) {
   std::string rest;
   rest.reserve(s.size());
@@ -53,7 +53,7 @@ bool ParseStage(std::string_view s, Stage* stage) {
       stage->output.kind = RedirectKind::kFile;
       stage->output.target = std::string(target);
     }
-    rest += ' ';
+    if (!rest.empty() && !IsBlank(rest.back())) rest += ' ';
     i = end;
   }
   SplitWords(rest, &stage->words);

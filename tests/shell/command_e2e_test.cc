@@ -1,0 +1,352 @@
+// The interpreter as the door starts it: one tail, on a scratch board that
+// is drive C, with the caller on standard input and output.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/scratch_board.h"
+
+namespace {
+
+using quarlo_test::RunOptions;
+using quarlo_test::RunResult;
+using quarlo_test::ScratchBoard;
+
+// Every file on the board, with its bytes, as "path=bytes" lines;
+// the COMMAND.COM link the board starts with is left out.
+std::string Snapshot(const ScratchBoard& board) {
+  std::string listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(board.root())) {
+    std::string rel = entry.path().string().substr(board.root().size() + 1);
+    if (rel == "COMMAND.COM") continue;
+    listing += rel;
+    if (entry.is_regular_file()) listing += "=" + board.Read(rel);
+    listing += "\n";
+  }
+  return listing;
+}
+
+RunResult Interpret(const ScratchBoard& board, const std::string& tail, const std::string& cwd = "",
+              const std::string& input = "") {
+  RunOptions options;
+  options.cwd = cwd;
+  options.input = input;
+  return board.RunCommand(tail, options);
+}
+
+std::string Lines(int first, int last) {
+  std::string lines;
+  for (int i = first; i <= last; ++i) lines += "Line " + std::to_string(i) + "\r\n";
+  return lines;
+}
+
+constexpr char kPause[] = "-- More --\r          \r";
+
+TEST(CommandE2eTest, EchoIntoAFile) {
+  ScratchBoard board;
+  board.MakeDir("_$LHTMP");
+  RunResult result = Interpret(board, " /C ECHO Y >Y", "_$LHTMP");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(board.Read("_$LHTMP/Y"), "Y\r\n");
+
+  // Written again, the file is cut first; lower case names the same file.
+  EXPECT_EQ(Interpret(board, "/c echo Y>y", "_$LHTMP").out, "");
+  EXPECT_EQ(board.List("_$LHTMP"), std::vector<std::string>{"Y"});
+  EXPECT_EQ(board.Read("_$LHTMP/Y"), "Y\r\n");
+  EXPECT_EQ(Interpret(board, " /C ECHO more >>Y", "_$LHTMP").out, "");
+  EXPECT_EQ(board.Read("_$LHTMP/Y"), "Y\r\nmore\r\n");
+}
+
+TEST(CommandE2eTest, EchoYIntoDelEmptiesTheDirectoryOfFilesOnly) {
+  ScratchBoard board;
+  board.Write("_$LHTMP/Y", "Y\r\n");
+  board.Write("_$LHTMP/readme.txt", "r");
+  board.Write("_$LHTMP/GAMES.EXE", "MZ");
+  board.Write("_$LHTMP/.hidden", "h");
+  board.Write("_$LHTMP/SUB/inner.txt", "kept");
+  board.Write("outside.txt", "kept");
+  RunResult result = Interpret(board, " /C ECHO Y|DEL *.* >NUL", "_$LHTMP");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(board.List("_$LHTMP"), std::vector<std::string>{"SUB"});
+  EXPECT_EQ(board.Read("_$LHTMP/SUB/inner.txt"), "kept");
+  EXPECT_EQ(board.Read("outside.txt"), "kept");
+
+  // The question, when it is not sent to the null device; an empty
+  // directory then has nothing to delete.
+  result = Interpret(board, " /C ECHO Y|DEL *.*", "_$LHTMP");
+  EXPECT_EQ(result.out, "Are you sure (Y/N)?\r\nFile not found\r\n");
+  EXPECT_NE(result.exit_code, 0);
+}
+
+TEST(CommandE2eTest, DelAsksBeforeEveryFileAndTakesNoForAnAnswer) {
+  ScratchBoard board;
+  board.Write("W/a.txt", "a");
+  const struct {
+    const char* tail;
+    std::string input;
+    const char* out;
+  } cases[] = {
+      {" /C ECHO N|DEL *.*", "", "Are you sure (Y/N)?\r\n"},
+      {" /C DEL *.*", "", "Are you sure (Y/N)?\r\n"},  // the input has ended
+      {" /C DEL *.*", "maybe\r\nn\r\n", "Are you sure (Y/N)?\r\nAre you sure (Y/N)?\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult result = Interpret(board, c.tail, "W", c.input);
+    EXPECT_EQ(result.out, c.out) << c.tail;
+    EXPECT_EQ(board.List("W"), std::vector<std::string>{"a.txt"}) << c.tail;
+  }
+  EXPECT_EQ(Interpret(board, " /C DEL *.*", "W", "  y\r\n").out, "Are you sure (Y/N)?\r\n");
+  EXPECT_EQ(board.List("W"), std::vector<std::string>{});
+}
+
+TEST(CommandE2eTest, DelDeletesOneFileOrTheFilesAPatternMatches) {
+  ScratchBoard board;
+  board.Write("_$LHTMP/games.exe", "MZ");
+  board.Write("_$LHTMP/keep.zip", "PK");
+  RunResult result = Interpret(board, " /C DEL GAMES.EXE", "_$LHTMP");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(board.List("_$LHTMP"), std::vector<std::string>{"keep.zip"});
+  result = Interpret(board, " /C DEL GAMES.EXE", "_$LHTMP");
+  EXPECT_EQ(result.out, "File not found\r\n");
+  EXPECT_NE(result.exit_code, 0);
+
+  board.Write("FILES/a.txt", "");
+  board.Write("FILES/B.TXT", "");
+  board.Write("FILES/c.doc", "");
+  board.MakeDir("FILES/D.TXT");
+  EXPECT_EQ(Interpret(board, " /C DEL C:\\FILES\\*.TXT").out, "");
+  EXPECT_EQ(board.List("FILES"), (std::vector<std::string>{"D.TXT", "c.doc"}));
+  EXPECT_EQ(Interpret(board, " /C DEL \\files\\*.TXT").out, "File not found\r\n");
+  EXPECT_EQ(Interpret(board, " /C DEL ..\\..\\FILES\\C.DO?", "_$LHTMP").out, "");
+  EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"D.TXT"});
+  EXPECT_EQ(Interpret(board, " /C DEL C:\\NOWHERE\\*.*").out, "Path not found\r\n");
+  EXPECT_EQ(Interpret(board, " /C DEL Q:\\*.*").out, "Invalid drive specification\r\n");
+}
+
+TEST(CommandE2eTest, CopyAFileToAPathOrIntoADirectory) {
+  ScratchBoard board;
+  const std::string program("MZ\x00\x01\r\n\x1a tail", 11);
+  board.Write("_$LHTMP/GAMES.EXE", program);
+  board.MakeDir("FILES");
+  RunResult result = Interpret(board, " /C COPY GAMES.EXE C:\\FILES\\GAMES.EXE >NUL", "_$LHTMP");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(board.Read("FILES/GAMES.EXE"), program);
+  EXPECT_EQ(board.Read("_$LHTMP/GAMES.EXE"), program);
+
+  board.Write("FILES/OLD.EXE", "a much longer file that the copy replaces");
+  EXPECT_EQ(Interpret(board, " /C COPY games.exe c:\\files\\old.exe", "_$LHTMP").out,
+            "        1 file(s) copied\r\n");
+  EXPECT_EQ(board.Read("FILES/OLD.EXE"), program);
+  board.MakeDir("ARCHIVE");
+  EXPECT_EQ(Interpret(board, " /C COPY C:\\_$LHTMP\\GAMES.EXE \\ARCHIVE").out,
+            "        1 file(s) copied\r\n");
+  EXPECT_EQ(board.Read("ARCHIVE/GAMES.EXE"), program);
+  EXPECT_EQ(Interpret(board, " /C COPY GAMES.EXE", "_$LHTMP").out,
+            "File cannot be copied onto itself\r\n        0 file(s) copied\r\n");
+  EXPECT_EQ(board.Read("_$LHTMP/GAMES.EXE"), program);
+}
+
+TEST(CommandE2eTest, TypeSendsTheFileWithCrLfLineEnds) {
+  ScratchBoard board;
+  board.Write("FILES/FILES.BBS",
+              "GAMES.ZIP  Games\n"
+              "DOS.ZIP    Already DOS\r\n"
+              "\xb3 box \xc4\xc4\xda\n"
+              "\n"
+              "\x1b[1mbold\x1b[0m\rover\n"
+              "no end");
+  RunResult result = Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS");
+  EXPECT_EQ(result.out,
+            "GAMES.ZIP  Games\r\n"
+            "DOS.ZIP    Already DOS\r\n"
+            "\xb3 box \xc4\xc4\xda\r\n"
+            "\r\n"
+            "\x1b[1mbold\x1b[0m\rover\r\n"
+            "no end");
+  EXPECT_EQ(result.exit_code, 0);
+  // A CR LF split across the reader's buffers stays one line end.
+  std::string big(16383, 'x');
+  board.Write("BIG.TXT", big + "\r\n" + "y\n");
+  EXPECT_EQ(Interpret(board, " /C type \\big.txt").out, big + "\r\ny\r\n");
+}
+
+TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersEnter) {
+  ScratchBoard board;
+  std::string list;
+  for (int i = 1; i <= 60; ++i) list += "Line " + std::to_string(i) + "\n";
+  board.Write("FILES/FILES.BBS", list);
+  const std::string paged =
+      Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60);
+
+  // The caller's type-ahead beyond the two Enters stays unread, for the
+  // program that reads standard input next.
+  RunOptions options;
+  options.args = {"-c", "\"$0\" \"$1\"; echo ---; cat", quarlo_test::BuildDir() + "/quarlo-command",
+                  " /C TYPE C:\\FILES\\FILES.BBS | MORE"};
+  options.input = "\r\nsecond\r\nleft over\r\n";
+  RunResult result = board.Run("/bin/sh", options);
+  EXPECT_EQ(result.out, paged + "---\nleft over\r\n");
+
+  // With no one left to wait for, the rest comes without pauses.
+  result = Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS | MORE", "", "\n");
+  EXPECT_EQ(result.out, Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60));
+  result = Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS|more");
+  EXPECT_EQ(result.out, Lines(1, 24) + kPause + Lines(25, 60));
+  EXPECT_FALSE(result.timed_out);
+}
+
+TEST(CommandE2eTest, RunsHostProgramsWithTheLinesWordsOnly) {
+  ScratchBoard board;
+  board.Write("FILES/FILES.BBS", "games\nmore\n");
+  const struct {
+    const char* tail;
+    const char* out;
+  } cases[] = {
+      {" /C printf [%s] one  two", "[one][two]"},
+      {" /C PRINTF [%s] A", "[A]"},
+      {" /C TYPE C:\\FILES\\FILES.BBS | tr a-z A-Z", "GAMES\r\nMORE\r\n"},
+      {" /C printf x\\ny\\n | MORE", "x\ny\n"},
+      {" /C ECHO a|tr a b|tr b c", "c\r\n"},
+      {" /C printf abc >OUT", ""},
+      {" /C printf [%s] >NUL", ""},
+  };
+  for (const auto& c : cases) {
+    RunResult result = Interpret(board, c.tail);
+    EXPECT_EQ(result.out, c.out) << c.tail;
+    EXPECT_EQ(result.exit_code, 0) << c.tail;
+  }
+  EXPECT_EQ(board.Read("OUT"), "abc");
+
+  // A program named by its DOS path.
+  board.Write("BIN/SHOWARGS", "#!/bin/sh\nprintf '<%s>' \"$@\"\n");
+  chmod(board.Path("BIN/SHOWARGS").c_str(), 0755);
+  EXPECT_EQ(Interpret(board, " /C C:\\bin\\showargs a b", "FILES").out, "<a><b>");
+  EXPECT_EQ(Interpret(board, " /C ..\\BIN\\SHOWARGS x", "FILES").out, "<x>");
+}
+
+TEST(CommandE2eTest, ErrorsAsDosShowsThem) {
+  ScratchBoard board;
+  board.Write("FILES/FILES.BBS", "x");
+  board.Write("NOTEXEC", "#!/bin/sh\n");
+  const struct {
+    const char* tail;
+    const char* out;
+  } cases[] = {
+      {" /C PKZAP -V C:\\FILES\\GAMES", "Bad command or file name\r\n"},
+      {" /C FROB >MADE", "Bad command or file name\r\n"},
+      {" /C ECHO a | FROB", "Bad command or file name\r\n"},
+      {" /C C:\\NOTEXEC", "Bad command or file name\r\n"},
+      {" /C C:\\FILES", "Bad command or file name\r\n"},
+      {" /C TYPE C:\\FILES\\MISSING.BBS", "File not found\r\n"},
+      {" /C TYPE C:\\NODIR\\FILES.BBS", "File not found\r\n"},
+      {" /C TYPE C:\\FILES", "Access denied\r\n"},
+      {" /C TYPE", "Required parameter missing\r\n"},
+      {" /C TYPE A B", "Too many parameters\r\n"},
+      {" /C TYPE X:\\FILES.BBS", "Invalid drive specification\r\n"},
+      {" /C COPY MISSING.EXE C:\\FILES", "File not found\r\n        0 file(s) copied\r\n"},
+      {" /C COPY C:\\FILES C:\\X", "Access denied\r\n        0 file(s) copied\r\n"},
+      {" /C COPY C:\\FILES\\FILES.BBS C:\\NODIR\\X",
+       "Path not found\r\n        0 file(s) copied\r\n"},
+      {" /C DEL FILES", "Access denied\r\n"},
+      {" /C DEL", "Required parameter missing\r\n"},
+      {" /C ECHO a >C:\\NODIR\\X", "File creation error\r\n"},
+      {" /C ECHO a >FILES", "File creation error\r\n"},
+      {" /C ECHO a >", "Syntax error\r\n"},
+      {" /C ECHO a |", "Syntax error\r\n"},
+      {"/C | MORE", "Syntax error\r\n"},
+      {" /C MORE <C:\\FILES\\FILES.BBS", "Syntax error\r\n"},
+      // DOS shows what goes wrong inside a command where its output goes.
+      {" /C TYPE C:\\FILES\\MISSING.BBS >NUL", ""},
+  };
+  const std::string before = Snapshot(board);
+  for (const auto& c : cases) {
+    RunResult result = Interpret(board, c.tail);
+    EXPECT_EQ(result.out, c.out) << c.tail;
+    EXPECT_NE(result.exit_code, 0) << c.tail;
+    EXPECT_EQ(result.err, "") << c.tail;
+    EXPECT_EQ(Snapshot(board), before) << c.tail;
+  }
+  EXPECT_TRUE(board.Exists("FILES/FILES.BBS"));
+}
+
+TEST(CommandE2eTest, SetUpErrorsGoToStandardError) {
+  ScratchBoard board;
+  const struct {
+    std::string tail;
+    std::string cwd;
+    std::vector<std::pair<std::string, std::string>> env;
+  } cases[] = {
+      {"ECHO a", "", {}},
+      {"", "", {}},
+      {" /C ECHO a", "", {{"QUARLO_DRIVE_C", "/nonexistent/board"}}},
+      {" /C ECHO a", "", {{"QUARLO_DRIVE_C", board.Path("ELSEWHERE")}}},
+  };
+  board.MakeDir("ELSEWHERE");
+  board.MakeDir("HERE");
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.cwd = c.cwd;
+    options.env = c.env;
+    if (c.env.size() == 1 && c.env[0].second == board.Path("ELSEWHERE")) options.cwd = "HERE";
+    RunResult result = board.RunCommand(c.tail, options);
+    EXPECT_EQ(result.out, "") << c.tail;
+    EXPECT_EQ(result.exit_code, 2) << c.tail;
+    EXPECT_NE(result.err, "") << c.tail;
+  }
+  // Nothing after the switch is nothing to do.
+  RunResult result = Interpret(board, " /C ");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+// Nothing a caller could type starts a second program or writes anywhere
+// the line's own > and | do not say.
+TEST(CommandE2eTest, NoOtherCharacterIsSpecial) {
+  const struct {
+    const char* tail;
+    const char* out;
+  } cases[] = {
+      {" /C ECHO a;touch x", "a;touch x\r\n"},
+      {" /C ECHO a & touch x && touch x", "a & touch x && touch x\r\n"},
+      {" /C ECHO $(touch x) ${PATH} $PATH", "$(touch x) ${PATH} $PATH\r\n"},
+      {" /C ECHO `touch x`", "`touch x`\r\n"},
+      {" /C ECHO \"a  b\" 'c;touch x'", "\"a  b\" 'c;touch x'\r\n"},
+      {" /C ECHO %PATH% %COMSPEC%", "%PATH% %COMSPEC%\r\n"},
+      {" /C ECHO *.* ?", "*.* ?\r\n"},
+      {" /C ECHO a\ntouch x", "a\ntouch x\r\n"},
+      {" /C printf [%s] a;touch x $(touch x) `touch x` \"x y\" %PATH% *",
+       "[a;touch][x][$(touch][x)][`touch][x`][\"x][y\"][%PATH%][*]"},
+      {" /C printf;touch x", "Bad command or file name\r\n"},
+      {" /C $(touch x)", "Bad command or file name\r\n"},
+      {" /C touch%PATH% x", "Bad command or file name\r\n"},
+      {" /C TYPE ..\\..\\..\\..\\..\\..\\etc\\passwd", "File not found\r\n"},
+      {" /C TYPE /etc/passwd", "File not found\r\n"},
+      {" /C TYPE C:..\\..\\..\\etc\\passwd", "File not found\r\n"},
+      {" /C COPY ..\\..\\..\\etc\\passwd", "File not found\r\n        0 file(s) copied\r\n"},
+      {" /C ECHO a <x", "Syntax error\r\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchBoard board;
+    board.Write("FILES/FILES.BBS", "list\r\n");
+    board.MakeDir("FILES/SUB");
+    const std::string before = Snapshot(board);
+    RunResult result = Interpret(board, c.tail, "FILES/SUB");
+    EXPECT_EQ(result.out, c.out) << c.tail;
+    EXPECT_EQ(Snapshot(board), before) << c.tail;
+  }
+
+  // A redirection that climbs stays on its drive: the root catches it.
+  ScratchBoard board;
+  board.MakeDir("A/B");
+  const std::string name = "QUARLO-CLIMB-" + std::filesystem::path(board.root()).filename().string();
+  EXPECT_EQ(Interpret(board, " /C ECHO a >..\\..\\..\\..\\..\\" + name, "A/B").out, "");
+  EXPECT_EQ(board.Read(name), "a\r\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(board.root()).parent_path() / name));
+}
+
+}  // namespace
