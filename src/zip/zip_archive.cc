@@ -1,0 +1,218 @@
+#include "zip/zip_archive.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "zip/cp437.h"
+#include "zip/little_endian.h"
+#include "zip/zip_format.h"
+
+namespace zip {
+
+bool Entry::encrypted() const {
+  return (flags & (kFlagEncrypted | kFlagStrongEncryption)) != 0 || method == kAes;
+}
+
+bool Entry::is_directory() const {
+  if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
+  if ((version_made_by >> 8) == kHostUnix) return S_ISDIR(external_attributes >> 16);
+  return (external_attributes & kDosAttrDirectory) != 0;
+}
+
+bool Entry::is_symlink() const {
+  return (version_made_by >> 8) == kHostUnix && S_ISLNK(external_attributes >> 16);
+}
+
+bool Entry::is_plain_file() const {
+  if (is_directory()) return false;
+  if ((version_made_by >> 8) == kHostUnix) {
+    // Writers that record no Unix mode leave the type bits zero.
+    uint32_t type = (external_attributes >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG;
+  }
+  return true;
+}
+
+Status ZipArchive::Open(ArchiveFile* file) {
+  file_ = file;
+  const uint64_t size = file->Size();
+  if (size < kEndOfCentralDirSize) return Status::kNotZip;
+
+  // The end record lies in the last 22 + 65535 bytes.
+  uint64_t tail_size = size < kEndOfCentralDirSize + kMaxCommentSize ? size : kEndOfCentralDirSize + kMaxCommentSize;
+  uint64_t tail_start = size - tail_size;
+  std::vector<uint8_t> tail(tail_size);
+  Status status = ReadExactly(*file, tail_start, tail.data(), tail.size());
+  if (status != Status::kOk) return status == Status::kTruncated ? Status::kReadError : status;
+
+  // Scanning back from the end, the first record whose comment ends exactly
+  // at the end of the file wins; failing that, the last record of all (a
+  // file cut inside its comment).
+  int64_t found = -1, fallback = -1;
+  for (int64_t pos = static_cast<int64_t>(tail_size) - kEndOfCentralDirSize; pos >= 0; --pos) {
+    const uint8_t* p = tail.data() + pos;
+    if (Load32(p) != kEndOfCentralDirSignature) continue;
+    if (fallback < 0) fallback = pos;
+    if (static_cast<uint64_t>(pos) + kEndOfCentralDirSize + Load16(p + 20) == tail_size) {
+      found = pos;
+      break;
+    }
+  }
+  if (found < 0) found = fallback;
+  if (found < 0) return Status::kNotZip;
+
+  const uint8_t* end = tail.data() + found;
+  const uint64_t end_pos = tail_start + static_cast<uint64_t>(found);
+  uint64_t comment_size = Load16(end + 20);
+  uint64_t available = tail_size - static_cast<uint64_t>(found) - kEndOfCentralDirSize;
+  if (comment_size > available) comment_size = available;
+  comment_.assign(reinterpret_cast<const char*>(end + kEndOfCentralDirSize), comment_size);
+
+  declared_count_ = Load16(end + 10);
+  uint64_t dir_size = Load32(end + 12);
+  uint64_t dir_offset = Load32(end + 16);
+  uint64_t dir_end = end_pos;  // the directory ends where the next record starts
+
+  if (end_pos >= kZip64LocatorSize) {
+    uint8_t locator[kZip64LocatorSize];
+    uint64_t locator_pos = end_pos - kZip64LocatorSize;
+    if (ReadExactly(*file, locator_pos, locator, sizeof locator) == Status::kOk &&
+        Load32(locator) == kZip64LocatorSignature) {
+      uint64_t record_pos = 0;
+      uint8_t record[kZip64EndOfCentralDirSize];
+      uint64_t candidates[2] = {locator_pos >= kZip64EndOfCentralDirSize ? locator_pos - kZip64EndOfCentralDirSize : UINT64_MAX,
+                                Load64(locator + 8)};
+      bool have = false;
+      for (uint64_t candidate : candidates) {
+        if (candidate == UINT64_MAX || candidate > locator_pos) continue;
+        if (ReadExactly(*file, candidate, record, sizeof record) == Status::kOk &&
+            Load32(record) == kZip64EndOfCentralDirSignature) {
+          record_pos = candidate;
+          have = true;
+          break;
+        }
+      }
+      if (!have) return Status::kBadDirectory;
+      zip64_ = true;
+      declared_count_ = Load64(record + 32);
+      dir_size = Load64(record + 40);
+      dir_offset = Load64(record + 48);
+      dir_end = record_pos;
+    }
+  }
+
+  if (dir_size > dir_end) return Status::kBadDirectory;
+  uint64_t actual = dir_end - dir_size;
+  directory_size_ = dir_size;
+  if (dir_size == 0) {
+    directory_offset_ = actual;
+    prefix_ = static_cast<int64_t>(actual) - static_cast<int64_t>(dir_offset);
+    return Status::kOk;
+  }
+  uint8_t sig[4];
+  if (ReadExactly(*file, actual, sig, 4) == Status::kOk && Load32(sig) == kCentralHeaderSignature) {
+    directory_offset_ = actual;
+    prefix_ = static_cast<int64_t>(actual) - static_cast<int64_t>(dir_offset);
+    return Status::kOk;
+  }
+  // Bytes between the directory and the end record: trust the offset.
+  if (dir_offset < dir_end && dir_size <= dir_end - dir_offset &&
+      ReadExactly(*file, dir_offset, sig, 4) == Status::kOk && Load32(sig) == kCentralHeaderSignature) {
+    directory_offset_ = dir_offset;
+    prefix_ = 0;
+    return Status::kOk;
+  }
+  return Status::kBadDirectory;
+}
+
+DirectoryReader::DirectoryReader(const ZipArchive& archive)
+    : archive_(archive),
+      input_(std::make_unique<MemberInput>(archive.file(), archive.directory_offset(), archive.directory_size())),
+      left_(archive.directory_size()) {}
+
+bool DirectoryReader::Fail(Status status) {
+  status_ = status;
+  done_ = true;
+  return false;
+}
+
+bool DirectoryReader::Next(Entry* entry) {
+  if (done_) return false;
+  if (left_ == 0) {
+    done_ = true;
+    uint64_t declared = archive_.declared_count();
+    bool counts_agree = archive_.zip64() ? count_ == declared : (count_ & 0xffff) == declared;
+    if (!counts_agree) status_ = Status::kBadDirectory;
+    return false;
+  }
+  uint8_t h[kCentralHeaderSize];
+  if (left_ < kCentralHeaderSize) return Fail(Status::kBadDirectory);
+  if (input_->ReadInto(h, sizeof h) != sizeof h) {
+    return Fail(input_->status() != Status::kOk ? input_->status() : Status::kBadDirectory);
+  }
+  if (Load32(h) != kCentralHeaderSignature) return Fail(Status::kBadDirectory);
+  uint32_t name_size = Load16(h + 28), extra_size = Load16(h + 30), comment_size = Load16(h + 32);
+  uint64_t record_size = kCentralHeaderSize + name_size + extra_size + comment_size;
+  if (record_size > left_) return Fail(Status::kBadDirectory);
+
+  entry->version_made_by = Load16(h + 4);
+  entry->version_needed = Load16(h + 6);
+  entry->flags = Load16(h + 8);
+  entry->method = Load16(h + 10);
+  entry->dos_time = Load16(h + 12);
+  entry->dos_date = Load16(h + 14);
+  entry->crc = Load32(h + 16);
+  entry->compressed_size = Load32(h + 20);
+  entry->uncompressed_size = Load32(h + 24);
+  entry->external_attributes = Load32(h + 38);
+  uint64_t offset = Load32(h + 42);
+
+  std::string name(name_size, '\0');
+  extra_.resize(extra_size);
+  if (input_->ReadInto(reinterpret_cast<uint8_t*>(name.data()), name_size) != name_size ||
+      input_->ReadInto(extra_.data(), extra_size) != extra_size ||
+      input_->ReadInto(nullptr, comment_size) != comment_size) {
+    return Fail(input_->status() != Status::kOk ? input_->status() : Status::kBadDirectory);
+  }
+  left_ -= record_size;
+
+  // The ZIP64 extra field holds, in this order, those of the three sizes
+  // and offsets whose 32-bit field is all ones.
+  bool need_size = entry->uncompressed_size == kZip64Marker32;
+  bool need_compressed = entry->compressed_size == kZip64Marker32;
+  bool need_offset = offset == kZip64Marker32;
+  for (size_t i = 0; i + 4 <= extra_.size();) {
+    uint16_t id = Load16(&extra_[i]);
+    size_t size = Load16(&extra_[i + 2]);
+    size_t data = i + 4;
+    if (data + size > extra_.size()) break;
+    if (id == kExtraZip64) {
+      size_t at = data, stop = data + size;
+      if (need_size && at + 8 <= stop) {
+        entry->uncompressed_size = Load64(&extra_[at]);
+        at += 8;
+        need_size = false;
+      }
+      if (need_compressed && at + 8 <= stop) {
+        entry->compressed_size = Load64(&extra_[at]);
+        at += 8;
+        need_compressed = false;
+      }
+      if (need_offset && at + 8 <= stop) {
+        offset = Load64(&extra_[at]);
+        need_offset = false;
+      }
+    }
+    i = data + size;
+  }
+  // Without the ZIP64 field a value of all ones is taken as written: small
+  // writers that never needed ZIP64 can still hit it by chance.
+
+  entry->local_header_offset = offset + static_cast<uint64_t>(archive_.prefix_size());
+  entry->name = (entry->flags & kFlagUtf8) ? Utf8ToCp437(name) : std::move(name);
+  ++count_;
+  return true;
+}
+
+}  // namespace zip

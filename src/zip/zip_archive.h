@@ -1,0 +1,103 @@
+// A ZIP archive opened for reading: its end records found, the start of
+// its central directory placed, and its members served one at a time from
+// the directory, so that an archive of any number of members is read in
+// bounded memory.
+//
+// Offsets in the archive count from the start of the ZIP, which is not the
+// start of the file when other bytes come first (a self-extracting
+// program). The reader finds out how many by comparing where the central
+// directory is with where the end record says it is, and moves every
+// offset by that much.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zip/archive_file.h"
+#include "zip/member_input.h"
+#include "zip/status.h"
+
+namespace zip {
+
+// One member, as its central-directory record describes it.
+struct Entry {
+  uint16_t version_made_by = 0;
+  uint16_t version_needed = 0;
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint16_t dos_time = 0;
+  uint16_t dos_date = 0;
+  uint32_t crc = 0;
+  uint64_t compressed_size = 0;
+  uint64_t uncompressed_size = 0;
+  uint64_t local_header_offset = 0;  // in the file, the prefix already added
+  uint32_t external_attributes = 0;
+  // The name in code page 437: as stored, or converted from UTF-8 when the
+  // member says its name is UTF-8.
+  std::string name;
+
+  bool encrypted() const;
+  bool is_directory() const;
+  bool is_symlink() const;
+  // Neither a directory, nor a link, nor another special file.
+  bool is_plain_file() const;
+};
+
+class ZipArchive {
+ public:
+  // Finds the end records of the ZIP in `file`, which must outlive this
+  // object. kNotZip when there are none, kBadDirectory when they describe
+  // a directory the file cannot hold.
+  Status Open(ArchiveFile* file);
+
+  ArchiveFile& file() const { return *file_; }
+  // The member count the end record declares (mod 65536 without ZIP64).
+  uint64_t declared_count() const { return declared_count_; }
+  bool zip64() const { return zip64_; }
+  // The archive comment, CP437 bytes as stored (cut where the file ends).
+  const std::string& comment() const { return comment_; }
+  // Bytes before the start of the ZIP (negative when its start is missing).
+  int64_t prefix_size() const { return prefix_; }
+  uint64_t directory_offset() const { return directory_offset_; }
+  uint64_t directory_size() const { return directory_size_; }
+
+ private:
+  Status ReadZip64End(uint64_t locator_pos, uint64_t* record_pos);
+
+  ArchiveFile* file_ = nullptr;
+  uint64_t declared_count_ = 0;
+  bool zip64_ = false;
+  std::string comment_;
+  int64_t prefix_ = 0;
+  uint64_t directory_offset_ = 0;  // in the file
+  uint64_t directory_size_ = 0;
+};
+
+// Walks the central directory of an open archive.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(const ZipArchive& archive);
+
+  // Fills *entry with the next member; false at the end of the directory
+  // or where it is damaged (status() tells which).
+  bool Next(Entry* entry);
+  // kOk after a clean end; kBadDirectory when a record was damaged or the
+  // count differs from the declared one; kReadError.
+  Status status() const { return status_; }
+  uint64_t count() const { return count_; }
+
+ private:
+  bool Fail(Status status);
+
+  const ZipArchive& archive_;
+  std::unique_ptr<MemberInput> input_;
+  uint64_t left_;  // directory bytes not yet read
+  uint64_t count_ = 0;
+  Status status_ = Status::kOk;
+  bool done_ = false;
+  std::vector<uint8_t> extra_;
+};
+
+}  // namespace zip

@@ -1,0 +1,35 @@
+// Helpers shared by the ZIP tests: a sink that keeps what it is given, the
+// legacy archives' folder, and reading whole members.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zip/archive_file.h"
+#include "zip/sink.h"
+#include "zip/status.h"
+#include "zip/zip_archive.h"
+
+namespace zip_test {
+
+class StringSink : public zip::Sink {
+ public:
+  bool Write(const uint8_t* data, size_t n) override {
+    bytes.append(reinterpret_cast<const char*>(data), n);
+    ++chunks;
+    return true;
+  }
+  std::string bytes;
+  int chunks = 0;
+};
+
+// ${QUARLO_SHARED_DIR}/testdata/legacy, or "" when it is absent.
+std::string LegacyDir();
+
+std::string ReadFile(const std::string& path);
+
+// Decodes the member called `name`; *status says how it went. kNotFound
+// when the archive has no such member.
+std::string ReadMember(zip::ArchiveFile& file, const std::string& name, zip::Status* status);
+
+}  // namespace zip_test
