@@ -31,9 +31,14 @@ class Platform {
   // Creates the file, or cuts an existing one to length 0; opened read-write.
   virtual int Create(const char* path, Handle* handle) = 0;
   // Reads up to `size` bytes; *got = 0 is the end of the file. On the console
-  // (handle 0 when it is no regular file) a read delivers at most one line,
-  // ended by CR LF, and never takes bytes beyond that line from the caller.
+  // (handle 0) a read delivers at most one line, ended by CR LF, and never
+  // takes bytes beyond that line from the caller. A break makes a read or
+  // write that waits on the caller return at once with what it has (0, and
+  // *got = 0 when nothing came): look at BreakRequested() after each call.
   virtual int Read(Handle handle, uint8_t* buffer, int size, int* got) = 0;
+  // Writes all `size` bytes, or fails with a DOS error number; *written is
+  // set either way. Fewer bytes than asked with no error can only follow a
+  // break.
   virtual int Write(Handle handle, const uint8_t* buffer, int size, int* written) = 0;
   virtual int Seek(Handle handle, int32_t offset, SeekFrom from, int32_t* position) = 0;
   // Cuts the file at its current position.
