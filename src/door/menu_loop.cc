@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "actions/show_archive.h"
 #include "areas/archive_name_prompt.h"
 #include "areas/archive_search.h"
+#include "areas/file_area_listing.h"
 #include "door/door_state.h"
 #include "door/drop_file.h"
 #include "door/options.h"
@@ -60,9 +62,10 @@ void ServeArchiveRequest() {
   SearchAreas();
   if (!Door.Found) {
     ShowNotFound();
-  } else {
-    // The archive actions join here as they are built.
+  } else if (Door.Choice.view() == "V" || Door.Choice.view() == "D") {
+    ShowArchive();
   }
+  // E, S, P and L: the conversions join here as they are built.
   // An error of this close stays pending for the next check, after the
   // first line of the next menu.
   Close(Door.AreaFile);
@@ -87,7 +90,8 @@ void RunDoor() {
     char choice = Door.Choice.chars[0];
     if (choice == 'Q') StopDoor(0);
     if (choice == 'F') {
-      continue;  // the file area listing joins here
+      if (Door.QuickMode) ListFileArea();
+      continue;
     }
     ServeArchiveRequest();
   }

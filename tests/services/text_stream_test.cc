@@ -268,8 +268,9 @@ TEST_F(TextStreamTest, ReadFailureIsPending) {
 }
 
 TEST_F(TextStreamTest, ConsoleEmptyAnswerAfterReadChar) {
-  // ReadChar takes the CR of an empty answer; the SkipLine after it passes
-  // over the LF and the caller's next line as well.
+  // ReadChar takes the CR of an empty answer; the LF after it is a line end
+  // of its own, so the SkipLine after it stops there and the caller's next
+  // line is left for the next read.
   os->console_input = "\r\nnext\r\nlast\r\n";
   EXPECT_EQ(ReadChar(StandardInput), '\r');
   SkipLine(StandardInput);

@@ -1,0 +1,11 @@
+#include "actions/command_runner.h"
+
+#include "door/door_state.h"
+#include "services/process.h"
+
+void RunTail(const CommandTail& tail) { RunCommand(CommandInterpreter, tail.view()); }
+
+void ArchiveBase(ShortString<255>& base) {
+  base = Door.AreaPath;
+  base.Append(Door.ArchiveName.view());
+}
