@@ -52,13 +52,16 @@ bool SameFile(const struct stat& a, const char* host) {
   return stat(host, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The mapped drives as the variables that set them. (With no variable set,
+// drive C is the start directory, which then cannot lie outside it.)
 std::string DriveList(const DriveMap& drives) {
   std::string list;
   for (int d = 0; d < kDriveCount; ++d) {
     if (!drives.IsMapped(d)) continue;
     if (!list.empty()) list += ", ";
+    list += "QUARLO_DRIVE_";
     list += static_cast<char>('A' + d);
-    list += ": is ";
+    list += '=';
     list += drives.Root(d);
   }
   return list;
@@ -80,7 +83,7 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
   if (!drives_.EnterHostDirectory(cwd)) {
     *error = std::string("started in ") + cwd + ", which lies outside every mapped drive (" +
              DriveList(drives_) +
-             "); start in a directory of a drive, or map one with QUARLO_DRIVE_<letter>";
+             "); start the door in a directory of one of them, or map a drive to it";
     return false;
   }
   FollowCurrentDir();

@@ -100,8 +100,8 @@ TEST_F(PosixPlatformTest, StartOutsideEveryDriveIsASetUpError) {
   const char* argv[] = {"quarlo"};
   EXPECT_FALSE(other.Start(1, const_cast<char**>(argv), &error));
   EXPECT_NE(std::string::npos, error.find("started in " + tree_.root() + ",")) << error;
-  EXPECT_NE(std::string::npos, error.find("C: is " + tree_.Path("C"))) << error;
-  EXPECT_NE(std::string::npos, error.find("QUARLO_DRIVE_")) << error;
+  EXPECT_NE(std::string::npos, error.find("QUARLO_DRIVE_C=" + tree_.Path("C"))) << error;
+  EXPECT_NE(std::string::npos, error.find("QUARLO_DRIVE_D=" + tree_.Path("D"))) << error;
 
   setenv("QUARLO_DRIVE_E", tree_.Path("nothing").c_str(), 1);
   EXPECT_FALSE(other.Start(1, const_cast<char**>(argv), &error));
