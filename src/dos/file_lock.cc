@@ -1,6 +1,10 @@
-// Record locks for the door's shared files: POSIX fcntl locks, which a
+// Record locks for the door's shared files: fcntl record locks, which a
 // network file system carries between machines, and which the end of the
 // process always releases, so that a crash leaves nothing held.
+//
+// They are open-file-description locks: a classic POSIX lock is dropped by
+// the close of any descriptor of the file, and the door opens and closes the
+// locked file itself (KILLARCS.BAT) while it holds the lock.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,8 +35,12 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   whole_file.l_type = F_WRLCK;
   whole_file.l_whence = SEEK_SET;
   // A break while waiting ends the wait; the door then stops at its next
-  // request, which releases nothing it does not hold.
-  if (fcntl(fd, F_SETLKW, &whole_file) != 0) {
+  // request.
+  int result;
+  do {
+    result = fcntl(fd, F_OFD_SETLKW, &whole_file);
+  } while (result != 0 && errno == EINTR && !BreakRequested());
+  if (result != 0) {
     int saved = errno;
     close(fd);
     return DosErrorFromErrno(saved, Request::kOpen);
