@@ -311,11 +311,15 @@ TEST_F(PosixPlatformTest, HandlersAreInstalledAndRestored) {
   EXPECT_EQ(before_pipe.sa_handler, now.sa_handler);
 }
 
-// Writes what the program was given to a file beside it.
+// Writes what the program was given to a file beside it. Builtins only: the
+// shell blocks every signal around a fork of its own, which a forked reader
+// of its status could catch.
 const char kShowArgs[] =
     "#!/bin/sh\n"
-    "{ printf '%s\\n' \"$#\" \"[$1]\"; pwd -P; grep -E '^Sig(Blk|Ign):' /proc/$$/status; }"
-    " > \"$0.out\"\n";
+    "{ printf '%s\\n' \"$#\" \"[$1]\"; pwd -P\n"
+    "  while read -r line; do\n"
+    "    case \"$line\" in SigBlk:*|SigIgn:*) printf '%s\\n' \"$line\";; esac\n"
+    "  done < /proc/$$/status; } > \"$0.out\"\n";
 
 TEST_F(PosixPlatformTest, ExecutePassesTheTailAsOneArgumentAndTheDirectory) {
   tree_.Executable("C/bin/showargs", kShowArgs);
