@@ -5,14 +5,14 @@
 #include <cerrno>
 
 #include "shell/builtins.h"
-#include "shell/messages.h"
 #include "shell/pager.h"
 
 namespace shell {
 
 int RunMore(const Stage&, const ShellContext& context, Output& out) {
+  // A caller's input that was closed to start with has no Enter to give.
   dos::ConsoleInput keys(context.caller_fd);
-  Pager pager(&out, &keys);
+  Pager pager(&out, context.caller_fd >= 0 ? &keys : nullptr);
   char buffer[4096];
   bool read_failed = false;
   while (!out.failed()) {

@@ -21,7 +21,8 @@ class Pager {
   static constexpr int kPageRows = 24;
   static constexpr int kColumns = 80;
 
-  Pager(Output* out, dos::ConsoleInput* keys) : out_(out), keys_(keys) {}
+  // With no caller's input to wait on (`keys` null), nothing pauses.
+  Pager(Output* out, dos::ConsoleInput* keys) : out_(out), keys_(keys), pausing_(keys != nullptr) {}
 
   // Pages these bytes of text; they go out unchanged.
   void Feed(std::string_view text);
@@ -38,9 +39,9 @@ class Pager {
 
   Output* out_;
   dos::ConsoleInput* keys_;
+  bool pausing_;
   int rows_ = 0;
   int column_ = 0;
-  bool pausing_ = true;
   Escape escape_ = Escape::kNone;
 };
 
