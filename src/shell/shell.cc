@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,9 +25,19 @@ int SetupError(const std::string& message) {
   return 2;
 }
 
+// A standard handle the interpreter was started without is opened on the
+// null device, so that no pipe or file it opens takes that number and is
+// then mistaken for the caller.
+void OpenMissingStandardHandles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return;
+  }
+}
+
 }  // namespace
 
 int RunInterpreter(int argc, char** argv) {
+  OpenMissingStandardHandles();
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

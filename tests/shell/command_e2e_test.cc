@@ -197,12 +197,12 @@ TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersEnter) {
   EXPECT_EQ(result.out, Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60));
   result = Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS|more");
   EXPECT_EQ(result.out, Lines(1, 24) + kPause + Lines(25, 60));
-  // A caller's input closed from the start has no Enter to wait for.
+  // A caller's input closed from the start is one that has ended.
   options.args = {"-c", "exec <&-; \"$0\" \"$1\"", quarlo_test::BuildDir() + "/quarlo-command",
                   " /C TYPE C:\\FILES\\FILES.BBS | MORE"};
   options.timeout_seconds = 10;
   result = board.Run("/bin/sh", options);
-  EXPECT_EQ(result.out, Lines(1, 60));
+  EXPECT_EQ(result.out, Lines(1, 24) + kPause + Lines(25, 60));
   EXPECT_FALSE(result.timed_out);
 }
 
