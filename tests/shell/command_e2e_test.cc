@@ -235,6 +235,51 @@ TEST(CommandE2eTest, RunsHostProgramsWithTheLinesWordsOnly) {
   EXPECT_EQ(Interpret(board, " /C ..\\BIN\\SHOWARGS x", "FILES").out, "<x>");
 }
 
+// Our archivers are found beside the interpreter's own executable, however
+// it was started, in the build tree's layout and the installed one; never in
+// the current directory, which may hold files unpacked from an upload.
+TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
+  namespace fs = std::filesystem;
+  ScratchBoard board;
+  const std::string script = "#!/bin/sh\nprintf '%s' \"${0##*/}\"; printf ' <%s>' \"$@\"\n";
+  board.Write("HOST/build/libexec/pkzip", script);
+  board.Write("HOST/prefix/libexec/quarlo/lharc", script);
+  board.Write("_$LHTMP/pak", "#!/bin/sh\necho planted\n");
+  board.Write("_$LHTMP/PAK", "#!/bin/sh\necho planted\n");
+  for (const char* rel : {"HOST/build/libexec/pkzip", "HOST/prefix/libexec/quarlo/lharc",
+                          "_$LHTMP/pak", "_$LHTMP/PAK"}) {
+    chmod(board.Path(rel).c_str(), 0755);
+  }
+  board.MakeDir("HOST/prefix/bin");
+  const std::string built = board.Path("HOST/build/quarlo-command");
+  const std::string installed = board.Path("HOST/prefix/bin/quarlo-command");
+  fs::copy_file(quarlo_test::BuildDir() + "/quarlo-command", built);
+  fs::copy_file(quarlo_test::BuildDir() + "/quarlo-command", installed);
+  fs::create_symlink(built, board.Path("_$LHTMP/COMMAND.COM"));
+
+  const struct {
+    std::string program;
+    const char* tail;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* out;
+  } cases[] = {
+      {built, "/C PKZIP -V C:\\FILES\\GAMES", {}, "pkzip <-V> <C:\\FILES\\GAMES>"},
+      {board.Path("_$LHTMP/COMMAND.COM"), " /C pkzip.exe -V", {}, "pkzip <-V>"},
+      {installed, " /C LHARC a /m C:\\FILES\\GAMES.LZH", {},
+       "lharc <a> </m> <C:\\FILES\\GAMES.LZH>"},
+      {built, " /C LHARC a", {}, "Bad command or file name\r\n"},
+      {built, " /C PAK A /WA C:\\X.PAK", {{"PATH", ".:/usr/bin:/bin"}},
+       "Bad command or file name\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.args = {c.tail};
+    options.cwd = "_$LHTMP";
+    options.env = c.env;
+    EXPECT_EQ(board.Run(c.program, options).out, c.out) << c.tail;
+  }
+}
+
 TEST(CommandE2eTest, ErrorsAsDosShowsThem) {
   ScratchBoard board;
   board.Write("FILES/FILES.BBS", "x");
