@@ -1,0 +1,87 @@
+#include "zip/pager.h"
+
+namespace zip {
+
+namespace {
+
+constexpr char kPrompt[] = "-- More --";
+// Back to the start of the prompt's row, blanks over it, and back again.
+constexpr char kClearPrompt[] = "\r          \r";
+
+}  // namespace
+
+void Pager::Feed(std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (WrapsBefore(c)) {
+      ++rows_;
+      column_ = 0;
+    }
+    if (rows_ >= kPageRows) {
+      // A full page is on the screen and this byte would begin the next.
+      out_->Write(text.substr(start, i - start));
+      start = i;
+      if (pausing_) Pause();
+      rows_ = 0;
+      if (out_->failed()) return;
+    }
+    Advance(c);
+  }
+  out_->Write(text.substr(start));
+}
+
+void Pager::Pause() {
+  out_->Write(kPrompt);
+  if (!out_->Flush()) return;
+  pausing_ = keys_->SkipLine();
+  // Whether or not the caller's terminal echoed the Enter, the next page
+  // then starts at the left of a clean row.
+  out_->Write(kClearPrompt);
+}
+
+bool Pager::WrapsBefore(unsigned char c) const {
+  // A terminal with deferred wrap moves to the next row only when one more
+  // printing character follows a full one.
+  return escape_ == Escape::kNone && column_ >= kColumns && c != '\n' && c != '\r' && c != '\b' &&
+         c != 0x1b && c != 0x07;
+}
+
+void Pager::Advance(unsigned char c) {
+  switch (escape_) {
+    case Escape::kStart:
+      escape_ = c == '[' ? Escape::kSequence : Escape::kNone;
+      return;
+    case Escape::kSequence:
+      if (c >= 0x40 && c <= 0x7e) escape_ = Escape::kNone;
+      return;
+    case Escape::kNone:
+      break;
+  }
+  switch (c) {
+    case '\n':
+      ++rows_;
+      column_ = 0;
+      break;
+    case '\r':
+      column_ = 0;
+      break;
+    case '\t':
+      column_ = (column_ / 8 + 1) * 8;
+      if (column_ > kColumns) column_ = kColumns;
+      break;
+    case '\b':
+      if (column_ > 0) --column_;
+      break;
+    case 0x1b:
+      escape_ = Escape::kStart;
+      break;
+    case 0x07:
+      break;
+    default:
+      ++column_;
+      break;
+  }
+}
+
+}  // namespace zip

@@ -1,0 +1,266 @@
+#include "zip/pkunzip_program.h"
+
+#include <string>
+#include <vector>
+
+#include "dos/console_input.h"
+#include "zip/caller_output.h"
+#include "zip/extract.h"
+#include "zip/filespec.h"
+#include "zip/listing.h"
+#include "zip/member_reader.h"
+#include "zip/methods.h"
+#include "zip/pager.h"
+#include "zip/program_common.h"
+#include "zip/typed_text.h"
+
+namespace zip {
+
+namespace {
+
+constexpr char kProgram[] = "PKUNZIP";
+
+enum class Mode { kExtract, kType, kTest, kList };
+
+struct Options {
+  Mode mode = Mode::kExtract;
+  bool replace = false;
+  bool pause = false;
+};
+
+struct OptionEntry {
+  const char* letters;  // upper case
+  void (*apply)(Options*);
+};
+
+const OptionEntry kOptions[] = {
+    {"O", [](Options* o) { o->replace = true; }},
+    {"C", [](Options* o) { o->mode = Mode::kType; o->pause = false; }},
+    {"CM", [](Options* o) { o->mode = Mode::kType; o->pause = true; }},
+    {"T", [](Options* o) { o->mode = Mode::kTest; }},
+    {"V", [](Options* o) { o->mode = Mode::kList; }},
+};
+
+bool ApplyOption(const std::string& arg, Options* options) {
+  std::string letters;
+  for (size_t i = 1; i < arg.size(); ++i) {
+    char c = arg[i];
+    letters += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  for (const OptionEntry& entry : kOptions) {
+    if (letters == entry.letters) {
+      entry.apply(options);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Usage(CallerOutput* out) {
+  out->Line("Usage: PKUNZIP [option] zipfile [filespec...]");
+  out->Line("  (none)  extract into the current directory, keeping existing files");
+  out->Line("  -o      extract into the current directory, replacing existing files");
+  out->Line("  -c      type the matching files to the screen");
+  out->Line("  -cm     type the matching files to the screen, a screenful at a time");
+  out->Line("  -t      test the archive");
+  out->Line("  -v      list the archive");
+}
+
+// Control characters in a member's name would move the caller's cursor.
+std::string Shown(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = '?';
+  }
+  return shown;
+}
+
+std::string MemberProblem(const Entry& entry, const std::string& problem) {
+  return std::string(kProgram) + ": " + Shown(entry.name) + ": " + problem;
+}
+
+// Why a member cannot be decoded at all, or "" when it can.
+std::string Undecodable(const Entry& entry) {
+  if (entry.encrypted()) return StatusText(Status::kEncrypted);
+  if (!CanDecode(entry)) return std::string(StatusText(Status::kUnsupportedMethod)) + " (" + MethodName(entry.method) + ")";
+  return "";
+}
+
+class Run {
+ public:
+  Run(const Options& options, const std::string& name, OpenedArchive* opened, CallerOutput* out)
+      : options_(options), name_(name), opened_(*opened), out_(*out) {}
+
+  int Type(const std::vector<std::string>& specs);
+  int Extract();
+  int Test();
+
+ private:
+  bool DirectoryEnded(const DirectoryReader& reader, TypedText* text);
+
+  const Options& options_;
+  const std::string& name_;
+  OpenedArchive& opened_;
+  CallerOutput& out_;
+  bool problem_ = false;
+};
+
+bool Run::DirectoryEnded(const DirectoryReader& reader, TypedText* text) {
+  if (reader.status() == Status::kOk) return true;
+  std::string line = std::string(kProgram) + ": " + name_ + ": " + StatusText(reader.status());
+  if (text != nullptr) {
+    text->Message(line);
+  } else {
+    out_.Line(line);
+  }
+  problem_ = true;
+  return false;
+}
+
+int Run::Type(const std::vector<std::string>& specs) {
+  dos::ConsoleInput keys(0);
+  Pager pager(&out_, &keys);
+  TypedText text(&out_, options_.pause ? &pager : nullptr);
+  std::vector<bool> matched(specs.size(), false);
+  DirectoryReader reader(opened_.archive);
+  Entry entry;
+  while (reader.Next(&entry) && !out_.failed()) {
+    if (!entry.is_plain_file()) continue;
+    bool wanted = specs.empty();
+    for (size_t i = 0; i < specs.size(); ++i) {
+      if (MatchesFilespec(specs[i], entry.name)) matched[i] = wanted = true;
+    }
+    if (!wanted) continue;
+    std::string why = Undecodable(entry);
+    if (!why.empty()) {
+      text.Message(MemberProblem(entry, why));
+      problem_ = true;
+      continue;
+    }
+    text.StartMember();
+    Status status = ExtractMember(opened_.file, entry, text);
+    if (status != Status::kOk && status != Status::kWriteError) {
+      text.Message(MemberProblem(entry, StatusText(status)));
+      problem_ = true;
+    }
+  }
+  DirectoryEnded(reader, &text);
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (!matched[i]) {
+      text.Message(std::string(kProgram) + ": no file matching " + specs[i] + " in " + name_);
+      problem_ = true;
+    }
+  }
+  return problem_ ? kExitMemberProblem : kExitOk;
+}
+
+int Run::Extract() {
+  DirectoryReader reader(opened_.archive);
+  Entry entry;
+  while (reader.Next(&entry) && !out_.failed()) {
+    // Directories are not made: member paths are dropped.
+    if (entry.is_directory()) continue;
+    if (!entry.is_plain_file()) {
+      out_.Line(MemberProblem(entry, entry.is_symlink() ? "a link, skipped" : "not a plain file, skipped"));
+      continue;
+    }
+    std::string name = ExtractionName(entry.name);
+    if (name.empty()) {
+      out_.Line(MemberProblem(entry, "no usable file name, skipped"));
+      problem_ = true;
+      continue;
+    }
+    std::string why = Undecodable(entry);
+    if (!why.empty()) {
+      out_.Line(MemberProblem(entry, why));
+      problem_ = true;
+      continue;
+    }
+    const MethodInfo* method = FindMethod(entry.method);
+    char verb[16];
+    snprintf(verb, sizeof verb, "%11s", method->verb);
+    out_.Write(std::string(verb) + ": " + Shown(name));
+    out_.Flush();
+    ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace);
+    if (outcome.problem.empty()) {
+      out_.Line("");
+    } else {
+      out_.Line("  -- " + outcome.problem);
+    }
+    if (outcome.failed) problem_ = true;
+  }
+  DirectoryEnded(reader, nullptr);
+  return problem_ ? kExitMemberProblem : kExitOk;
+}
+
+int Run::Test() {
+  DirectoryReader reader(opened_.archive);
+  Entry entry;
+  while (reader.Next(&entry) && !out_.failed()) {
+    if (entry.is_directory()) continue;
+    std::string why = Undecodable(entry);
+    if (why.empty()) {
+      NullSink sink;
+      Status status = ExtractMember(opened_.file, entry, sink);
+      if (status != Status::kOk) why = StatusText(status);
+    }
+    out_.Line("    Testing: " + Shown(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
+    if (!why.empty()) problem_ = true;
+  }
+  DirectoryEnded(reader, nullptr);
+  return problem_ ? kExitMemberProblem : kExitOk;
+}
+
+}  // namespace
+
+int PkunzipMain(int argc, char** argv) {
+  PrepareProgramOutput();
+  CallerOutput out(1);
+  Options options;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    if (!ApplyOption(argv[i], &options)) {
+      out.Line(std::string(kProgram) + ": unknown option " + argv[i]);
+      Usage(&out);
+      out.Flush();
+      return kExitUsage;
+    }
+  }
+  if (i >= argc) {
+    Usage(&out);
+    return out.Flush() ? kExitUsage : kExitOutputFailed;
+  }
+  std::string name = WithZipExtension(argv[i++]);
+  std::vector<std::string> specs;
+  for (; i < argc; ++i) {
+    if (argv[i][0] != '\0') specs.push_back(argv[i]);
+  }
+
+  int code;
+  OpenedArchive opened;
+  if (!OpenNamedArchive(kProgram, name, &opened, &out)) {
+    code = kExitNoArchive;
+  } else {
+    Run run(options, name, &opened, &out);
+    switch (options.mode) {
+      case Mode::kType:
+        code = run.Type(specs);
+        break;
+      case Mode::kTest:
+        code = run.Test();
+        break;
+      case Mode::kList:
+        code = WriteListing(kProgram, name, opened.archive, &out) == Status::kOk ? kExitOk : kExitMemberProblem;
+        break;
+      case Mode::kExtract:
+      default:
+        code = run.Extract();
+        break;
+    }
+  }
+  if (!out.Flush()) return kExitOutputFailed;
+  return code;
+}
+
+}  // namespace zip
