@@ -86,9 +86,10 @@ TEST(ShowArchiveTest, TheRealArchiversServeViewAndDisplay) {
   DoorBoard board(0, 10);
   board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
   board.Write("work/README.TXT", "Hello from inside the ZIP.\n");
+  board.MakeDir("FILES");
   std::string zip = "cd " + board.Path("work") + " && zip -q " + board.Path("FILES/GAMES.ZIP") +
                     " README.TXT";
-  if (system(zip.c_str()) != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  ASSERT_EQ(system(zip.c_str()), 0) << "Info-ZIP zip (scripts/install-deps) makes the fixture";
   RunResult r = board.Door({"/r"}, "d\r\nGAMES\r\nREADME.TXT\r\nn\r\n\r\nq\r\n");
   EXPECT_EQ(r.exit_code, 0);
   size_t listing = r.out.find("README.TXT");
