@@ -71,11 +71,11 @@ int DeleteOne(std::string_view dos_path, const ShellContext& context, Output& ou
 int RunDel(const Stage& stage, const ShellContext& context, Output& out) {
   if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
   if (stage.words.size() > 2) return Fail(out, kTooManyParameters);
-  std::string_view spec = stage.words[1];
+  std::string_view filespec = stage.words[1];
   std::string_view directory, pattern;
-  SplitDosPath(spec, &directory, &pattern);
+  SplitDosPath(filespec, &directory, &pattern);
   if (pattern.empty()) return Fail(out, kFileNotFound);
-  if (!HasWildcards(pattern)) return DeleteOne(spec, context, out);
+  if (!HasWildcards(pattern)) return DeleteOne(filespec, context, out);
 
   std::string host_dir;
   int error = ResolveDosPath(context, directory.empty() ? "." : directory, &host_dir);
