@@ -60,7 +60,14 @@ Status ZipArchive::Open(ArchiveFile* file) {
     }
   }
   if (found < 0) found = fallback;
-  if (found < 0) return Status::kNotZip;
+  if (found < 0) {
+    uint8_t sig[4];
+    if (ReadExactly(*file, 0, sig, 4) == Status::kOk && Load32(sig) == kLocalHeaderSignature) {
+      headers_only_ = true;
+      return Status::kOk;
+    }
+    return Status::kNotZip;
+  }
 
   const uint8_t* end = tail.data() + found;
   const uint64_t end_pos = tail_start + static_cast<uint64_t>(found);
@@ -137,8 +144,89 @@ bool DirectoryReader::Fail(Status status) {
   return false;
 }
 
+namespace {
+
+// Reads the ZIP64 extra field's sizes into *size and *packed where their
+// 32-bit fields said to; `offset` likewise when not null.
+void ApplyZip64Extra(const std::vector<uint8_t>& extra, uint64_t* size, uint64_t* packed, uint64_t* offset) {
+  bool need_size = *size == kZip64Marker32;
+  bool need_packed = *packed == kZip64Marker32;
+  bool need_offset = offset != nullptr && *offset == kZip64Marker32;
+  for (size_t i = 0; i + 4 <= extra.size();) {
+    uint16_t id = Load16(&extra[i]);
+    size_t n = Load16(&extra[i + 2]);
+    size_t at = i + 4, stop = at + n;
+    if (stop > extra.size()) break;
+    if (id == kExtraZip64) {
+      // The field holds, in this order, those values whose 32-bit field is
+      // all ones.
+      if (need_size && at + 8 <= stop) {
+        *size = Load64(&extra[at]);
+        at += 8;
+        need_size = false;
+      }
+      if (need_packed && at + 8 <= stop) {
+        *packed = Load64(&extra[at]);
+        at += 8;
+        need_packed = false;
+      }
+      if (need_offset && at + 8 <= stop) {
+        *offset = Load64(&extra[at]);
+        need_offset = false;
+      }
+    }
+    i = stop;
+  }
+  // Without the field a value of all ones is taken as written: writers
+  // that never needed ZIP64 can hit it by chance.
+}
+
+}  // namespace
+
+bool DirectoryReader::NextLocal(Entry* entry) {
+  ArchiveFile& file = archive_.file();
+  uint8_t h[kLocalHeaderSize];
+  if (ReadExactly(file, next_local_, h, sizeof h) != Status::kOk || Load32(h) != kLocalHeaderSignature) {
+    return Fail(Status::kTruncated);
+  }
+  *entry = Entry();
+  entry->version_needed = Load16(h + 4);
+  entry->flags = Load16(h + 6);
+  entry->method = Load16(h + 8);
+  entry->dos_time = Load16(h + 10);
+  entry->dos_date = Load16(h + 12);
+  entry->crc = Load32(h + 14);
+  entry->compressed_size = Load32(h + 18);
+  entry->uncompressed_size = Load32(h + 22);
+  uint32_t name_size = Load16(h + 26), extra_size = Load16(h + 28);
+  std::string name(name_size, '\0');
+  extra_.resize(extra_size);
+  uint64_t at = next_local_ + kLocalHeaderSize;
+  if (ReadExactly(file, at, reinterpret_cast<uint8_t*>(name.data()), name_size) != Status::kOk ||
+      ReadExactly(file, at + name_size, extra_.data(), extra_size) != Status::kOk) {
+    return Fail(Status::kTruncated);
+  }
+  ApplyZip64Extra(extra_, &entry->uncompressed_size, &entry->compressed_size, nullptr);
+  // With a data descriptor the sizes may be known only after the data,
+  // and then nothing tells where the next member starts.
+  if ((entry->flags & kFlagDataDescriptor) && entry->compressed_size == 0 && entry->crc == 0) {
+    return Fail(Status::kTruncated);
+  }
+  entry->local_header_offset = next_local_;
+  entry->name = (entry->flags & kFlagUtf8) ? Utf8ToCp437(name) : std::move(name);
+  next_local_ = at + name_size + extra_size + entry->compressed_size;
+  if (entry->flags & kFlagDataDescriptor) {
+    uint8_t sig[4];
+    bool signed_descriptor = ReadExactly(file, next_local_, sig, 4) == Status::kOk && Load32(sig) == kDataDescriptorSignature;
+    next_local_ += (signed_descriptor ? 4 : 0) + 12;
+  }
+  ++count_;
+  return true;
+}
+
 bool DirectoryReader::Next(Entry* entry) {
   if (done_) return false;
+  if (archive_.headers_only()) return NextLocal(entry);
   if (left_ == 0) {
     done_ = true;
     uint64_t declared = archive_.declared_count();
@@ -177,38 +265,7 @@ bool DirectoryReader::Next(Entry* entry) {
   }
   left_ -= record_size;
 
-  // The ZIP64 extra field holds, in this order, those of the three sizes
-  // and offsets whose 32-bit field is all ones.
-  bool need_size = entry->uncompressed_size == kZip64Marker32;
-  bool need_compressed = entry->compressed_size == kZip64Marker32;
-  bool need_offset = offset == kZip64Marker32;
-  for (size_t i = 0; i + 4 <= extra_.size();) {
-    uint16_t id = Load16(&extra_[i]);
-    size_t size = Load16(&extra_[i + 2]);
-    size_t data = i + 4;
-    if (data + size > extra_.size()) break;
-    if (id == kExtraZip64) {
-      size_t at = data, stop = data + size;
-      if (need_size && at + 8 <= stop) {
-        entry->uncompressed_size = Load64(&extra_[at]);
-        at += 8;
-        need_size = false;
-      }
-      if (need_compressed && at + 8 <= stop) {
-        entry->compressed_size = Load64(&extra_[at]);
-        at += 8;
-        need_compressed = false;
-      }
-      if (need_offset && at + 8 <= stop) {
-        offset = Load64(&extra_[at]);
-        need_offset = false;
-      }
-    }
-    i = data + size;
-  }
-  // Without the ZIP64 field a value of all ones is taken as written: small
-  // writers that never needed ZIP64 can still hit it by chance.
-
+  ApplyZip64Extra(extra_, &entry->uncompressed_size, &entry->compressed_size, &offset);
   entry->local_header_offset = offset + static_cast<uint64_t>(archive_.prefix_size());
   entry->name = (entry->flags & kFlagUtf8) ? Utf8ToCp437(name) : std::move(name);
   ++count_;

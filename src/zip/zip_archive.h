@@ -48,9 +48,13 @@ struct Entry {
 class ZipArchive {
  public:
   // Finds the end records of the ZIP in `file`, which must outlive this
-  // object. kNotZip when there are none, kBadDirectory when they describe
-  // a directory the file cannot hold.
+  // object. kNotZip when there are none (and no member at the start of the
+  // file), kBadDirectory when they describe a directory the file cannot
+  // hold.
   Status Open(ArchiveFile* file);
+
+  // No end record was found: members come from their local headers.
+  bool headers_only() const { return headers_only_; }
 
   ArchiveFile& file() const { return *file_; }
   // The member count the end record declares (mod 65536 without ZIP64).
@@ -64,9 +68,8 @@ class ZipArchive {
   uint64_t directory_size() const { return directory_size_; }
 
  private:
-  Status ReadZip64End(uint64_t locator_pos, uint64_t* record_pos);
-
   ArchiveFile* file_ = nullptr;
+  bool headers_only_ = false;
   uint64_t declared_count_ = 0;
   bool zip64_ = false;
   std::string comment_;
@@ -84,16 +87,19 @@ class DirectoryReader {
   // or where it is damaged (status() tells which).
   bool Next(Entry* entry);
   // kOk after a clean end; kBadDirectory when a record was damaged or the
-  // count differs from the declared one; kReadError.
+  // count differs from the declared one; kTruncated after a walk of the
+  // local headers; kReadError.
   Status status() const { return status_; }
   uint64_t count() const { return count_; }
 
  private:
   bool Fail(Status status);
+  bool NextLocal(Entry* entry);
 
   const ZipArchive& archive_;
   std::unique_ptr<MemberInput> input_;
   uint64_t left_;  // directory bytes not yet read
+  uint64_t next_local_ = 0;  // the next local header, when walking them
   uint64_t count_ = 0;
   Status status_ = Status::kOk;
   bool done_ = false;

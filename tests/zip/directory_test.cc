@@ -1,0 +1,279 @@
+// The directory reader on crafted archives: where the ZIP starts, where
+// its directory is, how names come out, and what damage does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zip/member_reader.h"
+#include "zip/zip_archive.h"
+#include "zip/zip_format.h"
+#include "zip_builder.h"
+#include "zip_test_util.h"
+
+namespace {
+
+using zip::Status;
+using zip_test::ArchiveOptions;
+using zip_test::BuildZip;
+using zip_test::StringSink;
+using zip_test::TestMember;
+
+struct Listed {
+  Status open = Status::kOk;
+  Status end = Status::kOk;
+  int64_t prefix = 0;
+  std::string comment;
+  bool zip64 = false;
+  std::vector<zip::Entry> entries;
+  std::vector<std::string> contents;  // decoded, "<error>" when it failed
+  std::vector<Status> statuses;
+};
+
+// Opens the archive, walks its directory and decodes every member.
+Listed ReadAll(const std::string& bytes) {
+  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+  zip::ZipArchive archive;
+  Listed listed;
+  listed.open = archive.Open(&file);
+  if (listed.open != Status::kOk) return listed;
+  listed.prefix = archive.prefix_size();
+  listed.comment = archive.comment();
+  listed.zip64 = archive.zip64();
+  zip::DirectoryReader reader(archive);
+  zip::Entry e;
+  while (reader.Next(&e)) {
+    StringSink sink;
+    Status status = zip::ExtractMember(file, e, sink);
+    listed.entries.push_back(e);
+    listed.statuses.push_back(status);
+    listed.contents.push_back(status == Status::kOk ? sink.bytes : "<error>");
+  }
+  listed.end = reader.status();
+  return listed;
+}
+
+std::vector<TestMember> TwoMembers() {
+  return {TestMember::Stored("ONE.TXT", "first\r\n"), TestMember::Stored("TWO.TXT", "second\r\n")};
+}
+
+TEST(DirectoryTest, PlainArchive) {
+  Listed l = ReadAll(BuildZip(TwoMembers()));
+  ASSERT_EQ(l.open, Status::kOk);
+  EXPECT_EQ(l.end, Status::kOk);
+  ASSERT_EQ(l.entries.size(), 2u);
+  EXPECT_EQ(l.entries[0].name, "ONE.TXT");
+  EXPECT_EQ(l.contents[1], "second\r\n");
+}
+
+TEST(DirectoryTest, BytesBeforeTheZip) {
+  // A self-extractor's stub in front, with offsets counted from the ZIP
+  // (a stub simply put in front) or from the file (offsets adjusted).
+  for (bool adjusted : {false, true}) {
+    ArchiveOptions options;
+    options.prefix = "MZ" + std::string(3000, '\x90');
+    options.offsets_include_prefix = adjusted;
+    Listed l = ReadAll(BuildZip(TwoMembers(), options));
+    ASSERT_EQ(l.open, Status::kOk) << adjusted;
+    EXPECT_EQ(l.prefix, adjusted ? 0 : 3002);
+    ASSERT_EQ(l.contents.size(), 2u);
+    EXPECT_EQ(l.contents[0], "first\r\n");
+    EXPECT_EQ(l.contents[1], "second\r\n");
+  }
+}
+
+TEST(DirectoryTest, CommentEvenWithASignatureInIt) {
+  ArchiveOptions options;
+  options.comment = std::string("Board ads\r\nPK\x05\x06 not an end record\r\n", 40);
+  Listed l = ReadAll(BuildZip(TwoMembers(), options));
+  ASSERT_EQ(l.open, Status::kOk);
+  EXPECT_EQ(l.comment, options.comment);
+  EXPECT_EQ(l.entries.size(), 2u);
+}
+
+TEST(DirectoryTest, Zip64RecordsAndExtraField) {
+  std::vector<TestMember> members = TwoMembers();
+  members[1].zip64 = true;
+  ArchiveOptions options;
+  options.zip64_end = true;
+  Listed l = ReadAll(BuildZip(members, options));
+  ASSERT_EQ(l.open, Status::kOk);
+  EXPECT_TRUE(l.zip64);
+  EXPECT_EQ(l.end, Status::kOk);
+  ASSERT_EQ(l.contents.size(), 2u);
+  EXPECT_EQ(l.entries[1].uncompressed_size, 8u);
+  EXPECT_EQ(l.contents[1], "second\r\n");
+}
+
+TEST(DirectoryTest, MoreThan65535Members) {
+  std::vector<TestMember> members;
+  for (int i = 0; i < 70000; ++i) members.push_back(TestMember::Stored("F" + std::to_string(i), "x"));
+  // With ZIP64 end records, and without them (a writer that lets the 16-bit
+  // count wrap around).
+  for (bool zip64 : {true, false}) {
+    ArchiveOptions options;
+    options.zip64_end = zip64;
+    std::string bytes = BuildZip(members, options);
+    zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+    zip::ZipArchive archive;
+    ASSERT_EQ(archive.Open(&file), Status::kOk);
+    zip::DirectoryReader reader(archive);
+    zip::Entry e, last;
+    while (reader.Next(&e)) last = e;
+    EXPECT_EQ(reader.status(), Status::kOk) << zip64;
+    EXPECT_EQ(reader.count(), 70000u) << zip64;
+    EXPECT_EQ(last.name, "F69999");
+    StringSink sink;
+    EXPECT_EQ(zip::ExtractMember(file, last, sink), Status::kOk);
+    EXPECT_EQ(sink.bytes, "x");
+  }
+}
+
+TEST(DirectoryTest, Utf8NamesBecomeCp437) {
+  struct Case {
+    std::string stored;
+    bool utf8;
+    std::string shown;
+  } cases[] = {
+      {"K\xc3\xa4se.TXT", true, "K\x84se.TXT"},
+      {"\xe2\x96\x91\xe2\x82\xac.DAT", true, "\xb0?.DAT"},  // a shade block, and a euro sign CP437 lacks
+      {"K\x84se.TXT", false, "K\x84se.TXT"},                 // CP437 already: as stored
+  };
+  for (const Case& c : cases) {
+    TestMember m = TestMember::Stored(c.stored, "x");
+    if (c.utf8) m.flags |= zip::kFlagUtf8;
+    Listed l = ReadAll(BuildZip({m}));
+    ASSERT_EQ(l.entries.size(), 1u);
+    EXPECT_EQ(l.entries[0].name, c.shown);
+  }
+}
+
+TEST(DirectoryTest, DataDescriptorMembers) {
+  std::vector<TestMember> members = TwoMembers();
+  members[0].descriptor = true;
+  Listed l = ReadAll(BuildZip(members));
+  ASSERT_EQ(l.contents.size(), 2u);
+  EXPECT_EQ(l.statuses[0], Status::kOk);
+  EXPECT_EQ(l.contents[0], "first\r\n");
+  EXPECT_EQ(l.contents[1], "second\r\n");
+}
+
+TEST(DirectoryTest, KindsOfMember) {
+  TestMember dir = TestMember::Stored("DOCS/", "");
+  TestMember dos_dir = TestMember::Stored("GAMES", "");
+  dos_dir.external_attributes = zip::kDosAttrDirectory;
+  TestMember link = TestMember::Symlink("LINK", "/etc/passwd");
+  TestMember fifo = TestMember::Stored("FIFO", "");
+  fifo.version_made_by = 3 << 8;
+  fifo.external_attributes = 0010644u << 16;
+  TestMember plain_unix = TestMember::Stored("README", "r");
+  plain_unix.version_made_by = 3 << 8;
+  plain_unix.external_attributes = 0100644u << 16;
+  Listed l = ReadAll(BuildZip({dir, dos_dir, link, fifo, plain_unix}));
+  ASSERT_EQ(l.entries.size(), 5u);
+  EXPECT_TRUE(l.entries[0].is_directory());
+  EXPECT_TRUE(l.entries[1].is_directory());
+  EXPECT_TRUE(l.entries[2].is_symlink());
+  EXPECT_FALSE(l.entries[2].is_plain_file());
+  EXPECT_FALSE(l.entries[3].is_plain_file());
+  EXPECT_TRUE(l.entries[4].is_plain_file());
+}
+
+TEST(DirectoryTest, NotAZip) {
+  for (const std::string& bytes : {std::string(), std::string("PK"), std::string(5000, 'x'),
+                                   std::string("This is a text file.\r\n")}) {
+    EXPECT_EQ(ReadAll(bytes).open, Status::kNotZip) << bytes.size();
+  }
+}
+
+TEST(DirectoryTest, DamagedDirectoryServesWhatComesBefore) {
+  std::string bytes = BuildZip(TwoMembers());
+  // The second central record's signature.
+  size_t second = bytes.rfind(std::string("PK\x01\x02", 4));
+  bytes[second + 2] = 'X';
+  Listed l = ReadAll(bytes);
+  ASSERT_EQ(l.open, Status::kOk);
+  ASSERT_EQ(l.entries.size(), 1u);
+  EXPECT_EQ(l.contents[0], "first\r\n");
+  EXPECT_EQ(l.end, Status::kBadDirectory);
+}
+
+TEST(DirectoryTest, CountDifferingFromTheEndRecord) {
+  std::string bytes = BuildZip(TwoMembers());
+  bytes[bytes.size() - 22 + 10] = 3;  // three members declared
+  Listed l = ReadAll(bytes);
+  EXPECT_EQ(l.entries.size(), 2u);
+  EXPECT_EQ(l.end, Status::kBadDirectory);
+}
+
+TEST(DirectoryTest, DirectoryPointingOutsideTheFile) {
+  std::string bytes = BuildZip(TwoMembers());
+  bytes[bytes.size() - 22 + 15] = 0x7f;  // directory size ~2 GB
+  EXPECT_EQ(ReadAll(bytes).open, Status::kBadDirectory);
+}
+
+TEST(DirectoryTest, CutShortArchiveIsReadFromItsLocalHeaders) {
+  std::vector<TestMember> members = TwoMembers();
+  members.push_back(TestMember::Stored("THREE.TXT", std::string(1000, '3')));
+  std::string bytes = BuildZip(members);
+  // Cut inside the third member's data: the directory is gone.
+  std::string cut = bytes.substr(0, bytes.find(std::string(1000, '3')) + 500);
+  Listed l = ReadAll(cut);
+  ASSERT_EQ(l.open, Status::kOk);
+  ASSERT_EQ(l.entries.size(), 3u);
+  EXPECT_EQ(l.contents[0], "first\r\n");
+  EXPECT_EQ(l.contents[1], "second\r\n");
+  EXPECT_EQ(l.statuses[2], Status::kTruncated);
+  EXPECT_EQ(l.end, Status::kTruncated);
+}
+
+TEST(DirectoryTest, MemberProblems) {
+  TestMember encrypted = TestMember::Stored("SECRET", "xxxxxxxxxxxx");
+  encrypted.flags |= zip::kFlagEncrypted;
+  TestMember unsupported = TestMember::Packed("WAV", zip::kWavPack, 0, "data", "data");
+  TestMember bad_crc = TestMember::Stored("BAD", "content");
+  bad_crc.crc ^= 1;
+  TestMember longer = TestMember::Stored("LONG", "content");
+  longer.uncompressed_size = 3;  // stored data longer than the member
+  // A huge declared length: nothing is allocated from it, and the data
+  // simply runs out.
+  TestMember huge = TestMember::Stored("HUGE", "tiny");
+  huge.zip64 = true;
+  huge.uncompressed_size = uint64_t{1} << 40;
+  TestMember huge_deflated = TestMember::Packed("HUGE2", zip::kDeflated, 0, std::string("\x03\x00", 2), "");
+  huge_deflated.zip64 = true;
+  huge_deflated.uncompressed_size = uint64_t{1} << 40;
+  Listed l = ReadAll(BuildZip({encrypted, unsupported, bad_crc, longer, huge, huge_deflated}));
+  ASSERT_EQ(l.statuses.size(), 6u);
+  EXPECT_EQ(l.statuses[0], Status::kEncrypted);
+  EXPECT_EQ(l.statuses[1], Status::kUnsupportedMethod);
+  EXPECT_EQ(l.statuses[2], Status::kBadCrc);
+  EXPECT_EQ(l.statuses[3], Status::kBadSize);
+  EXPECT_EQ(l.statuses[4], Status::kCorrupt);  // the data ends inside the archive
+  EXPECT_EQ(l.statuses[5], Status::kBadSize);
+}
+
+TEST(DirectoryTest, LocalHeaderMissing) {
+  std::string bytes = BuildZip(TwoMembers());
+  bytes[bytes.find("second") - 30 - 7 + 1] = 'Q';  // the second local header's signature
+  Listed l = ReadAll(bytes);
+  ASSERT_EQ(l.statuses.size(), 2u);
+  EXPECT_EQ(l.statuses[0], Status::kOk);
+  EXPECT_EQ(l.statuses[1], Status::kBadLocalHeader);
+}
+
+TEST(DirectoryTest, RefusingSinkStopsTheMember) {
+  struct Refusing : zip::Sink {
+    bool Write(const uint8_t*, size_t) override { return false; }
+  } sink;
+  std::string bytes = BuildZip(TwoMembers());
+  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+  zip::ZipArchive archive;
+  ASSERT_EQ(archive.Open(&file), Status::kOk);
+  zip::DirectoryReader reader(archive);
+  zip::Entry e;
+  ASSERT_TRUE(reader.Next(&e));
+  EXPECT_EQ(zip::ExtractMember(file, e, sink), Status::kWriteError);
+}
+
+}  // namespace
