@@ -1,0 +1,256 @@
+// The pieces of PKZIP and PKUNZIP: filespecs, the listing's lines, the
+// typed text's line ends and the pager.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "dos/console_input.h"
+#include "zip/caller_output.h"
+#include "zip/extract.h"
+#include "zip/filespec.h"
+#include "zip/listing.h"
+#include "zip/pager.h"
+#include "zip/typed_text.h"
+#include "zip/zip_format.h"
+#include "zip_builder.h"
+
+namespace {
+
+TEST(FilespecTest, DosWildcards) {
+  struct Case {
+    const char* spec;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.*", "TEST.TXT", true},
+      {"*.*", "README", true},
+      {"*", "TEST.TXT", true},        // a bare star means every file
+      {"*", "README", true},
+      {"*.TXT", "test.txt", true},    // case-blind
+      {"*.TXT", "TEST.TX", false},
+      {"*.TXT", "A.TXT.BAK", false},  // the extension follows the last dot
+      {"TEST.*", "TEST", true},
+      {"TEST.*", "TEST.DOC", true},
+      {"TEST.*", "TESTS.DOC", false},
+      {"TEST?.TXT", "TEST1.TXT", true},
+      {"TEST?.TXT", "TEST.TXT", true},  // ? at the end of a field may match nothing
+      {"TEST?.TXT", "TEST12.TXT", false},
+      {"T?ST.TXT", "TST.TXT", false},   // but not inside it
+      {"README", "readme", true},
+      {"README", "README.TXT", false},  // no dot, no wildcard: no extension
+      {"TEST*", "TEST.EXE", true},      // a wildcard base takes any extension
+      {"TEST*", "TESTING", true},
+      {"*.TXT", "DOCS/A.TXT", true},    // without a directory only the name counts
+      {"DOCS\\*.TXT", "DOCS/A.TXT", true},
+      {"docs/*.txt", "DOCS/A.TXT", true},
+      {"\\DOCS\\A.TXT", "DOCS/A.TXT", true},
+      {"DOCS\\*.TXT", "A.TXT", false},
+      {"DOCS\\*.TXT", "OTHER/A.TXT", false},
+      {"DOCS\\*.TXT", "DOCS/SUB/A.TXT", false},
+      {"*\\*.TXT", "DOCS/A.TXT", true},
+      {"A*B*C*D*E*F*G*H*I*J*K", std::string(200, 'A').c_str(), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zip::MatchesFilespec(c.spec, c.name), c.matches) << c.spec << " vs " << c.name;
+  }
+}
+
+TEST(ExtractionNameTest, PathsDroppedUnsafeNamesRefused) {
+  struct Case {
+    std::string member;
+    std::string name;
+  } cases[] = {
+      {"TEST.TXT", "TEST.TXT"},
+      {"DOCS/README.TXT", "README.TXT"},
+      {"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+      {"../x", "x"},
+      {"/etc/x", "x"},
+      {"C:EVIL.COM", "EVIL.COM"},
+      {"DOCS/", ""},
+      {"..", ""},
+      {"a/.", ""},
+      {"", ""},
+      {std::string("A\0B", 3), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zip::ExtractionName(c.member), c.name) << c.member;
+}
+
+TEST(ListingTest, RatiosAndMethodNames) {
+  EXPECT_EQ(zip::RatioPercent(68, 62), 9);
+  EXPECT_EQ(zip::RatioPercent(750054, 2312), 100);
+  EXPECT_EQ(zip::RatioPercent(100, 150), -50);
+  EXPECT_EQ(zip::RatioPercent(0, 0), 0);
+  EXPECT_EQ(zip::RatioPercent(0, 2), 0);
+  struct Case {
+    uint16_t method;
+    const char* name;
+  } names[] = {{0, "Stored"},   {1, "Shrunk"},   {2, "Reduced1"}, {5, "Reduced4"}, {6, "Imploded"},
+               {8, "Deflated"}, {9, "Deflat64"}, {12, "BZip2"},   {14, "LZMA"},    {97, "WavPack"},
+               {42, "Unk:042"}};
+  for (const Case& c : names) EXPECT_EQ(zip::MethodName(c.method), c.name);
+}
+
+TEST(ListingTest, MemberLines) {
+  zip::Entry e;
+  e.method = zip::kDeflated;
+  e.uncompressed_size = 68;
+  e.compressed_size = 62;
+  e.crc = 0x5ce2f707;
+  e.dos_date = ((2012 - 1980) << 9) | (9 << 5) | 19;
+  e.dos_time = (14 << 11) | (21 << 5) | 26;
+  e.name = "TEST.ANS";
+  EXPECT_EQ(zip::ListingLine(e), "      68  Deflated        62     9%  09-19-12  14:21  5ce2f707  TEST.ANS");
+  e.name = "BAD\x1b[2JNAME";
+  e.flags = zip::kFlagEncrypted;
+  e.uncompressed_size = 1234567890;
+  e.compressed_size = 99;
+  e.method = 42;
+  EXPECT_EQ(zip::ListingLine(e), "1234567890  Unk:042         99   100%  09-19-12  14:21  5ce2f707  BAD?[2JNAME*");
+}
+
+// A file-backed descriptor, read back after the test writes.
+class Capture {
+ public:
+  Capture() : fd_(memfd_create("capture", MFD_CLOEXEC)) {}
+  ~Capture() { close(fd_); }
+  int fd() const { return fd_; }
+  std::string Text() const {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(fd_, buffer, sizeof buffer, at)) > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+      at += n;
+    }
+    return text;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string CrcHex(const std::string& bytes) {
+  char hex[16];
+  snprintf(hex, sizeof hex, "%08x", zip_test::Crc32(bytes));
+  return hex;
+}
+
+TEST(ListingTest, WholeListing) {
+  std::vector<zip_test::TestMember> members = {zip_test::TestMember::Stored("GAME.EXE", std::string(100, 'x')),
+                                               zip_test::TestMember::Stored("READ.ME", "Play it\r\n")};
+  zip_test::ArchiveOptions options;
+  options.comment = "Uploaded to the board\nby a caller";
+  std::string bytes = zip_test::BuildZip(members, options);
+  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+  zip::ZipArchive archive;
+  ASSERT_EQ(archive.Open(&file), zip::Status::kOk);
+  Capture capture;
+  {
+    zip::CallerOutput out(capture.fd());
+    EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out), zip::Status::kOk);
+  }
+  EXPECT_EQ(capture.Text(),
+            "Searching ZIP: C:\\FILES\\GAMES.ZIP\r\n"
+            "\r\n"
+            "  Length  Method        Size  Ratio    Date     Time   CRC-32   Name\r\n"
+            "--------  --------  --------  -----  --------  -----  --------  ----\r\n"
+            "     100  Stored         100     0%  09-19-12  14:21  " +
+                CrcHex(std::string(100, 'x')) +
+                "  GAME.EXE\r\n"
+                "       9  Stored           9     0%  09-19-12  14:21  " +
+                CrcHex("Play it\r\n") +
+                "  READ.ME\r\n"
+                "--------            --------  -----                             -------\r\n"
+                "     109                 109     0%                             2 files\r\n"
+                "\r\n"
+                "Uploaded to the board\r\nby a caller\r\n");
+}
+
+TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
+  Capture capture;
+  {
+    zip::CallerOutput out(capture.fd());
+    zip::TypedText text(&out, nullptr);
+    auto write = [&](const std::string& s) { text.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
+    write("unix\nline");
+    write("s\r");
+    write("\ndos\r\n\n");  // a CR LF split over two chunks stays one line end
+    text.StartMember();
+    write("\nnext");       // a new member: its first LF is bare
+    text.Message("PKUNZIP: X: CRC error");
+    write("\x1b[1mANSI\x1a");
+  }
+  EXPECT_EQ(capture.Text(),
+            "unix\r\nlines\r\ndos\r\n\r\n"
+            "\r\nnext\r\n"
+            "PKUNZIP: X: CRC error\r\n"
+            "\x1b[1mANSI\x1a");
+}
+
+class PagerTest : public testing::Test {
+ protected:
+  // The caller's keys: these bytes, then the end of input.
+  dos::ConsoleInput* Keys(const std::string& typed) {
+    int p[2];
+    EXPECT_EQ(pipe(p), 0);
+    EXPECT_EQ(write(p[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    close(p[1]);
+    keys_fd_ = p[0];
+    keys_ = std::make_unique<dos::ConsoleInput>(p[0]);
+    return keys_.get();
+  }
+  ~PagerTest() override {
+    if (keys_fd_ >= 0) close(keys_fd_);
+  }
+  std::string Page(const std::string& text, const std::string& typed) {
+    Capture capture;
+    {
+      zip::CallerOutput out(capture.fd());
+      zip::Pager pager(&out, Keys(typed));
+      pager.Feed(text);
+    }
+    return capture.Text();
+  }
+
+  int keys_fd_ = -1;
+  std::unique_ptr<dos::ConsoleInput> keys_;
+};
+
+std::string Lines(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+const std::string kPause = "-- More --\r          \r";
+
+TEST_F(PagerTest, PausesAfterEachPageWhenMoreFollows) {
+  EXPECT_EQ(Page(Lines(1, 60), "\r\n\n"), Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60));
+  // A last page that is exactly full needs no pause.
+  EXPECT_EQ(Page(Lines(1, 48), "\r\n\n"), Lines(1, 24) + kPause + Lines(25, 48));
+}
+
+TEST_F(PagerTest, EndOfTheCallersInputStopsThePauses) {
+  EXPECT_EQ(Page(Lines(1, 80), "\n"), Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 80));
+  EXPECT_EQ(Page(Lines(1, 80), ""), Lines(1, 24) + kPause + Lines(25, 80));
+}
+
+TEST_F(PagerTest, RowsAsAn80ColumnScreenShowsThem) {
+  // 23 short lines, then one of 170 characters: it takes three rows, so the
+  // page is full after its first 80 characters.
+  std::string text = Lines(1, 23) + std::string(170, 'w') + "\r\n" + "end\r\n";
+  EXPECT_EQ(Page(text, "\n"), Lines(1, 23) + std::string(80, 'w') + kPause + std::string(90, 'w') + "\r\nend\r\n");
+  // Colour sequences take no room on the screen: 24 coloured lines fill a page.
+  std::string coloured;
+  for (int i = 0; i < 30; ++i) coloured += "\x1b[1;33m" + std::string(79, 'c') + "\x1b[0m\r\n";
+  std::string shown = Page(coloured, "\n");
+  EXPECT_EQ(shown.find(kPause), coloured.size() / 30 * 24);
+}
+
+}  // namespace
