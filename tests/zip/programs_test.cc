@@ -1,0 +1,444 @@
+// PKZIP and PKUNZIP end to end: the built programs run on a scratch board
+// (a temporary drive C), on archives made by Info-ZIP zip and 7-Zip at test
+// time and on hostile archives crafted here.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_board.h"
+#include "zip/zip_format.h"
+#include "zip_builder.h"
+
+namespace {
+
+using quarlo_test::RunOptions;
+using quarlo_test::RunResult;
+using quarlo_test::ScratchBoard;
+using zip_test::TestMember;
+
+std::string Program(const char* name) { return quarlo_test::BuildDir() + "/libexec/" + name; }
+
+bool HaveTool(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+RunResult RunProgram(const ScratchBoard& board, const char* program, std::vector<std::string> args,
+              const std::string& cwd = "", const std::string& input = "") {
+  RunOptions options;
+  options.args = std::move(args);
+  options.cwd = cwd;
+  options.input = input;
+  options.timeout_seconds = 120;
+  if (!cwd.empty()) board.MakeDir(cwd);
+  return board.Run(Program(program), options);
+}
+
+// Runs an independent tool on the board; fails the test when it fails.
+void Tool(const ScratchBoard& board, const std::string& path, std::vector<std::string> args,
+          const std::string& cwd = "", const std::string& input = "") {
+  RunOptions options;
+  options.args = std::move(args);
+  options.cwd = cwd;
+  options.input = input;
+  options.timeout_seconds = 120;
+  RunResult r = board.Run(path, options);
+  ASSERT_EQ(r.exit_code, 0) << path << ": " << r.out << r.err;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const char* end = "\r\n") {
+  std::vector<std::string> lines;
+  size_t start = 0, at;
+  while ((at = text.find(end, start)) != std::string::npos) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + strlen(end);
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string SomeText(int lines) {
+  std::string s;
+  for (int i = 1; i <= lines; ++i) s += "Line " + std::to_string(i) + " of the sysop's bulletin\n";
+  return s;
+}
+
+const char kHead[] = "  Length  Method        Size  Ratio    Date     Time   CRC-32   Name";
+const char kRule[] = "--------  --------  --------  -----  --------  -----  --------  ----";
+const char kTotalRule[] = "--------            --------  -----                             -------";
+
+// The member lines of our listing, keyed by name: length, method, size,
+// ratio, date, time, CRC.
+std::map<std::string, std::vector<std::string>> OurMembers(const std::string& listing) {
+  std::map<std::string, std::vector<std::string>> members;
+  std::vector<std::string> lines = SplitLines(listing);
+  bool in_members = false;
+  for (const std::string& line : lines) {
+    if (line == kRule) {
+      in_members = true;
+      continue;
+    }
+    if (line == kTotalRule) break;
+    if (!in_members) continue;
+    std::vector<std::string> w = Words(line);
+    if (w.size() < 8) continue;
+    members[w[7]] = {w[0], w[1], w[2], w[3], w[4], w[5], w[6]};
+  }
+  return members;
+}
+
+// The same fields as `unzip -v` gives them, in our notation.
+std::map<std::string, std::vector<std::string>> UnzipMembers(const ScratchBoard& board, const std::string& zip) {
+  RunOptions options;
+  options.args = {"-v", zip};
+  RunResult r = board.Run("/usr/bin/unzip", options);
+  std::map<std::string, std::vector<std::string>> members;
+  for (const std::string& line : SplitLines(r.out, "\n")) {
+    std::vector<std::string> w = Words(line);
+    if (w.size() != 8 || w[0].find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string method = w[1].rfind("Defl", 0) == 0 ? "Deflated" : w[1];
+    const std::string& date = w[4];  // YYYY-MM-DD
+    std::string ours = date.substr(5, 2) + "-" + date.substr(8, 2) + "-" + date.substr(2, 2);
+    members[w[7]] = {w[0], method, w[2], w[3], ours, w[5], w[6]};
+  }
+  return members;
+}
+
+void ExpectSameMembers(const std::map<std::string, std::vector<std::string>>& ours,
+                       const std::map<std::string, std::vector<std::string>>& theirs) {
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (const auto& [name, fields] : theirs) {
+    auto it = ours.find(name);
+    ASSERT_NE(it, ours.end()) << name;
+    const std::vector<std::string>& mine = it->second;
+    for (int i : {0, 1, 2, 4, 5, 6}) EXPECT_EQ(mine[i], fields[i]) << name << " field " << i;
+    // unzip rounds its ratio its own way; allow it a point.
+    int our_ratio = std::stoi(mine[3]), their_ratio = std::stoi(fields[3]);
+    EXPECT_LE(std::abs(our_ratio - their_ratio), 1) << name;
+  }
+}
+
+class ProgramsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTool(Program("pkzip")) || !HaveTool(Program("pkunzip"))) GTEST_SKIP() << "pkzip/pkunzip not built";
+  }
+
+  // FILES/GAMES.ZIP made by Info-ZIP zip from three files of a fixed date.
+  void MakeGamesZip(const std::vector<std::string>& extra_args = {}) {
+    if (!HaveTool("/usr/bin/zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    board_.Write("SRC/README.TXT", SomeText(30));
+    board_.Write("SRC/GAME.EXE", std::string(5000, '\x90') + "MZ code");
+    board_.Write("SRC/TINY.DAT", "z");
+    Tool(board_, "/usr/bin/touch", {"-d", "2024-03-05 10:20:30", "SRC/README.TXT", "SRC/GAME.EXE", "SRC/TINY.DAT"});
+    board_.MakeDir("FILES");
+    std::vector<std::string> args = {"-q", "-X", "-j"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    args.insert(args.end(), {"FILES/GAMES.ZIP", "SRC/README.TXT", "SRC/GAME.EXE", "SRC/TINY.DAT"});
+    Tool(board_, "/usr/bin/zip", args);
+  }
+
+  ScratchBoard board_;
+};
+
+TEST_F(ProgramsTest, ListingOfAnInfoZipArchive) {
+  MakeGamesZip();
+  RunResult r = RunProgram(board_, "pkzip", {"-V", "C:\\FILES\\GAMES"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::vector<std::string> lines = SplitLines(r.out);
+  ASSERT_GE(lines.size(), 9u) << r.out;
+  EXPECT_EQ(lines[0], "Searching ZIP: C:\\FILES\\GAMES.ZIP");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], kHead);
+  EXPECT_EQ(lines[3], kRule);
+  EXPECT_EQ(lines[7], kTotalRule);
+  std::vector<std::string> totals = Words(lines[8]);
+  ASSERT_EQ(totals.size(), 5u);
+  EXPECT_EQ(totals[3], "3");
+  EXPECT_EQ(totals[4], "files");
+  EXPECT_EQ(lines.size(), 9u) << "nothing after the totals without a comment";
+  EXPECT_TRUE(r.out == WithCrLf(r.out)) << "every line ends in CR LF";
+  ExpectSameMembers(OurMembers(r.out), UnzipMembers(board_, "FILES/GAMES.ZIP"));
+  EXPECT_NE(r.out.find("Deflated"), std::string::npos);
+  EXPECT_NE(r.out.find("Stored"), std::string::npos);
+}
+
+TEST_F(ProgramsTest, ListingShowsTheComment) {
+  MakeGamesZip();
+  Tool(board_, "/usr/bin/zip", {"-q", "-z", "FILES/GAMES.ZIP"}, "", "Welcome to the Quarlo board\nCall again!\n");
+  RunResult r = RunProgram(board_, "pkzip", {"-v", "FILES\\games"});
+  EXPECT_EQ(r.exit_code, 0);
+  size_t totals = r.out.find("3 files\r\n");
+  ASSERT_NE(totals, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(totals), "3 files\r\n\r\nWelcome to the Quarlo board\r\nCall again!\r\n");
+}
+
+TEST_F(ProgramsTest, Zip64Archive) {
+  MakeGamesZip({"-fz"});
+  RunResult r = RunProgram(board_, "pkzip", {"-V", "C:\\FILES\\GAMES.ZIP"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  ExpectSameMembers(OurMembers(r.out), UnzipMembers(board_, "FILES/GAMES.ZIP"));
+  RunResult typed = RunProgram(board_, "pkunzip", {"-c", "C:\\FILES\\GAMES", "README.TXT"});
+  EXPECT_EQ(typed.exit_code, 0);
+  EXPECT_EQ(typed.out, WithCrLf(SomeText(30)));
+}
+
+TEST_F(ProgramsTest, SeventyThousandMembers) {
+  if (!HaveTool("/usr/bin/zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  for (int i = 0; i < 70000; ++i) board_.Write("MANY/F" + std::to_string(i), "x");
+  Tool(board_, "/usr/bin/zip", {"-q", "-0", "-r", "MANY.ZIP", "MANY"});
+  RunResult r = RunProgram(board_, "pkzip", {"-V", "MANY"});
+  EXPECT_EQ(r.exit_code, 0);
+  std::vector<std::string> lines = SplitLines(r.out);
+  // Heading (4 lines), a directory entry and 70,000 files, rule, totals.
+  ASSERT_EQ(lines.size(), 4u + 70001u + 2u);
+  EXPECT_NE(lines.back().find("70001 files"), std::string::npos) << lines.back();
+  RunResult typed = RunProgram(board_, "pkunzip", {"-c", "MANY", "F69999"});
+  EXPECT_EQ(typed.exit_code, 0);
+  EXPECT_EQ(typed.out, "x");
+}
+
+TEST_F(ProgramsTest, SevenZipMethods) {
+  if (!HaveTool("/usr/bin/7z")) GTEST_SKIP() << "7z (p7zip-full) is not installed";
+  std::string text = SomeText(400);
+  board_.Write("SRC/BULLETIN.TXT", text);
+  struct Case {
+    const char* method;
+    const char* shown;
+  } cases[] = {{"BZip2", "BZip2"}, {"LZMA", "LZMA"}, {"Deflate64", "Deflat64"}};
+  for (const Case& c : cases) {
+    std::string zip = std::string(c.method) + ".ZIP";
+    Tool(board_, "/usr/bin/7z", {"a", "-bd", "-tzip", std::string("-mm=") + c.method, zip, "SRC/BULLETIN.TXT"});
+    RunResult listing = RunProgram(board_, "pkzip", {"-V", zip});
+    EXPECT_EQ(listing.exit_code, 0) << c.method;
+    auto members = OurMembers(listing.out);
+    ASSERT_EQ(members.count("SRC/BULLETIN.TXT"), 1u) << listing.out;
+    EXPECT_EQ(members["SRC/BULLETIN.TXT"][1], c.shown);
+    RunResult typed = RunProgram(board_, "pkunzip", {"-C", zip});
+    EXPECT_EQ(typed.exit_code, 0) << c.method;
+    EXPECT_TRUE(typed.out == WithCrLf(text)) << c.method;
+  }
+}
+
+TEST_F(ProgramsTest, TypingFollowsTheFilespecs) {
+  std::vector<TestMember> members = {
+      TestMember::Stored("README.TXT", "read me\n"),
+      TestMember::Stored("DOCS/GUIDE.TXT", "guide\n"),
+      TestMember::Stored("GAME.EXE", "MZ"),
+      TestMember::Stored("DOCS/", ""),
+  };
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  struct Case {
+    std::vector<std::string> specs;
+    std::string out;
+    int exit_code;
+  } cases[] = {
+      {{}, "read me\r\nguide\r\nMZ", 0},
+      {{"*.txt"}, "read me\r\nguide\r\n", 0},
+      {{"DOCS\\*.*"}, "guide\r\n", 0},
+      {{"GAME.EXE", "README.*"}, "read me\r\nMZ", 0},
+      {{"*.TXT", "NOPE.*"}, "read me\r\nguide\r\nPKUNZIP: no file matching NOPE.* in C:\\FILES\\GAMES.ZIP\r\n", 1},
+      {{"GAME.E"}, "PKUNZIP: no file matching GAME.E in C:\\FILES\\GAMES.ZIP\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-c", "C:\\FILES\\GAMES"};
+    args.insert(args.end(), c.specs.begin(), c.specs.end());
+    RunResult r = RunProgram(board_, "pkunzip", args);
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.specs);
+    EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.specs);
+  }
+}
+
+TEST_F(ProgramsTest, PausedDisplayWaitsForTheCallersEnter) {
+  std::string text = SomeText(60);
+  board_.Write("FILES/NEWS.ZIP", zip_test::BuildZip({TestMember::Stored("NEWS.TXT", text)}));
+  std::string lines = WithCrLf(text);
+  auto upto = [&](int n) {  // the first n lines
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) at = lines.find("\r\n", at) + 2;
+    return at;
+  };
+  const std::string pause = "-- More --\r          \r";
+  std::string expected = lines.substr(0, upto(24)) + pause + lines.substr(upto(24), upto(48) - upto(24)) + pause +
+                         lines.substr(upto(48));
+  RunResult r = RunProgram(board_, "pkunzip", {"-cm", "C:\\FILES\\NEWS", ""}, "", "\r\n\r\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, expected);
+  // The caller gone after one page: no more pauses, and no hang.
+  r = RunProgram(board_, "pkunzip", {"-CM", "C:\\FILES\\NEWS"}, "", "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, lines.substr(0, upto(24)) + pause + lines.substr(upto(24)));
+  // The continuous form never pauses.
+  r = RunProgram(board_, "pkunzip", {"-C", "C:\\FILES\\NEWS"}, "", "");
+  EXPECT_EQ(r.out, lines);
+}
+
+TEST_F(ProgramsTest, MissingOrBadArchives) {
+  board_.Write("FILES/TEXT.ZIP", "This is no ZIP at all\r\n");
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string out;
+    int exit_code;
+  } cases[] = {
+      {"pkzip", {"-V", "C:\\FILES\\NOPE"}, "PKZIP: C:\\FILES\\NOPE.ZIP: file not found\r\n", 2},
+      {"pkunzip", {"-c", "C:\\FILES\\NOPE"}, "PKUNZIP: C:\\FILES\\NOPE.ZIP: file not found\r\n", 2},
+      {"pkzip", {"-V", "C:\\NODIR\\NOPE"}, "PKZIP: C:\\NODIR\\NOPE.ZIP: path not found\r\n", 2},
+      {"pkzip", {"-V", "Q:\\NOPE"}, "PKZIP: Q:\\NOPE.ZIP: invalid drive\r\n", 2},
+      {"pkzip", {"-V", "C:\\FILES\\TEXT"}, "PKZIP: C:\\FILES\\TEXT.ZIP: not a ZIP file\r\n", 2},
+      {"pkunzip", {"-o", "C:\\FILES"}, "PKUNZIP: C:\\FILES.ZIP: file not found\r\n", 2},
+      {"pkzip", {"-a", "C:\\FILES\\NEW"}, "PKZIP: option -a is not supported; only -V (list) is\r\n", 3},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunProgram(board_, c.program, c.args);
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.args);
+  }
+}
+
+TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
+  std::vector<TestMember> members = {TestMember::Stored("README.TXT", "new readme\r\n"),
+                                     TestMember::Stored("DOCS/GUIDE.TXT", "guide\r\n"),
+                                     TestMember::Stored("DOCS/", "")};
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  board_.Write("WORK/README.TXT", "old readme\r\n");
+  RunResult r = RunProgram(board_, "pkunzip", {"C:\\FILES\\GAMES"}, "WORK");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, " Extracting: README.TXT  -- exists, not replaced\r\n Extracting: GUIDE.TXT\r\n");
+  EXPECT_EQ(board_.Read("WORK/README.TXT"), "old readme\r\n");
+  r = RunProgram(board_, "pkunzip", {"-o", "C:\\FILES\\GAMES"}, "WORK");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, " Extracting: README.TXT\r\n Extracting: GUIDE.TXT\r\n");
+  EXPECT_EQ(board_.Read("WORK/README.TXT"), "new readme\r\n");
+  EXPECT_EQ(board_.List("WORK"), (std::vector<std::string>{"GUIDE.TXT", "README.TXT"}));
+}
+
+TEST_F(ProgramsTest, ExtractionOfTheLegacyArchives) {
+  std::string legacy = quarlo_test::LegacyDir();
+  if (legacy.empty()) GTEST_SKIP() << "legacy archives not found";
+  board_.Write("FILES/PKZ204E0.ZIP", quarlo_test::ReadHostFile(legacy + "/PKZ204E0.ZIP"));
+  ASSERT_EQ(RunProgram(board_, "pkunzip", {"C:\\FILES\\PKZ204E0"}, "ORIG").exit_code, 0);
+  ASSERT_EQ(board_.List("ORIG").size(), 15u);
+  for (const char* zip : {"PKZ80B1.ZIP", "PKZ80B4.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP"}) {
+    board_.Write(std::string("FILES/") + zip, quarlo_test::ReadHostFile(legacy + "/" + zip));
+    std::string dir = std::string("W") + zip;
+    RunResult r = RunProgram(board_, "pkunzip", {"-o", std::string("C:\\FILES\\") + zip}, dir);
+    EXPECT_EQ(r.exit_code, 0) << zip << r.out;
+    for (const std::string& line : SplitLines(r.out)) EXPECT_EQ(line.find("--"), std::string::npos) << line;
+    for (const std::string& name : board_.List(dir)) {
+      EXPECT_TRUE(board_.Read(dir + "/" + name) == board_.Read("ORIG/" + name)) << zip << " " << name;
+    }
+    r = RunProgram(board_, "pkunzip", {"-t", std::string("C:\\FILES\\") + zip});
+    EXPECT_EQ(r.exit_code, 0) << zip << r.out;
+  }
+  RunResult r = RunProgram(board_, "pkunzip", {"-c", "C:\\FILES\\PKZ80B1", "test.txt"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, WithCrLf(board_.Read("ORIG/TEST.TXT")));
+}
+
+TEST_F(ProgramsTest, DamagedMembersAreReportedAndNotKept) {
+  TestMember bad = TestMember::Stored("BAD.TXT", "damaged\n");
+  bad.crc ^= 0x10;
+  TestMember secret = TestMember::Stored("SECRET.TXT", "xxxxxxxxxxxxxxxx");
+  secret.flags |= zip::kFlagEncrypted;
+  TestMember odd = TestMember::Packed("ODD.DAT", 97, 0, "wavpack", "wavpack");
+  std::vector<TestMember> members = {bad, secret, odd, TestMember::Stored("GOOD.TXT", "good\n")};
+  board_.Write("FILES/MIXED.ZIP", zip_test::BuildZip(members));
+  RunResult r = RunProgram(board_, "pkunzip", {"-o", "C:\\FILES\\MIXED"}, "WORK");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            " Extracting: BAD.TXT  -- CRC error, not kept\r\n"
+            "PKUNZIP: SECRET.TXT: encrypted, skipped\r\n"
+            "PKUNZIP: ODD.DAT: unsupported compression method (WavPack)\r\n"
+            " Extracting: GOOD.TXT\r\n");
+  EXPECT_EQ(board_.List("WORK"), std::vector<std::string>{"GOOD.TXT"});
+  r = RunProgram(board_, "pkunzip", {"-c", "C:\\FILES\\MIXED"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            "damaged\r\n"
+            "PKUNZIP: BAD.TXT: CRC error\r\n"
+            "PKUNZIP: SECRET.TXT: encrypted, skipped\r\n"
+            "PKUNZIP: ODD.DAT: unsupported compression method (WavPack)\r\n"
+            "good\r\n");
+  r = RunProgram(board_, "pkzip", {"-v", "C:\\FILES\\MIXED"});
+  EXPECT_NE(r.out.find("SECRET.TXT*\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("* encrypted: cannot be extracted here\r\n"), std::string::npos);
+}
+
+TEST_F(ProgramsTest, HostileArchivesWriteNothingOutsideTheCurrentDirectory) {
+  board_.MakeDir("OUTSIDE");
+  board_.Write("OUTSIDE/KEEP.TXT", "precious\n");
+  const std::string outside = board_.Path("OUTSIDE");
+  TestMember huge = TestMember::Stored("HUGE.DAT", "tiny");
+  huge.zip64 = true;
+  huge.uncompressed_size = uint64_t{1} << 42;
+  std::vector<TestMember> members = {
+      TestMember::Stored("../UP.TXT", "up\n"),
+      TestMember::Stored("../../UP2.TXT", "up2\n"),
+      TestMember::Stored(outside + "/ABS.TXT", "absolute\n"),
+      TestMember::Stored("..\\BACK.TXT", "back\n"),
+      TestMember::Symlink("LINK", outside),
+      TestMember::Stored("LINK/THROUGH.TXT", "through\n"),
+      TestMember::Symlink("LINK2", outside + "/KEEP.TXT"),
+      TestMember::Stored("LINK2", "written through a link?\n"),
+      TestMember::Stored("PLANTED", "replaces the link\n"),
+      TestMember::Stored("..", "dots\n"),
+      TestMember::Stored("SUB/.", "dot\n"),
+      huge,
+  };
+  board_.Write("FILES/EVIL.ZIP", zip_test::BuildZip(members));
+  board_.MakeDir("WORK");
+  ASSERT_EQ(symlink((outside + "/KEEP.TXT").c_str(), board_.Path("WORK/PLANTED").c_str()), 0);
+  RunResult r = RunProgram(board_, "pkunzip", {"-o", "C:\\FILES\\EVIL"}, "WORK");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(board_.List("OUTSIDE"), std::vector<std::string>{"KEEP.TXT"});
+  EXPECT_EQ(board_.Read("OUTSIDE/KEEP.TXT"), "precious\n");
+  EXPECT_FALSE(board_.Exists("UP.TXT"));
+  EXPECT_FALSE(board_.Exists("BACK.TXT"));
+  EXPECT_FALSE(board_.Exists("../UP2.TXT"));
+  EXPECT_EQ(board_.List("WORK"), (std::vector<std::string>{"ABS.TXT", "BACK.TXT", "LINK2", "PLANTED", "THROUGH.TXT",
+                                                          "UP.TXT", "UP2.TXT"}));
+  struct stat st;
+  for (const std::string& name : board_.List("WORK")) {
+    ASSERT_EQ(lstat(board_.Path("WORK/" + name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+  }
+  EXPECT_EQ(board_.Read("WORK/PLANTED"), "replaces the link\n");
+  EXPECT_EQ(board_.Read("WORK/LINK2"), "written through a link?\n");
+  EXPECT_NE(r.out.find("PKUNZIP: LINK: a link, skipped\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("PKUNZIP: ..: no usable file name, skipped\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find(" Extracting: HUGE.DAT  -- "), std::string::npos);
+}
+
+TEST_F(ProgramsTest, TheDoorsCommandThroughTheInterpreter) {
+  if (!HaveTool(quarlo_test::BuildDir() + "/quarlo-command")) GTEST_SKIP() << "quarlo-command not built";
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip({TestMember::Stored("README.TXT", "hello\n")}));
+  RunOptions options;
+  RunResult r = board_.RunCommand("/C PKUNZIP -C C:\\FILES\\GAMES ", options);
+  EXPECT_EQ(r.out, "hello\r\n");
+  r = board_.RunCommand("/C PKZIP -V C:\\FILES\\GAMES", options);
+  EXPECT_EQ(r.out.rfind("Searching ZIP: C:\\FILES\\GAMES.ZIP\r\n", 0), 0u) << r.out;
+}
+
+}  // namespace
