@@ -89,22 +89,51 @@ std::string Undecodable(const Entry& entry) {
 
 class Run {
  public:
-  Run(const Options& options, const std::string& name, OpenedArchive* opened, CallerOutput* out)
-      : options_(options), name_(name), opened_(*opened), out_(*out) {}
+  Run(const Options& options, const std::string& name, const std::vector<std::string>& specs,
+      OpenedArchive* opened, CallerOutput* out)
+      : options_(options), name_(name), specs_(specs), matched_(specs.size(), false), opened_(*opened), out_(*out) {}
 
-  int Type(const std::vector<std::string>& specs);
+  int Type();
   int Extract();
   int Test();
 
  private:
+  // Whether the member is one the filespecs ask for (all when none given);
+  // notes which specs matched.
+  bool Wanted(const Entry& entry);
+  // A line for each spec that matched nothing.
+  void ReportUnmatched(TypedText* text);
   bool DirectoryEnded(const DirectoryReader& reader, TypedText* text);
 
   const Options& options_;
   const std::string& name_;
+  const std::vector<std::string>& specs_;
+  std::vector<bool> matched_;
   OpenedArchive& opened_;
   CallerOutput& out_;
   bool problem_ = false;
 };
+
+bool Run::Wanted(const Entry& entry) {
+  bool wanted = specs_.empty();
+  for (size_t i = 0; i < specs_.size(); ++i) {
+    if (MatchesFilespec(specs_[i], entry.name)) matched_[i] = wanted = true;
+  }
+  return wanted;
+}
+
+void Run::ReportUnmatched(TypedText* text) {
+  for (size_t i = 0; i < specs_.size(); ++i) {
+    if (matched_[i]) continue;
+    std::string line = std::string(kProgram) + ": no file matching " + specs_[i] + " in " + name_;
+    if (text != nullptr) {
+      text->Message(line);
+    } else {
+      out_.Line(line);
+    }
+    problem_ = true;
+  }
+}
 
 bool Run::DirectoryEnded(const DirectoryReader& reader, TypedText* text) {
   if (reader.status() == Status::kOk) return true;
@@ -118,20 +147,14 @@ bool Run::DirectoryEnded(const DirectoryReader& reader, TypedText* text) {
   return false;
 }
 
-int Run::Type(const std::vector<std::string>& specs) {
+int Run::Type() {
   dos::ConsoleInput keys(0);
   Pager pager(&out_, &keys);
   TypedText text(&out_, options_.pause ? &pager : nullptr);
-  std::vector<bool> matched(specs.size(), false);
   DirectoryReader reader(opened_.archive);
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
-    if (!entry.is_plain_file()) continue;
-    bool wanted = specs.empty();
-    for (size_t i = 0; i < specs.size(); ++i) {
-      if (MatchesFilespec(specs[i], entry.name)) matched[i] = wanted = true;
-    }
-    if (!wanted) continue;
+    if (!entry.is_plain_file() || !Wanted(entry)) continue;
     std::string why = Undecodable(entry);
     if (!why.empty()) {
       text.Message(MemberProblem(entry, why));
@@ -146,12 +169,7 @@ int Run::Type(const std::vector<std::string>& specs) {
     }
   }
   DirectoryEnded(reader, &text);
-  for (size_t i = 0; i < specs.size(); ++i) {
-    if (!matched[i]) {
-      text.Message(std::string(kProgram) + ": no file matching " + specs[i] + " in " + name_);
-      problem_ = true;
-    }
-  }
+  ReportUnmatched(&text);
   return problem_ ? kExitMemberProblem : kExitOk;
 }
 
@@ -160,7 +178,7 @@ int Run::Extract() {
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
     // Directories are not made: member paths are dropped.
-    if (entry.is_directory()) continue;
+    if (entry.is_directory() || !Wanted(entry)) continue;
     if (!entry.is_plain_file()) {
       out_.Line(MemberProblem(entry, entry.is_symlink() ? "a link, skipped" : "not a plain file, skipped"));
       continue;
@@ -191,6 +209,7 @@ int Run::Extract() {
     if (outcome.failed) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
+  ReportUnmatched(nullptr);
   return problem_ ? kExitMemberProblem : kExitOk;
 }
 
@@ -198,7 +217,7 @@ int Run::Test() {
   DirectoryReader reader(opened_.archive);
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
-    if (entry.is_directory()) continue;
+    if (entry.is_directory() || !Wanted(entry)) continue;
     std::string why = Undecodable(entry);
     if (why.empty()) {
       NullSink sink;
@@ -209,6 +228,7 @@ int Run::Test() {
     if (!why.empty()) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
+  ReportUnmatched(nullptr);
   return problem_ ? kExitMemberProblem : kExitOk;
 }
 
@@ -242,10 +262,10 @@ int PkunzipMain(int argc, char** argv) {
   if (!OpenNamedArchive(kProgram, name, &opened, &out)) {
     code = kExitNoArchive;
   } else {
-    Run run(options, name, &opened, &out);
+    Run run(options, name, specs, &opened, &out);
     switch (options.mode) {
       case Mode::kType:
-        code = run.Type(specs);
+        code = run.Type();
         break;
       case Mode::kTest:
         code = run.Test();

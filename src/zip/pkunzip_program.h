@@ -1,12 +1,13 @@
 // PKUNZIP: "PKUNZIP [option] base [filespec...]" with the options
-//   (none) extract every member into the current directory, keeping files
+//   (none) extract the members into the current directory, keeping files
 //          that are already there;
 //   -o     the same, replacing them;
-//   -c     type the members that match the filespecs (all of them when none
-//          is given) to the caller, continuously;
+//   -c     type the members to the caller, continuously;
 //   -cm    the same, pausing after each screenful for the caller's Enter;
-//   -t     test every member;
+//   -t     test the members;
 //   -v     list the archive as PKZIP -V does.
+// The members are those that match the filespecs (filespec.h), all of
+// them when none is given; a spec that matches nothing says so.
 // Option letters are taken without regard to case ("-C" is "-c", "-CM"
 // is "-cm").
 #pragma once
