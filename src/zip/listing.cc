@@ -47,7 +47,9 @@ int RatioPercent(uint64_t length, uint64_t packed) {
   if (length == 0) return 0;
   long double saved = 100.0L * (static_cast<long double>(length) - static_cast<long double>(packed)) /
                       static_cast<long double>(length);
-  return static_cast<int>(std::lround(static_cast<double>(saved)));
+  int percent = static_cast<int>(std::lround(static_cast<double>(saved)));
+  // 100% would say nothing is left of the member.
+  return percent == 100 && packed > 0 ? 99 : percent;
 }
 
 std::string ListingLine(const Entry& e) {

@@ -16,7 +16,8 @@ namespace zip {
 std::string MethodName(uint16_t method);
 
 // The saving in whole percent, rounded: 100 - 100 * packed / length, and 0
-// for an empty member. Negative when the member grew.
+// for an empty member; 99 at most while anything is packed. Negative when
+// the member grew.
 int RatioPercent(uint64_t length, uint64_t packed);
 
 // One member's line, without its line end.

@@ -82,7 +82,8 @@ TEST(ExtractionNameTest, PathsDroppedUnsafeNamesRefused) {
 
 TEST(ListingTest, RatiosAndMethodNames) {
   EXPECT_EQ(zip::RatioPercent(68, 62), 9);
-  EXPECT_EQ(zip::RatioPercent(750054, 2312), 100);
+  EXPECT_EQ(zip::RatioPercent(750054, 2312), 99);
+  EXPECT_EQ(zip::RatioPercent(750054, 0), 100);
   EXPECT_EQ(zip::RatioPercent(100, 150), -50);
   EXPECT_EQ(zip::RatioPercent(0, 0), 0);
   EXPECT_EQ(zip::RatioPercent(0, 2), 0);
@@ -110,7 +111,7 @@ TEST(ListingTest, MemberLines) {
   e.uncompressed_size = 1234567890;
   e.compressed_size = 99;
   e.method = 42;
-  EXPECT_EQ(zip::ListingLine(e), "1234567890  Unk:042         99   100%  09-19-12  14:21  5ce2f707  BAD?[2JNAME*");
+  EXPECT_EQ(zip::ListingLine(e), "1234567890  Unk:042         99    99%  09-19-12  14:21  5ce2f707  BAD?[2JNAME*");
 }
 
 // A file-backed descriptor, read back after the test writes.
