@@ -84,7 +84,7 @@ TEST(DirectoryTest, BytesBeforeTheZip) {
 
 TEST(DirectoryTest, CommentEvenWithASignatureInIt) {
   ArchiveOptions options;
-  options.comment = std::string("Board ads\r\nPK\x05\x06 not an end record\r\n", 40);
+  options.comment = "Board ads\r\nPK\x05\x06 not an end record\r\n";
   Listed l = ReadAll(BuildZip(TwoMembers(), options));
   ASSERT_EQ(l.open, Status::kOk);
   EXPECT_EQ(l.comment, options.comment);

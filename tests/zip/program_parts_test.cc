@@ -23,8 +23,8 @@ namespace {
 
 TEST(FilespecTest, DosWildcards) {
   struct Case {
-    const char* spec;
-    const char* name;
+    std::string spec;
+    std::string name;
     bool matches;
   } cases[] = {
       {"*.*", "TEST.TXT", true},
@@ -53,7 +53,7 @@ TEST(FilespecTest, DosWildcards) {
       {"DOCS\\*.TXT", "OTHER/A.TXT", false},
       {"DOCS\\*.TXT", "DOCS/SUB/A.TXT", false},
       {"*\\*.TXT", "DOCS/A.TXT", true},
-      {"A*B*C*D*E*F*G*H*I*J*K", std::string(200, 'A').c_str(), false},
+      {"A*B*C*D*E*F*G*H*I*J*K", std::string(200, 'A'), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(zip::MatchesFilespec(c.spec, c.name), c.matches) << c.spec << " vs " << c.name;
