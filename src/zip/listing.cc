@@ -22,8 +22,8 @@ std::string Columns(const char* length, const char* method, const char* size, co
   return line;
 }
 
-// Control characters in a name would move the caller's cursor; the listing
-// shows them as "?".
+}  // namespace
+
 std::string ShownName(const std::string& name) {
   std::string shown = name;
   for (char& c : shown) {
@@ -32,8 +32,6 @@ std::string ShownName(const std::string& name) {
   }
   return shown;
 }
-
-}  // namespace
 
 std::string MethodName(uint16_t method) {
   const MethodInfo* info = FindMethod(method);

@@ -12,6 +12,10 @@
 
 namespace zip {
 
+// A member's name as the caller is shown it: control characters, which
+// would move the caller's cursor, become "?".
+std::string ShownName(const std::string& name);
+
 // The method's historic name ("Imploded", "Reduced3"), or "Unk:nnn".
 std::string MethodName(uint16_t method);
 

@@ -1,5 +1,6 @@
 #include "zip/pkunzip_program.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,18 +67,8 @@ void Usage(CallerOutput* out) {
   out->Line("  -v      list the archive");
 }
 
-// Control characters in a member's name would move the caller's cursor.
-std::string Shown(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) c = '?';
-  }
-  return shown;
-}
-
 std::string MemberProblem(const Entry& entry, const std::string& problem) {
-  return std::string(kProgram) + ": " + Shown(entry.name) + ": " + problem;
+  return std::string(kProgram) + ": " + ShownName(entry.name) + ": " + problem;
 }
 
 // Why a member cannot be decoded at all, or "" when it can.
@@ -198,7 +189,7 @@ int Run::Extract() {
     const MethodInfo* method = FindMethod(entry.method);
     char verb[16];
     snprintf(verb, sizeof verb, "%11s", method->verb);
-    out_.Write(std::string(verb) + ": " + Shown(name));
+    out_.Write(std::string(verb) + ": " + ShownName(name));
     out_.Flush();
     ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace);
     if (outcome.problem.empty()) {
@@ -224,7 +215,7 @@ int Run::Test() {
       Status status = ExtractMember(opened_.file, entry, sink);
       if (status != Status::kOk) why = StatusText(status);
     }
-    out_.Line("    Testing: " + Shown(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
+    out_.Line("    Testing: " + ShownName(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
     if (!why.empty()) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
