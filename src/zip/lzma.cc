@@ -68,7 +68,9 @@ Status Unlzma(MemberInput& in, const MethodParams& params, MemberOutput& out) {
         lzma_ret rc = lzma_code(&s, LZMA_FINISH);
         size_t produced = kOutChunk - s.avail_out;
         if (produced > 0 && !out.Write(buffer.get(), produced)) return Status::kWriteError;
-        if (rc == LZMA_STREAM_END) return Status::kOk;
+        // A writer that set the end-marker flag but wrote no marker: the
+        // member is whole when its length is, and its CRC will tell.
+        if (rc == LZMA_STREAM_END || out.complete()) return Status::kOk;
         return in.OutOfData();
       }
       s.next_in = data;
