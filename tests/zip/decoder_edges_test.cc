@@ -407,7 +407,9 @@ void ExpectDamageCaught(const TestMember& good, const std::string& what) {
   ASSERT_FALSE(good.data.empty()) << what;
   const size_t n = good.data.size();
   std::vector<std::pair<std::string, TestMember>> damaged;
-  for (size_t cut : {size_t{0}, size_t{1}, n / 2, n - 2}) {
+  // Not just the last bytes: LZMA data whose end marker alone is missing is
+  // whole, and its CRC says so.
+  for (size_t cut : {size_t{0}, size_t{1}, n / 2, n - 8}) {
     TestMember m = good;
     m.data.resize(cut);
     damaged.push_back({"cut at " + std::to_string(cut), m});
