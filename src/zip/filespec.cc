@@ -29,16 +29,16 @@ bool MatchField(std::string_view pattern, std::string_view name) {
   return row[name.size()] != 0;
 }
 
-bool MatchComponent(std::string_view spec, std::string_view name) {
-  size_t spec_dot = spec.rfind('.');
+bool MatchComponent(std::string_view pattern, std::string_view name) {
+  size_t pattern_dot = pattern.rfind('.');
   size_t name_dot = name.rfind('.');
   std::string_view name_base = name.substr(0, name_dot);
   std::string_view name_ext = name_dot == std::string_view::npos ? std::string_view() : name.substr(name_dot + 1);
-  if (spec_dot == std::string_view::npos) {
-    bool wild = spec.find_first_of("*?") != std::string_view::npos;
-    return MatchField(spec, name_base) && (wild || name_ext.empty());
+  if (pattern_dot == std::string_view::npos) {
+    bool wild = pattern.find_first_of("*?") != std::string_view::npos;
+    return MatchField(pattern, name_base) && (wild || name_ext.empty());
   }
-  return MatchField(spec.substr(0, spec_dot), name_base) && MatchField(spec.substr(spec_dot + 1), name_ext);
+  return MatchField(pattern.substr(0, pattern_dot), name_base) && MatchField(pattern.substr(pattern_dot + 1), name_ext);
 }
 
 // Splits at separators, dropping empty components (a leading "\", "a//b").
@@ -56,17 +56,17 @@ std::vector<std::string_view> Components(std::string_view path) {
 
 }  // namespace
 
-bool MatchesFilespec(std::string_view spec, std::string_view member_name) {
-  std::vector<std::string_view> spec_parts = Components(spec);
+bool MatchesFilespec(std::string_view pattern, std::string_view member_name) {
+  std::vector<std::string_view> pattern_parts = Components(pattern);
   std::vector<std::string_view> name_parts = Components(member_name);
-  if (spec_parts.empty() || name_parts.empty()) return false;
-  bool has_directories = spec.find_first_of("/\\") != std::string_view::npos;
-  if (!has_directories) return MatchComponent(spec_parts.back(), name_parts.back());
-  if (spec_parts.size() != name_parts.size()) return false;
-  for (size_t i = 0; i + 1 < spec_parts.size(); ++i) {
-    if (!MatchField(spec_parts[i], name_parts[i])) return false;
+  if (pattern_parts.empty() || name_parts.empty()) return false;
+  bool has_directories = pattern.find_first_of("/\\") != std::string_view::npos;
+  if (!has_directories) return MatchComponent(pattern_parts.back(), name_parts.back());
+  if (pattern_parts.size() != name_parts.size()) return false;
+  for (size_t i = 0; i + 1 < pattern_parts.size(); ++i) {
+    if (!MatchField(pattern_parts[i], name_parts[i])) return false;
   }
-  return MatchComponent(spec_parts.back(), name_parts.back());
+  return MatchComponent(pattern_parts.back(), name_parts.back());
 }
 
 }  // namespace zip

@@ -80,9 +80,9 @@ std::string Undecodable(const Entry& entry) {
 
 class Run {
  public:
-  Run(const Options& options, const std::string& name, const std::vector<std::string>& specs,
+  Run(const Options& options, const std::string& name, const std::vector<std::string>& filespecs,
       OpenedArchive* opened, CallerOutput* out)
-      : options_(options), name_(name), specs_(specs), matched_(specs.size(), false), opened_(*opened), out_(*out) {}
+      : options_(options), name_(name), filespecs_(filespecs), matched_(filespecs.size(), false), opened_(*opened), out_(*out) {}
 
   int Type();
   int Extract();
@@ -90,15 +90,15 @@ class Run {
 
  private:
   // Whether the member is one the filespecs ask for (all when none given);
-  // notes which specs matched.
+  // notes which filespecs matched.
   bool Wanted(const Entry& entry);
-  // A line for each spec that matched nothing.
+  // A line for each filespec that matched nothing.
   void ReportUnmatched(TypedText* text);
   bool DirectoryEnded(const DirectoryReader& reader, TypedText* text);
 
   const Options& options_;
   const std::string& name_;
-  const std::vector<std::string>& specs_;
+  const std::vector<std::string>& filespecs_;
   std::vector<bool> matched_;
   OpenedArchive& opened_;
   CallerOutput& out_;
@@ -106,17 +106,17 @@ class Run {
 };
 
 bool Run::Wanted(const Entry& entry) {
-  bool wanted = specs_.empty();
-  for (size_t i = 0; i < specs_.size(); ++i) {
-    if (MatchesFilespec(specs_[i], entry.name)) matched_[i] = wanted = true;
+  bool wanted = filespecs_.empty();
+  for (size_t i = 0; i < filespecs_.size(); ++i) {
+    if (MatchesFilespec(filespecs_[i], entry.name)) matched_[i] = wanted = true;
   }
   return wanted;
 }
 
 void Run::ReportUnmatched(TypedText* text) {
-  for (size_t i = 0; i < specs_.size(); ++i) {
+  for (size_t i = 0; i < filespecs_.size(); ++i) {
     if (matched_[i]) continue;
-    std::string line = std::string(kProgram) + ": no file matching " + specs_[i] + " in " + name_;
+    std::string line = std::string(kProgram) + ": no file matching " + filespecs_[i] + " in " + name_;
     if (text != nullptr) {
       text->Message(line);
     } else {
@@ -243,9 +243,9 @@ int PkunzipMain(int argc, char** argv) {
     return out.Flush() ? kExitUsage : kExitOutputFailed;
   }
   std::string name = WithZipExtension(argv[i++]);
-  std::vector<std::string> specs;
+  std::vector<std::string> filespecs;
   for (; i < argc; ++i) {
-    if (argv[i][0] != '\0') specs.push_back(argv[i]);
+    if (argv[i][0] != '\0') filespecs.push_back(argv[i]);
   }
 
   int code;
@@ -253,7 +253,7 @@ int PkunzipMain(int argc, char** argv) {
   if (!OpenNamedArchive(kProgram, name, &opened, &out)) {
     code = kExitNoArchive;
   } else {
-    Run run(options, name, specs, &opened, &out);
+    Run run(options, name, filespecs, &opened, &out);
     switch (options.mode) {
       case Mode::kType:
         code = run.Type();

@@ -7,7 +7,7 @@
 //   -t     test the members;
 //   -v     list the archive as PKZIP -V does.
 // The members are those that match the filespecs (filespec.h), all of
-// them when none is given; a spec that matches nothing says so.
+// them when none is given; a filespec that matches nothing says so.
 // Option letters are taken without regard to case ("-C" is "-c", "-CM"
 // is "-cm").
 #pragma once

@@ -13,7 +13,7 @@ namespace zip {
 // Exit codes of both programs.
 enum ExitCode {
   kExitOk = 0,
-  kExitMemberProblem = 1,   // some member was not served, or a spec matched nothing
+  kExitMemberProblem = 1,   // some member was not served, or a filespec matched nothing
   kExitNoArchive = 2,       // the archive is missing, unreadable or no ZIP
   kExitUsage = 3,           // the command line makes no sense
   kExitOutputFailed = 4,    // the caller's output could not be written

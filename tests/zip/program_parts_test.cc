@@ -23,7 +23,7 @@ namespace {
 
 TEST(FilespecTest, DosWildcards) {
   struct Case {
-    std::string spec;
+    std::string filespec;
     std::string name;
     bool matches;
   } cases[] = {
@@ -56,7 +56,7 @@ TEST(FilespecTest, DosWildcards) {
       {"A*B*C*D*E*F*G*H*I*J*K", std::string(200, 'A'), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(zip::MatchesFilespec(c.spec, c.name), c.matches) << c.spec << " vs " << c.name;
+    EXPECT_EQ(zip::MatchesFilespec(c.filespec, c.name), c.matches) << c.filespec << " vs " << c.name;
   }
 }
 

@@ -248,7 +248,7 @@ TEST_F(ProgramsTest, TypingFollowsTheFilespecs) {
   };
   board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
   struct Case {
-    std::vector<std::string> specs;
+    std::vector<std::string> filespecs;
     std::string out;
     int exit_code;
   } cases[] = {
@@ -261,10 +261,10 @@ TEST_F(ProgramsTest, TypingFollowsTheFilespecs) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-c", "C:\\FILES\\GAMES"};
-    args.insert(args.end(), c.specs.begin(), c.specs.end());
+    args.insert(args.end(), c.filespecs.begin(), c.filespecs.end());
     RunResult r = RunProgram(board_, "pkunzip", args);
-    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.specs);
-    EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.specs);
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.filespecs);
+    EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.filespecs);
   }
 }
 
