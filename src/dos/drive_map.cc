@@ -1,7 +1,5 @@
 #include "dos/drive_map.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/directory_cache.h"
 #include "dos/dos_error.h"
 
 namespace dos {
@@ -22,59 +21,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // DOS upper-cases only the letters a to z; other bytes are names as they are.
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameIgnoringCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsDirectory(const char* host) {
   struct stat st;
   return stat(host, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool NameExists(const char* host) {
-  struct stat st;
-  return lstat(host, &st) == 0;
-}
-
-// Looks in directory `dir` for an entry whose name is `name` (n bytes, no
-// terminator) without regard to case; with `want_dir` only directories count.
-// Several such entries (NAME and Name) give the byte-wise smallest, so that
-// every node of a board picks the same one whatever order the file system
-// lists them in. The chosen name, which has n bytes like `name`, goes to
-// `found`. glibc's opendir allocates, so the directory is read raw into a
-// buffer on the stack.
-bool FindIgnoringCase(const char* dir, const char* name, size_t n, bool want_dir, char* found) {
-  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool have = false;
-  alignas(struct dirent64) char buffer[4096];
-  for (;;) {
-    ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      const char* entry_name = entry->d_name;
-      if (strlen(entry_name) != n || !SameIgnoringCase(entry_name, name, n)) continue;
-      if (have && memcmp(entry_name, found, n) >= 0) continue;
-      if (want_dir) {
-        bool is_dir = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-          struct stat st;
-          is_dir = fstatat(fd, entry_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (!is_dir) continue;
-      }
-      memcpy(found, entry_name, n);
-      found[n] = '\0';
-      have = true;
-    }
-  }
-  close(fd);
-  return have;
 }
 
 // Copies `text` into a buffer of `capacity` bytes; false when it does not fit.
@@ -212,11 +161,18 @@ int DriveMap::Normalize(const char* dos_path, int* drive, char* below_root) cons
   return 0;
 }
 
+DirectoryCache* DriveMap::directory_cache() const {
+  return cache_ != nullptr ? cache_ : DirectoryCache::Shared();
+}
+
 int DriveMap::ResolveBelow(int drive, const char* below_root, char* host) const {
   const std::string& root = drives_[drive].root;
   if (!CopyText(host, kHostPathMax, root.c_str(), root.size())) return kPathNotFound;
+  DirectoryCache* cache = directory_cache();
   // With "/" as the root, names are appended straight after its slash.
   size_t length = root == "/" ? 0 : root.size();
+  LookupStep step;
+  step.dir_hash = PathHash(host, length);
   const char* p = below_root;
   while (*p != '\0') {
     const char* name = p;
@@ -228,17 +184,14 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host) const 
     host[length] = '/';
     memcpy(host + length + 1, name, n);
     host[length + 1 + n] = '\0';
-    const bool exact = last ? NameExists(host) : IsDirectory(host);
-    if (!exact) {
-      char found[NAME_MAX + 1];
-      host[length] = '\0';  // back to the parent directory for the scan
-      const char* parent = length == 0 ? "/" : host;
-      const bool have = n <= NAME_MAX && FindIgnoringCase(parent, name, n, !last, found);
-      if (!have && !last) return kPathNotFound;
-      host[length] = '/';
-      // A new file or directory keeps the name as written.
-      if (have) memcpy(host + length + 1, found, n);
-    }
+    // A name too long for any directory is no directory on the way; as the
+    // last name it is kept as written, for the open to refuse.
+    const bool have = n <= NAME_MAX && cache->Find(host, length, n, last, &step);
+    // A new file or directory keeps the name as written.
+    if (!have && !last) return kPathNotFound;
+    step.dir_hash = PathHash(host + length, 1 + n, step.dir_hash);
+    step.dir_stamped = step.found_stamped;
+    step.dir_stamp = step.found_stamp;
     length += 1 + n;
   }
   return 0;

@@ -10,12 +10,18 @@
 //
 // The door, the command interpreter and the archivers share this one map, so
 // that a path means the same to all of them. Resolution allocates nothing.
+//
+// Case-blind lookups go through a DirectoryCache (directory_cache.h), so
+// that a directory's names are read once while it stays unchanged, however
+// many paths pass through it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 namespace dos {
+
+class DirectoryCache;
 
 constexpr int kDriveCount = 26;      // A = 0 ... Z = 25
 constexpr size_t kHostPathMax = 4096;  // including the terminating zero
@@ -65,6 +71,11 @@ class DriveMap {
   // or 15 for an unmapped drive.
   int HostCurrentDir(int drive, char* host) const;
 
+  // The cache of directory names that lookups use: the process-wide one
+  // unless another is set (DirectoryCache::None() for none at all).
+  void set_directory_cache(DirectoryCache* cache) { cache_ = cache; }
+  DirectoryCache* directory_cache() const;
+
  private:
   struct Drive {
     bool mapped = false;
@@ -86,6 +97,7 @@ class DriveMap {
 
   Drive drives_[kDriveCount];
   int current_drive_ = 2;  // C
+  DirectoryCache* cache_ = nullptr;  // nullptr: DirectoryCache::Shared()
 };
 
 }  // namespace dos

@@ -1,0 +1,538 @@
+#include "dos/directory_cache.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dos {
+
+namespace {
+
+constexpr size_t kSharedArenaBytes = size_t{8} << 20;
+constexpr size_t kSharedIndexSlots = size_t{1} << 18;
+constexpr int64_t kSecondNs = 1000000000;
+
+// Whether lookups in a directory keep case, as far as the cache has seen.
+enum Folding : uint8_t {
+  kFoldingUnknown,
+  kKeepsCase,    // a name was missing while its other-case spelling was listed
+  kFoldsCase,    // a name not listed was found all the same (FAT, CIFS)
+};
+
+// DOS upper-cases only the letters a to z; other bytes are names as they are.
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+// Names that differ only in case hash alike.
+uint32_t NameHash(const char* name, size_t n) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < n; ++i) {
+    hash ^= static_cast<uint8_t>(Upper(name[i]));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+size_t AlignUp(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
+
+size_t PowerOfTwoAtLeast(size_t n) {
+  size_t p = 2;
+  while (p < n) p *= 2;
+  return p;
+}
+
+int64_t Nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * kSecondNs + t.tv_nsec; }
+
+int64_t CoarseNow() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return Nanoseconds(now);
+}
+
+// A change made after the directory was read gets a later time than the
+// one read only if the read's times lie at least a tick, and any clock skew
+// with a file server, in the past. Times in whole seconds mean a file system
+// that keeps no finer ones.
+bool Settled(const DirectoryStamp& stamp, int64_t now) {
+  const bool whole_seconds = stamp.modified_ns % kSecondNs == 0 || stamp.changed_ns % kSecondNs == 0;
+  const int64_t margin = whole_seconds ? DirectoryCache::kCoarseSettleNs : DirectoryCache::kSettleNs;
+  const int64_t latest = stamp.modified_ns > stamp.changed_ns ? stamp.modified_ns : stamp.changed_ns;
+  return latest < now - margin;
+}
+
+// The directory's own path out of "dir/name" in `host`: the host's root for
+// a directory length of 0. Restore() puts the separator back.
+struct DirectoryPath {
+  DirectoryPath(char* host, size_t dir_length) : host_(host), at_(dir_length) { host_[at_] = '\0'; }
+  ~DirectoryPath() { host_[at_] = '/'; }
+  const char* get() const { return at_ == 0 ? "/" : host_; }
+  char* host_;
+  size_t at_;
+};
+
+bool IsDirectoryEntryType(uint8_t type) { return type == DT_DIR; }
+// Links and entries the file system gives no type for need a stat to tell.
+bool NeedsStat(uint8_t type) { return type == DT_LNK || type == DT_UNKNOWN; }
+
+}  // namespace
+
+DirectoryStamp DirectoryStamp::Of(const struct stat& st) {
+  DirectoryStamp stamp;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.modified_ns = Nanoseconds(st.st_mtim);
+  stamp.changed_ns = Nanoseconds(st.st_ctim);
+  return stamp;
+}
+
+uint64_t PathHash(const char* text, size_t n, uint64_t hash) {
+  for (size_t i = 0; i < n; ++i) {
+    hash ^= static_cast<uint8_t>(text[i]);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// A kept directory in the arena: this header, its entries (type byte,
+// length byte, name), padding to 8, then `slot_count` slots of a hash table
+// over the names without regard to case, each the offset of an entry from
+// the header (0 for an empty slot).
+struct DirectoryCache::Record {
+  uint32_t size;        // of the whole record, a multiple of 8
+  uint32_t slot_count;  // a power of two; 0 for a directory with no entries
+  uint64_t path_hash;
+  DirectoryStamp stamp;
+  uint32_t last_used;
+  uint8_t dead;
+  uint8_t folding;
+  uint8_t unused[2];
+
+  char* bytes() { return reinterpret_cast<char*>(this); }
+  uint32_t* slots() { return reinterpret_cast<uint32_t*>(bytes() + size - 4 * size_t{slot_count}); }
+};
+
+// A directory being read into the arena, above the kept ones; it becomes a
+// record when the whole directory has been read and fitted.
+struct DirectoryCache::Listing {
+  bool keep = false;
+  bool compacted = false;
+  size_t start = 0;  // offset of its header
+  size_t end = 0;    // offset past its last byte
+  size_t count = 0;  // entries
+};
+
+DirectoryCache::DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index, size_t index_slots)
+    : arena_(static_cast<char*>(arena)),
+      arena_bytes_(arena != nullptr && index != nullptr ? arena_bytes : 0),
+      index_(index),
+      index_slots_(index != nullptr ? index_slots : 0) {}
+
+DirectoryCache* DirectoryCache::Shared() {
+  alignas(8) static char arena[kSharedArenaBytes];
+  static uint64_t index[kSharedIndexSlots];
+  static DirectoryCache cache(arena, sizeof arena, index, kSharedIndexSlots);
+  return &cache;
+}
+
+DirectoryCache* DirectoryCache::None() {
+  static DirectoryCache none(nullptr, 0, nullptr, 0);
+  return &none;
+}
+
+void DirectoryCache::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  top_ = 0;
+  index_used_ = 0;
+  if (index_slots_ > 0) memset(index_, 0, index_slots_ * sizeof index_[0]);
+}
+
+DirectoryCache::Record* DirectoryCache::RecordAt(size_t offset) const {
+  return reinterpret_cast<Record*>(arena_ + offset);
+}
+
+// The index maps a directory's path hash to its record: each slot holds the
+// hash's upper half and the record's offset plus one (0 for an empty slot).
+DirectoryCache::Record* DirectoryCache::FindRecord(uint64_t dir_hash) {
+  if (index_slots_ == 0) return nullptr;
+  const size_t mask = index_slots_ - 1;
+  const uint32_t tag = static_cast<uint32_t>(dir_hash >> 32);
+  for (size_t i = dir_hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = index_[i];
+    if (slot == 0) return nullptr;
+    if (static_cast<uint32_t>(slot >> 32) != tag) continue;
+    Record* record = RecordAt(static_cast<uint32_t>(slot) - 1);
+    if (record->path_hash == dir_hash) return record;
+  }
+}
+
+bool DirectoryCache::IndexInsert(uint64_t hash, size_t offset) {
+  const size_t mask = index_slots_ - 1;
+  const uint64_t value = (hash >> 32 << 32) | (offset + 1);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = index_[i];
+    if (slot == 0) {
+      if (index_used_ + 1 > index_slots_ / 4 * 3) return false;
+      index_[i] = value;
+      ++index_used_;
+      return true;
+    }
+    if (static_cast<uint32_t>(slot >> 32) != static_cast<uint32_t>(hash >> 32)) continue;
+    Record* old = RecordAt(static_cast<uint32_t>(slot) - 1);
+    if (old->path_hash != hash) continue;
+    old->dead = 1;  // the same directory read again
+    index_[i] = value;
+    return true;
+  }
+}
+
+// Makes room by dropping the directories used longest ago, so that about
+// half of the arena and of the index stay in use; the listing being read,
+// if any, moves down with the kept records.
+void DirectoryCache::Compact(Listing* listing) {
+  ++counters_.compactions;
+  const size_t records_end = listing != nullptr ? listing->start : top_;
+  // Ages in powers of two: bucket 0 is this lookup, bucket b an age below 2^b.
+  constexpr int kBuckets = 34;
+  size_t bytes[kBuckets] = {};
+  size_t counts[kBuckets] = {};
+  auto bucket_of = [this](const Record* r) {
+    uint32_t age = clock_ - r->last_used;
+    int b = 0;
+    while (age != 0) {
+      ++b;
+      age >>= 1;
+    }
+    return b;
+  };
+  for (size_t at = 0; at < records_end; at += RecordAt(at)->size) {
+    const Record* r = RecordAt(at);
+    if (r->dead) continue;
+    const int b = bucket_of(r);
+    bytes[b] += r->size;
+    ++counts[b];
+  }
+  int cut = 0;
+  size_t kept_bytes = 0, kept_count = 0;
+  while (cut < kBuckets && kept_bytes + bytes[cut] <= arena_bytes_ / 2 &&
+         kept_count + counts[cut] <= index_slots_ / 8 * 3) {
+    kept_bytes += bytes[cut];
+    kept_count += counts[cut];
+    ++cut;
+  }
+  memset(index_, 0, index_slots_ * sizeof index_[0]);
+  index_used_ = 0;
+  size_t to = 0;
+  for (size_t at = 0; at < records_end;) {
+    Record* r = RecordAt(at);
+    const size_t size = r->size;
+    if (!r->dead && bucket_of(r) < cut) {
+      if (to != at) memmove(arena_ + to, arena_ + at, size);
+      IndexInsert(RecordAt(to)->path_hash, to);
+      to += size;
+    }
+    at += size;
+  }
+  top_ = to;
+  if (listing != nullptr) {
+    const size_t length = listing->end - listing->start;
+    memmove(arena_ + to, arena_ + listing->start, length);
+    listing->start = to;
+    listing->end = to + length;
+  }
+}
+
+// Room for `bytes` more at the listing's end; when the arena is full it
+// makes room once, and a listing that still does not fit is not kept.
+bool DirectoryCache::Reserve(Listing* listing, size_t bytes) {
+  if (!listing->keep) return false;
+  if (listing->end + bytes <= arena_bytes_) return true;
+  if (!listing->compacted) {
+    listing->compacted = true;
+    Compact(listing);
+    if (listing->end + bytes <= arena_bytes_) return true;
+  }
+  listing->keep = false;
+  return false;
+}
+
+// Adds the hash table over the listing's names and makes it a record.
+bool DirectoryCache::Seal(Listing* listing) {
+  const size_t slot_count = listing->count == 0 ? 0 : PowerOfTwoAtLeast(listing->count + listing->count / 4 + 1);
+  const size_t slots_at = AlignUp(listing->end - listing->start, 8);
+  const size_t size = slots_at + 4 * slot_count;
+  if (!Reserve(listing, listing->start + size - listing->end)) return false;
+  if (index_used_ + 1 > index_slots_ / 4 * 3) {
+    if (listing->compacted) return false;
+    listing->compacted = true;
+    Compact(listing);
+  }
+  Record* record = RecordAt(listing->start);
+  record->size = static_cast<uint32_t>(size);
+  record->slot_count = static_cast<uint32_t>(slot_count);
+  uint32_t* slots = record->slots();
+  memset(record->bytes() + (listing->end - listing->start), 0, size - (listing->end - listing->start));
+  for (size_t at = sizeof(Record); at < listing->end - listing->start;) {
+    const char* entry = record->bytes() + at;
+    const size_t length = static_cast<uint8_t>(entry[1]);
+    size_t i = NameHash(entry + 2, length) & (slot_count - 1);
+    while (slots[i] != 0) i = (i + 1) & (slot_count - 1);
+    slots[i] = static_cast<uint32_t>(at);
+    at += 2 + length;
+  }
+  if (!IndexInsert(record->path_hash, listing->start)) return false;
+  top_ = listing->start + size;
+  ++counters_.kept;
+  return true;
+}
+
+bool DirectoryCache::Find(char* host, size_t dir_length, size_t n, bool last, LookupStep* step) {
+  step->found_stamped = false;
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  return FindLocked(host, dir_length, n, last, step, lock.owns_lock());
+}
+
+bool DirectoryCache::FindLocked(char* host, size_t dir_length, size_t n, bool last, LookupStep* step,
+                                bool locked) {
+  const bool use = locked && arena_bytes_ > 0;
+  if (use) {
+    ++clock_;
+    Record* record = FindRecord(step->dir_hash);
+    if (record != nullptr && !record->dead) {
+      bool stamped = step->dir_stamped;
+      DirectoryStamp now = step->dir_stamp;
+      if (!stamped) {
+        DirectoryPath dir(host, dir_length);
+        struct stat st;
+        stamped = stat(dir.get(), &st) == 0;
+        if (stamped) now = DirectoryStamp::Of(st);
+      }
+      if (stamped && now == record->stamp) {
+        record->last_used = clock_;
+        ++counters_.answered;
+        return Answer(record, host, dir_length, n, last, step);
+      }
+      record->dead = 1;
+    }
+  }
+  return Read(host, dir_length, n, last, step, use, locked);
+}
+
+// Answers from a kept directory, as reading it would: the exact name first,
+// then the smallest other-case spelling that qualifies.
+bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_t n, bool last,
+                            LookupStep* step) {
+  char* name = host + dir_length + 1;
+  const uint32_t* slots = record->slots();
+  const size_t mask = record->slot_count - 1;
+  const char* exact = nullptr;
+  bool variants = false;
+  if (record->slot_count > 0) {
+    for (size_t i = NameHash(name, n) & mask; slots[i] != 0; i = (i + 1) & mask) {
+      const char* entry = record->bytes() + slots[i];
+      if (static_cast<uint8_t>(entry[1]) != n || !SameIgnoringCase(entry + 2, name, n)) continue;
+      if (memcmp(entry + 2, name, n) == 0) {
+        exact = entry;
+      } else {
+        variants = true;
+      }
+    }
+  }
+  struct stat st;
+  if (exact != nullptr) {
+    if (last) return true;
+    const uint8_t type = static_cast<uint8_t>(exact[0]);
+    if (IsDirectoryEntryType(type)) return true;
+    if (NeedsStat(type) && stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
+      step->found_stamped = true;
+      step->found_stamp = DirectoryStamp::Of(st);
+      return true;
+    }
+  } else if (!variants) {
+    // Nothing listed by that name. A last name is then kept as written
+    // whatever a lookup would say; on the way, a file system that folds
+    // more than a to z could still find the directory.
+    if (last || record->folding == kKeepsCase) return false;
+    if (stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
+      step->found_stamped = true;
+      step->found_stamp = DirectoryStamp::Of(st);
+      return true;
+    }
+    return false;
+  } else if (record->folding != kKeepsCase) {
+    // A file system that folds case itself finds the name as written
+    // though only another spelling is listed; there that name wins, as it
+    // does when the directory is read.
+    if (lstat(host, &st) == 0) {
+      record->folding = kFoldsCase;
+      if (last) return true;
+      if (stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
+        step->found_stamped = true;
+        step->found_stamp = DirectoryStamp::Of(st);
+        return true;
+      }
+    } else if (errno == ENOENT) {
+      record->folding = kKeepsCase;
+    }
+  }
+  if (!variants) return false;
+
+  char written[NAME_MAX + 1];
+  memcpy(written, name, n);
+  const char* best = nullptr;
+  for (size_t i = NameHash(written, n) & mask; slots[i] != 0; i = (i + 1) & mask) {
+    const char* entry = record->bytes() + slots[i];
+    const char* entry_name = entry + 2;
+    if (static_cast<uint8_t>(entry[1]) != n || !SameIgnoringCase(entry_name, written, n)) continue;
+    if (entry == exact) continue;
+    if (best != nullptr && memcmp(entry_name, best + 2, n) >= 0) continue;
+    if (!last) {
+      const uint8_t type = static_cast<uint8_t>(entry[0]);
+      if (NeedsStat(type)) {
+        memcpy(name, entry_name, n);
+        if (stat(host, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        step->found_stamped = true;
+        step->found_stamp = DirectoryStamp::Of(st);
+      } else if (IsDirectoryEntryType(type)) {
+        step->found_stamped = false;
+      } else {
+        continue;
+      }
+    }
+    best = entry;
+  }
+  memcpy(name, best != nullptr ? best + 2 : written, n);
+  return best != nullptr;
+}
+
+// Reads the directory: the exact name first, and only when it is missing the
+// directory's entries, which are kept where they may be.
+bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool use,
+                          bool locked) {
+  char* name = host + dir_length + 1;
+  struct stat st;
+  bool exact_missing = false;
+  if (!last) {
+    if (stat(host, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        step->found_stamped = true;
+        step->found_stamp = DirectoryStamp::Of(st);
+        return true;
+      }
+    } else {
+      exact_missing = errno == ENOENT;
+    }
+  }
+  int fd;
+  {
+    DirectoryPath dir(host, dir_length);
+    fd = open(dir.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (last) {
+    // The exact name is looked up in the directory just opened, which is
+    // the same test as on the whole path and cheaper.
+    if (fd < 0) return lstat(host, &st) == 0;
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      close(fd);
+      return true;
+    }
+    exact_missing = errno == ENOENT;
+  }
+  if (fd < 0) return false;
+
+  if (locked) ++counters_.reads;
+  const int64_t now = CoarseNow();
+  Listing listing;
+  // A stat made on the way serves as the directory's stamp: should another
+  // directory have taken its place since, the names read are kept under a
+  // stamp that no later stat gives (a directory moved back gets a new
+  // change time), so they are never used again.
+  DirectoryStamp stamp = step->dir_stamp;
+  if (use && (step->dir_stamped || fstat(fd, &st) == 0)) {
+    if (!step->dir_stamped) stamp = DirectoryStamp::Of(st);
+    listing.keep = Settled(stamp, now);
+  }
+  if (listing.keep) {
+    listing.start = listing.end = top_;
+    if (Reserve(&listing, sizeof(Record))) listing.end += sizeof(Record);
+  }
+
+  char best[NAME_MAX + 1];
+  bool found = false;
+  bool variant_listed = false;
+  bool complete = false;
+  // glibc's opendir allocates, so the directory is read raw into a buffer
+  // on the stack.
+  alignas(struct dirent64) char buffer[16384];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      complete = got == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* entry_name = entry->d_name;
+      const size_t length = strlen(entry_name);
+      // "." and ".." never match: a path's dots are applied to its text.
+      if (entry_name[0] == '.' && (length == 1 || (length == 2 && entry_name[1] == '.'))) continue;
+      if (length > 255) listing.keep = false;  // not on Linux, where NAME_MAX is 255
+      if (listing.keep && Reserve(&listing, 2 + length)) {
+        char* out = arena_ + listing.end;
+        out[0] = static_cast<char>(entry->d_type);
+        out[1] = static_cast<char>(length);
+        memcpy(out + 2, entry_name, length);
+        listing.end += 2 + length;
+        ++listing.count;
+      }
+      if (length != n || !SameIgnoringCase(entry_name, name, n)) continue;
+      if (memcmp(entry_name, name, n) != 0) variant_listed = true;
+      // Several such entries (NAME and Name) give the byte-wise smallest,
+      // so that every node of a board picks the same one whatever order the
+      // file system lists them in.
+      if (found && memcmp(entry_name, best, n) >= 0) continue;
+      bool stamped = false;
+      if (!last) {
+        bool is_dir = IsDirectoryEntryType(entry->d_type);
+        if (NeedsStat(entry->d_type)) {
+          struct stat target;
+          is_dir = fstatat(fd, entry_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+          if (is_dir) {
+            stamped = true;
+            step->found_stamp = DirectoryStamp::Of(target);
+          }
+        }
+        if (!is_dir) continue;
+      }
+      step->found_stamped = stamped;
+      memcpy(best, entry_name, n);
+      found = true;
+    }
+  }
+  close(fd);
+
+  if (listing.keep && complete) {
+    Record* record = RecordAt(listing.start);
+    record->path_hash = step->dir_hash;
+    record->stamp = stamp;
+    record->last_used = clock_;
+    record->dead = 0;
+    record->folding = exact_missing && variant_listed ? kKeepsCase : kFoldingUnknown;
+    Seal(&listing);
+  }
+  if (found) memcpy(name, best, n);
+  return found;
+}
+
+}  // namespace dos

@@ -1,0 +1,123 @@
+// Finding one name in one host directory without regard to case, with the
+// names of the directories already read kept in a fixed arena, so that a
+// search through thousands of file areas reads each directory once.
+//
+// A directory's names are kept under its identity and state as stat gives
+// them (device, inode, modification and change time) and are used only
+// while a fresh stat of the directory gives the same four values; any
+// change to its entries changes its times, so it is read afresh and nothing
+// stale is ever served. A directory whose times lie less than a moment in
+// the past (kSettleNs) is not kept: a second change within the same
+// timestamp tick would leave its times unchanged.
+//
+// The arena and its index are given at construction and never grow: when
+// they are full, the directories used longest ago make room; a directory
+// whose names do not fit at all is read every time, as without a cache.
+// Nothing here allocates.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace dos {
+
+// What stat says of a directory, enough to tell whether its entries can
+// have changed since.
+struct DirectoryStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+
+  static DirectoryStamp Of(const struct stat& st);
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
+// One step of a path's resolution: what is known of the directory searched,
+// and, on return, of the entry found.
+struct LookupStep {
+  uint64_t dir_hash = 0;      // PathHash of the directory's host path
+  bool dir_stamped = false;   // dir_stamp holds a stat of it made on the way
+  DirectoryStamp dir_stamp;
+  bool found_stamped = false;  // found_stamp holds a stat of the entry found
+  DirectoryStamp found_stamp;
+};
+
+// FNV-1a over a host path, continued from `hash` (start with kPathHashSeed).
+constexpr uint64_t kPathHashSeed = 14695981039346656037ull;
+uint64_t PathHash(const char* text, size_t n, uint64_t hash = kPathHashSeed);
+
+class DirectoryCache {
+ public:
+  // How long ago a directory must have changed before its names are kept.
+  static constexpr int64_t kSettleNs = 1000000000;
+  // The same where the file system keeps whole seconds (FAT keeps two).
+  static constexpr int64_t kCoarseSettleNs = 3000000000;
+
+  // Over storage the owner keeps for the cache's whole life: `arena` of
+  // `arena_bytes` (8-byte aligned) and `index` of `index_slots` entries (a
+  // power of two). With no arena nothing is kept: every lookup reads the
+  // directory, which is the resolver without a cache.
+  DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index, size_t index_slots);
+  DirectoryCache(const DirectoryCache&) = delete;
+  DirectoryCache& operator=(const DirectoryCache&) = delete;
+
+  // The process-wide cache, over 8 MiB of names and an index of 256 Ki
+  // directories in static storage (resident only as far as it is used).
+  static DirectoryCache* Shared();
+  // A cache that keeps nothing.
+  static DirectoryCache* None();
+
+  // Finds a name in a directory. `host` holds the directory's host path in
+  // its first `dir_length` bytes (0 for the host's root), then '/', then the
+  // name (n bytes, 1 to NAME_MAX), then a zero. With `last` any entry
+  // counts, otherwise only directories (links followed). The name exactly as
+  // written wins when it exists; otherwise the byte-wise smallest entry equal
+  // to it without regard to case (the letters a to z) is taken, and written
+  // over the name in `host` (it has the same length). Returns whether an
+  // entry was found; without one the name is left as written.
+  bool Find(char* host, size_t dir_length, size_t n, bool last, LookupStep* step);
+
+  // Forgets every directory.
+  void Clear();
+
+  // What the cache has done, for tests and benchmarks.
+  struct Counters {
+    long reads = 0;        // directories read (each a scan of its entries)
+    long kept = 0;         // of those, kept in the arena
+    long answered = 0;     // lookups answered from a kept directory
+    long compactions = 0;  // times the arena made room
+  };
+  const Counters& counters() const { return counters_; }
+
+ private:
+  struct Record;
+  struct Listing;
+
+  bool FindLocked(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool locked);
+  bool Answer(Record* record, char* host, size_t dir_length, size_t n, bool last, LookupStep* step);
+  bool Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool use, bool locked);
+  Record* FindRecord(uint64_t dir_hash);
+  Record* RecordAt(size_t offset) const;
+  bool Reserve(Listing* listing, size_t bytes);
+  bool Seal(Listing* listing);
+  void Compact(Listing* listing);
+  bool IndexInsert(uint64_t hash, size_t offset);
+
+  char* arena_;
+  size_t arena_bytes_;
+  uint64_t* index_;
+  size_t index_slots_;
+  size_t top_ = 0;           // bytes of the arena in use
+  size_t index_used_ = 0;    // slots of the index in use
+  uint32_t clock_ = 0;       // counts lookups, for "used longest ago"
+  Counters counters_;
+  // The programs are single-threaded; a second thread that finds the cache
+  // busy reads the directory itself rather than wait.
+  std::mutex mutex_;
+};
+
+}  // namespace dos

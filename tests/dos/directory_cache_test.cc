@@ -1,0 +1,422 @@
+#include "dos/directory_cache.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "dos/dos_error.h"
+#include "dos/drive_map.h"
+#include "temp_tree.h"
+
+// Counts every allocation in this test binary, to show that lookups that
+// read, keep, answer from and make room in the arena allocate nothing.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace dos {
+namespace {
+
+using dos_test::TempTree;
+
+constexpr int kC = 2;
+
+// Directories are kept only once their last change has settled.
+void WaitUntilSettled() {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(DirectoryCache::kSettleNs) +
+                              std::chrono::milliseconds(100));
+}
+
+// A cache over storage of the test's own, so that its counters are the
+// test's alone.
+template <size_t kArenaBytes, size_t kIndexSlots>
+struct OwnCache {
+  alignas(8) char arena[kArenaBytes];
+  uint64_t index[kIndexSlots] = {};
+  DirectoryCache cache{arena, kArenaBytes, index, kIndexSlots};
+};
+
+using BigCache = OwnCache<1 << 20, 1 << 12>;
+
+// Two maps of one drive: one with a cache, one reading every directory.
+struct Maps {
+  Maps(const std::string& root, DirectoryCache* cache) {
+    EXPECT_TRUE(cached.MapDrive(kC, root));
+    EXPECT_TRUE(plain.MapDrive(kC, root));
+    EXPECT_TRUE(cached.EnterHostDirectory(root));
+    EXPECT_TRUE(plain.EnterHostDirectory(root));
+    cached.set_directory_cache(cache);
+    plain.set_directory_cache(DirectoryCache::None());
+  }
+  DriveMap cached;
+  DriveMap plain;
+};
+
+struct Resolved {
+  int error;
+  std::string host;
+};
+
+Resolved ResolveWith(const DriveMap& map, const char* dos_path) {
+  char host[kHostPathMax];
+  const int error = map.Resolve(dos_path, host);
+  return {error, error == 0 ? std::string(host) : std::string()};
+}
+
+struct Case {
+  const char* dos_path;
+  int error;
+  const char* host;  // below the drive's root
+};
+
+// An empty file, with the directories above it.
+void Touch(const TempTree& t, const std::string& rel) {
+  t.Dir(std::filesystem::path(rel).parent_path().string());
+  t.File(rel);
+}
+
+// Names that differ in case, kinds that differ, links and missing names.
+void MakeBoard(const TempTree& tree) {
+  tree.Dir("C/files/area0001");
+  tree.Dir("C/files/area0002");
+  tree.File("C/files/area0002/games.zip");
+  tree.File("C/files/area0002/FILES.BBS");
+  tree.Dir("C/Mixed");
+  tree.File("C/Mixed/readme");
+  tree.File("C/Mixed/README");
+  tree.File("C/Mixed/ReadMe.Txt");
+  tree.File("C/Mixed/readme.txt");
+  tree.Dir("C/Kind");
+  tree.File("C/Kind/Area");  // a file and a directory that differ in case
+  tree.Dir("C/Kind/AREA");
+  tree.File("C/Kind/AREA/inside.txt");
+  tree.File("C/Kind/sub");  // only a file: no directory on the way
+  tree.Dir("C/Links/real");
+  tree.File("C/Links/real/x.dat");
+  tree.Link("C/Links/Via", "real");
+  tree.Link("C/Links/broken", "nowhere");
+  tree.Dir("C/Accents");
+  tree.File("C/Accents/caf\xe9");  // bytes above 127 are names as they are
+  tree.Dir("C/empty");
+}
+
+const Case kCases[] = {
+    {"C:\\FILES\\AREA0002\\GAMES.ZIP", 0, "files/area0002/games.zip"},
+    {"C:\\FILES\\AREA0002\\files.bbs", 0, "files/area0002/FILES.BBS"},
+    {"C:\\FILES\\AREA0001\\GAMES.ZIP", 0, "files/area0001/GAMES.ZIP"},  // none: as written
+    {"C:\\files\\area0001", 0, "files/area0001"},
+    {"C:\\FILES\\AREA0003\\GAMES.ZIP", kPathNotFound, nullptr},
+    {"C:\\FILES\\AREA000\\GAMES.ZIP", kPathNotFound, nullptr},  // a prefix is no match
+    {"\\MIXED\\README", 0, "Mixed/README"},  // the exact name first
+    {"\\mixed\\readme", 0, "Mixed/readme"},
+    {"\\mixed\\Readme", 0, "Mixed/README"},  // none exact: the smallest byte-wise
+    {"\\mixed\\README.TXT", 0, "Mixed/ReadMe.Txt"},
+    {"\\mixed\\readme.txt", 0, "Mixed/readme.txt"},
+    {"\\mixed\\readme.tx", 0, "Mixed/readme.tx"},
+    {"\\kind\\area\\INSIDE.TXT", 0, "Kind/AREA/inside.txt"},  // on the way: directories only
+    {"\\kind\\Area\\inside.txt", 0, "Kind/AREA/inside.txt"},  // the exact name is a file
+    {"\\kind\\area", 0, "Kind/AREA"},
+    {"\\kind\\SUB\\x", kPathNotFound, nullptr},
+    {"\\kind\\SUB", 0, "Kind/sub"},
+    {"\\links\\VIA\\X.DAT", 0, "Links/Via/x.dat"},  // a link to a directory counts
+    {"\\links\\BROKEN\\x", kPathNotFound, nullptr},
+    {"\\links\\BROKEN", 0, "Links/broken"},
+    {"\\accents\\CAF\xe9", 0, "Accents/caf\xe9"},
+    {"\\accents\\CAF\xc9", 0, "Accents/CAF\xc9"},  // not a letter a to z
+    {"\\empty\\New.Txt", 0, "empty/New.Txt"},
+    {"\\empty\\..\\EMPTY\\.\\x", 0, "empty/x"},
+};
+
+class DirectoryCacheBoard : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree_ = new TempTree;
+    MakeBoard(*tree_);
+    WaitUntilSettled();
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+  static std::string Host(const char* rel) { return tree_->Path(std::string("C/") + rel); }
+  static TempTree* tree_;
+};
+TempTree* DirectoryCacheBoard::tree_ = nullptr;
+
+TEST_F(DirectoryCacheBoard, AnswersAsReadingTheDirectoriesDoes) {
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree_->Path("C"), &own->cache);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : kCases) {
+      const Resolved plain = ResolveWith(maps.plain, c.dos_path);
+      const Resolved cached = ResolveWith(maps.cached, c.dos_path);
+      EXPECT_EQ(c.error, plain.error) << c.dos_path;
+      if (c.error == 0) {
+        EXPECT_EQ(Host(c.host), plain.host) << c.dos_path;
+      }
+      EXPECT_EQ(plain.error, cached.error) << c.dos_path << " pass " << pass;
+      EXPECT_EQ(plain.host, cached.host) << c.dos_path << " pass " << pass;
+    }
+  }
+  EXPECT_GT(own->cache.counters().answered, 0);
+  // Everything needed was kept: a third pass reads no directory.
+  const long reads = own->cache.counters().reads;
+  for (const Case& c : kCases) ResolveWith(maps.cached, c.dos_path);
+  EXPECT_EQ(reads, own->cache.counters().reads);
+}
+
+// The typical board: the control file in capitals, the disk in lower case.
+// A search reads the drive's root and FILES once, and each area once.
+TEST(DirectoryCacheSearch, ReadsEachDirectoryOnceASearch) {
+  constexpr int kAreas = 300;
+  TempTree tree;
+  for (const char* kind : {"lower", "EXACT"}) {
+    const std::string files = std::string(kind) + (kind[0] == 'l' ? "/files/area" : "/FILES/AREA");
+    for (int i = 0; i < kAreas; ++i) tree.Dir(files + std::to_string(1000 + i));
+  }
+  tree.File("lower/files/area1299/games.zip");
+  tree.File("EXACT/FILES/AREA1299/GAMES.ZIP");
+  WaitUntilSettled();
+  for (const char* kind : {"lower", "EXACT"}) {
+    SCOPED_TRACE(kind);
+    auto own = std::make_unique<BigCache>();
+    Maps maps(tree.Path(kind), &own->cache);
+    for (int search = 0; search < 2; ++search) {
+      for (int i = 0; i < kAreas; ++i) {
+        const std::string path = "C:\\FILES\\AREA" + std::to_string(1000 + i) + "\\GAMES.ZIP";
+        const Resolved cached = ResolveWith(maps.cached, path.c_str());
+        const Resolved plain = ResolveWith(maps.plain, path.c_str());
+        ASSERT_EQ(plain.error, cached.error) << path;
+        ASSERT_EQ(plain.host, cached.host) << path;
+      }
+      // Where the names are exact, nothing is read on the way, nor where
+      // the archive lies.
+      const long reads = kind[0] == 'l' ? 2 + kAreas : kAreas - 1;
+      EXPECT_EQ(reads, own->cache.counters().reads) << "search " << search;
+    }
+  }
+}
+
+// Each change is made in a directory of its own, and the path resolved
+// before and after it.
+struct Change {
+  const char* dos_path;
+  const char* before;  // host path below the root, or nullptr for error 3
+  std::function<void(const TempTree&, const std::string&)> make;
+  const char* after;
+};
+
+const Change kChanges[] = {
+    {"\\ADD\\README", "add/Readme", [](auto& t, auto& d) { Touch(t, d + "/README"); }, "add/README"},
+    {"\\SMALLER\\ReadMe", "smaller/readme", [](auto& t, auto& d) { Touch(t, d + "/README"); },
+     "smaller/README"},
+    {"\\GONE\\GAMES.ZIP", "gone/games.zip",
+     [](auto& t, auto& d) { std::filesystem::remove(t.Path(d + "/games.zip")); }, "gone/GAMES.ZIP"},
+    {"\\NEW\\GAMES.ZIP", "new/GAMES.ZIP", [](auto& t, auto& d) { Touch(t, d + "/games.zip"); },
+     "new/games.zip"},
+    {"\\RENAMED\\OLD", "renamed/Old",
+     [](auto& t, auto& d) { std::filesystem::rename(t.Path(d + "/Old"), t.Path(d + "/oLD")); },
+     "renamed/oLD"},
+    {"\\UNDER\\SUB\\X", "under/sub/X",
+     [](auto& t, auto& d) { std::filesystem::remove_all(t.Path(d + "/sub")); }, nullptr},
+    {"\\KIND\\AREA\\X", "kind/area/X",
+     [](auto& t, auto& d) {
+       std::filesystem::remove_all(t.Path(d + "/area"));
+       Touch(t, d + "/area");
+     },
+     nullptr},
+    {"\\SWAP\\AREA\\X.TXT", "swap/area/x.txt",
+     [](auto& t, auto& d) {
+       std::filesystem::rename(t.Path(d + "/area"), t.Path(d + "/area.old"));
+       t.Dir(d + "/area");
+       Touch(t, d + "/area/X.Txt");
+     },
+     "swap/area/X.Txt"},
+    // The directory that holds the link does not change; its target does.
+    {"\\LINK\\VIA\\X", "link/via/X",
+     [](auto& t, auto& d) {
+       std::filesystem::remove_all(t.Path(d + ".target"));
+       Touch(t, d + ".target");
+     },
+     nullptr},
+};
+
+void MakeChangeTree(const TempTree& t, const std::string& root) {
+  t.Dir(root);
+  Touch(t, root + "/add/Readme");
+  Touch(t, root + "/smaller/readme");
+  Touch(t, root + "/gone/games.zip");
+  t.Dir(root + "/new");
+  Touch(t, root + "/renamed/Old");
+  t.Dir(root + "/under/sub");
+  t.Dir(root + "/kind/area");
+  Touch(t, root + "/swap/area/x.txt");
+  t.Dir(root + "/link.target");
+  t.Dir(root + "/link");
+  t.Link(root + "/link/via", "../link.target");
+}
+
+TEST(DirectoryCacheChange, AChangedDirectoryIsReadAfresh) {
+  TempTree tree;
+  // "soon": resolved again at once, while the change is fresh; "later":
+  // once it has settled, so that only the stamp shows it.
+  for (const char* root : {"soon", "later"}) {
+    MakeChangeTree(tree, root);
+  }
+  WaitUntilSettled();
+  auto own = std::make_unique<BigCache>();
+  Maps soon(tree.Path("soon"), &own->cache);
+  Maps later(tree.Path("later"), &own->cache);
+  auto check = [&](const Maps& maps, const std::string& root, const char* when, bool before) {
+    for (const Change& c : kChanges) {
+      const char* want = before ? c.before : c.after;
+      for (int twice = 0; twice < 2; ++twice) {
+        const Resolved cached = ResolveWith(maps.cached, c.dos_path);
+        const Resolved plain = ResolveWith(maps.plain, c.dos_path);
+        EXPECT_EQ(want != nullptr ? 0 : kPathNotFound, cached.error) << c.dos_path << " " << when;
+        if (want != nullptr) {
+          EXPECT_EQ(tree.Path(root + "/" + want), cached.host) << c.dos_path << " " << when;
+        }
+        EXPECT_EQ(plain.error, cached.error) << c.dos_path << " " << when;
+        EXPECT_EQ(plain.host, cached.host) << c.dos_path << " " << when;
+      }
+    }
+  };
+  check(soon, "soon", "before", true);
+  check(later, "later", "before", true);
+  for (const char* root : {"soon", "later"}) {
+    for (const Change& c : kChanges) {
+      std::string dir = root;
+      dir += "/";
+      for (const char* p = c.before; *p != '/'; ++p) dir += *p;
+      c.make(tree, dir);
+    }
+  }
+  check(soon, "soon", "right after the change", false);
+  WaitUntilSettled();
+  check(later, "later", "once the change has settled", false);
+}
+
+TEST(DirectoryCacheChange, AFreshDirectoryIsNotKept) {
+  TempTree tree;
+  Touch(tree, "board/Fresh/games.zip");
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree.Path("board"), &own->cache);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tree.Path("board/Fresh/games.zip"), ResolveWith(maps.cached, "\\FRESH\\GAMES.ZIP").host);
+  }
+  // Three lookups, two directories each (the root and Fresh), none kept.
+  EXPECT_EQ(6, own->cache.counters().reads);
+  EXPECT_EQ(0, own->cache.counters().kept);
+}
+
+// A small arena: directories used longest ago make room, and the one every
+// path passes through stays; a directory too big for the arena is read
+// every time.
+TEST(DirectoryCacheRoom, TheDirectoriesUsedLongestAgoMakeRoom) {
+  constexpr int kAreas = 200;
+  TempTree tree;
+  // Each area holds names of its own, so that an area answered with
+  // another one's names, or with names lost while room was made, shows.
+  auto area = [](int i) { return "area" + std::to_string(1000 + i); };
+  const char* const kKinds[] = {".Bbs", ".Zip", ".Txt"};
+  for (int i = 0; i < kAreas; ++i) {
+    for (const char* kind : kKinds) Touch(tree, "board/files/" + area(i) + "/" + area(i) + kind);
+  }
+  for (int i = 0; i < 100; ++i) Touch(tree, "board/big/file" + std::to_string(1000 + i));
+  WaitUntilSettled();
+
+  auto own = std::make_unique<OwnCache<8192, 256>>();
+  Maps maps(tree.Path("board"), &own->cache);
+  // The second search goes backwards, so that it meets the areas kept last
+  // first, among them those read while room was being made.
+  for (int search = 0; search < 2; ++search) {
+    const long answered = own->cache.counters().answered;
+    for (int k = 0; k < kAreas; ++k) {
+      const int i = search == 0 ? k : kAreas - 1 - k;
+      for (const char* kind : kKinds) {
+        std::string path = "C:\\FILES\\" + area(i) + "\\" + area(i) + kind;
+        for (char& c : path) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        const Resolved cached = ResolveWith(maps.cached, path.c_str());
+        ASSERT_EQ(tree.Path("board/files/" + area(i) + "/" + area(i) + kind), cached.host) << search;
+      }
+    }
+    if (search == 0) {
+      // Room was made several times, and never by dropping the root or FILES.
+      EXPECT_GT(own->cache.counters().compactions, 2);
+      EXPECT_EQ(2 + kAreas, own->cache.counters().reads);
+    } else {
+      // The root and FILES for each path, and some areas besides.
+      EXPECT_GT(own->cache.counters().answered - answered, 2 * 3 * kAreas);
+    }
+  }
+
+  auto tiny = std::make_unique<OwnCache<1024, 16>>();
+  Maps small(tree.Path("board"), &tiny->cache);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tree.Path("board/big/file1042"), ResolveWith(small.cached, "\\BIG\\FILE1042").host);
+    EXPECT_EQ(tree.Path("board/big/FILE"), ResolveWith(small.cached, "\\BIG\\FILE").host);
+  }
+  // The root is kept; big, read for each lookup, is not.
+  EXPECT_EQ(1 + 6, tiny->cache.counters().reads);
+}
+
+TEST(DirectoryCacheRoom, LookupsAllocateNothing) {
+  TempTree tree;
+  MakeBoard(tree);
+  for (int i = 0; i < 100; ++i) tree.Dir("C/files/many" + std::to_string(1000 + i));
+  WaitUntilSettled();
+  auto own = std::make_unique<OwnCache<4096, 32>>();  // small: it makes room too
+  Maps maps(tree.Path("C"), &own->cache);
+  DriveMap shared;
+  ASSERT_TRUE(shared.MapDrive(kC, tree.Path("C")));
+  ASSERT_TRUE(shared.EnterHostDirectory(tree.Path("C")));
+
+  const long counting = g_allocations;
+  delete new std::string(64, 'x');
+  ASSERT_GT(g_allocations, counting) << "the counting operator new is not in use";
+  char host[kHostPathMax];
+  char path[64];
+  const long before = g_allocations;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : kCases) {
+      maps.cached.Resolve(c.dos_path, host);
+      shared.Resolve(c.dos_path, host);
+    }
+    for (int i = 0; i < 100; ++i) {
+      snprintf(path, sizeof path, "\\FILES\\MANY%d\\GAMES.ZIP", 1000 + i);
+      maps.cached.Resolve(path, host);
+      shared.Resolve(path, host);
+    }
+  }
+  EXPECT_EQ(before, g_allocations);
+  EXPECT_GT(own->cache.counters().kept, 0);
+  EXPECT_GT(own->cache.counters().answered, 0);
+  EXPECT_GT(own->cache.counters().compactions, 0);
+}
+
+}  // namespace
+}  // namespace dos
