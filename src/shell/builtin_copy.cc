@@ -15,7 +15,7 @@ namespace shell {
 
 namespace {
 
-int Fail(Output& out, const char* message) {
+int Fail(dos::CallerOutput& out, const char* message) {
   out.Line(message);
   out.Line(kNoFileCopied);
   out.Flush();
@@ -46,7 +46,7 @@ bool CopyBytes(int from, int to, int* error) {
 
 }  // namespace
 
-int RunCopy(const Stage& stage, const ShellContext& context, Output& out) {
+int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
   if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
   if (stage.words.size() > 3) return Fail(out, kTooManyParameters);
   std::string source;

@@ -24,7 +24,7 @@ namespace shell {
 
 namespace {
 
-int Fail(Output& out, const char* message) {
+int Fail(dos::CallerOutput& out, const char* message) {
   out.Line(message);
   out.Flush();
   return 1;
@@ -32,7 +32,7 @@ int Fail(Output& out, const char* message) {
 
 // Asks until the answer starts with Y or N (blanks before it passed over);
 // the end of the input answers no.
-bool ConfirmAll(Output& out) {
+bool ConfirmAll(dos::CallerOutput& out) {
   dos::ConsoleInput answers(0);
   for (;;) {
     out.Write(kAreYouSure);
@@ -54,7 +54,7 @@ bool ConfirmAll(Output& out) {
 }
 
 // Deletes the one file `dos_path` names (no wildcards).
-int DeleteOne(std::string_view dos_path, const ShellContext& context, Output& out) {
+int DeleteOne(std::string_view dos_path, const ShellContext& context, dos::CallerOutput& out) {
   std::string host;
   int error = ResolveDosPath(context, dos_path, &host);
   if (error == 15) return Fail(out, kInvalidDrive);
@@ -68,7 +68,7 @@ int DeleteOne(std::string_view dos_path, const ShellContext& context, Output& ou
 
 }  // namespace
 
-int RunDel(const Stage& stage, const ShellContext& context, Output& out) {
+int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
   if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
   if (stage.words.size() > 2) return Fail(out, kTooManyParameters);
   std::string_view filespec = stage.words[1];

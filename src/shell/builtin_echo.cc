@@ -4,7 +4,7 @@
 
 namespace shell {
 
-int RunEcho(const Stage& stage, const ShellContext&, Output& out) {
+int RunEcho(const Stage& stage, const ShellContext&, dos::CallerOutput& out) {
   std::string word = UpperAscii(stage.text);
   if (stage.text.empty()) {
     out.Line(kEchoIsOn);

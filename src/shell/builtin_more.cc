@@ -4,15 +4,15 @@
 
 #include <cerrno>
 
+#include "dos/pager.h"
 #include "shell/builtins.h"
-#include "shell/pager.h"
 
 namespace shell {
 
-int RunMore(const Stage&, const ShellContext& context, Output& out) {
+int RunMore(const Stage&, const ShellContext& context, dos::CallerOutput& out) {
   // A caller's input that was closed to start with has no Enter to give.
   dos::ConsoleInput keys(context.caller_fd);
-  Pager pager(&out, context.caller_fd >= 0 ? &keys : nullptr);
+  dos::Pager pager(&out, context.caller_fd >= 0 ? &keys : nullptr);
   char buffer[4096];
   bool read_failed = false;
   while (!out.failed()) {

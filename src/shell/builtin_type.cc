@@ -15,7 +15,7 @@ namespace shell {
 
 namespace {
 
-int Fail(Output& out, const char* message) {
+int Fail(dos::CallerOutput& out, const char* message) {
   out.Line(message);
   out.Flush();
   return 1;
@@ -23,7 +23,7 @@ int Fail(Output& out, const char* message) {
 
 }  // namespace
 
-int RunType(const Stage& stage, const ShellContext& context, Output& out) {
+int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
   if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
   if (stage.words.size() > 2) return Fail(out, kTooManyParameters);
   std::string host;

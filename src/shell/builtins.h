@@ -7,8 +7,8 @@
 
 #include <string_view>
 
+#include "dos/caller_output.h"
 #include "shell/command_line.h"
-#include "shell/output.h"
 
 namespace dos {
 class DriveMap;
@@ -23,7 +23,8 @@ struct ShellContext {
   int caller_fd = 0;
 };
 
-using BuiltinHandler = int (*)(const Stage& stage, const ShellContext& context, Output& out);
+using BuiltinHandler = int (*)(const Stage& stage, const ShellContext& context,
+                               dos::CallerOutput& out);
 
 struct Builtin {
   const char* name;  // upper case
@@ -33,10 +34,10 @@ struct Builtin {
 // The built-in command of that name (any case), or nullptr.
 const Builtin* FindBuiltin(std::string_view command_word);
 
-int RunType(const Stage& stage, const ShellContext& context, Output& out);
-int RunMore(const Stage& stage, const ShellContext& context, Output& out);
-int RunEcho(const Stage& stage, const ShellContext& context, Output& out);
-int RunCopy(const Stage& stage, const ShellContext& context, Output& out);
-int RunDel(const Stage& stage, const ShellContext& context, Output& out);
+int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& out);
+int RunMore(const Stage& stage, const ShellContext& context, dos::CallerOutput& out);
+int RunEcho(const Stage& stage, const ShellContext& context, dos::CallerOutput& out);
+int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& out);
+int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& out);
 
 }  // namespace shell

@@ -18,7 +18,6 @@ inline constexpr char kInsufficientDiskSpace[] = "Insufficient disk space";
 inline constexpr char kOneFileCopied[] = "        1 file(s) copied";
 inline constexpr char kNoFileCopied[] = "        0 file(s) copied";
 inline constexpr char kAreYouSure[] = "Are you sure (Y/N)?";
-inline constexpr char kMorePrompt[] = "-- More --";
 inline constexpr char kEchoIsOn[] = "ECHO is on";
 inline constexpr char kInsufficientMemory[] = "Insufficient memory";
 

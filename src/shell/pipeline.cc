@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos/caller_output.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
-#include "shell/output.h"
 #include "shell/program_search.h"
 
 namespace shell {
@@ -24,7 +24,7 @@ struct Command {
 };
 
 void Say(int fd, const char* message) {
-  Output out(fd);
+  dos::CallerOutput out(fd);
   out.Line(message);
 }
 
@@ -112,7 +112,7 @@ void Exec(const Command& command, const Stage& stage) {
 }
 
 int RunBuiltin(const Command& command, const Stage& stage, const ShellContext& context) {
-  Output out(1);
+  dos::CallerOutput out(1);
   int status = command.builtin->run(stage, context, out);
   return out.Flush() ? status : 1;
 }

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/caller_output.h"
 #include "dos/drive_map.h"
+#include "dos/write_all.h"
 #include "shell/builtins.h"
 #include "shell/command_line.h"
 #include "shell/messages.h"
-#include "shell/output.h"
 #include "shell/pipeline.h"
 
 namespace shell {
@@ -21,7 +22,7 @@ namespace {
 
 int SetupError(const std::string& message) {
   std::string text = "quarlo-command: " + message + "\n";
-  WriteAll(2, text.data(), text.size());
+  dos::WriteAll(2, text.data(), text.size());
   return 2;
 }
 
@@ -52,7 +53,7 @@ int RunInterpreter(int argc, char** argv) {
     case ParseStatus::kEmpty:
       return 0;
     case ParseStatus::kSyntaxError: {
-      Output out(1);
+      dos::CallerOutput out(1);
       out.Line(kSyntaxError);
       return 1;
     }

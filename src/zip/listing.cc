@@ -66,7 +66,7 @@ std::string ListingLine(const Entry& e) {
 }
 
 Status WriteListing(const char* program, const std::string& shown_name, const ZipArchive& archive,
-                    CallerOutput* out) {
+                    dos::CallerOutput* out) {
   out->Line("Searching ZIP: " + shown_name);
   out->Line("");
   out->Line(Columns("Length", "Method", "Size", "Ratio", "  Date", " Time", " CRC-32", "Name"));

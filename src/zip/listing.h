@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zip/caller_output.h"
+#include "dos/caller_output.h"
 #include "zip/status.h"
 #include "zip/zip_archive.h"
 
@@ -32,6 +32,6 @@ std::string ListingLine(const Entry& entry);
 // or why the directory ended early (the members before it are listed, and
 // a line says what is wrong).
 Status WriteListing(const char* program, const std::string& shown_name, const ZipArchive& archive,
-                    CallerOutput* out);
+                    dos::CallerOutput* out);
 
 }  // namespace zip

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "dos/caller_output.h"
 #include "dos/console_input.h"
-#include "zip/caller_output.h"
+#include "dos/pager.h"
 #include "zip/extract.h"
 #include "zip/filespec.h"
 #include "zip/listing.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"
-#include "zip/pager.h"
 #include "zip/program_common.h"
 #include "zip/typed_text.h"
 
@@ -57,7 +57,7 @@ bool ApplyOption(const std::string& arg, Options* options) {
   return false;
 }
 
-void Usage(CallerOutput* out) {
+void Usage(dos::CallerOutput* out) {
   out->Line("Usage: PKUNZIP [option] zipfile [filespec...]");
   out->Line("  (none)  extract into the current directory, keeping existing files");
   out->Line("  -o      extract into the current directory, replacing existing files");
@@ -81,7 +81,7 @@ std::string Undecodable(const Entry& entry) {
 class Run {
  public:
   Run(const Options& options, const std::string& name, const std::vector<std::string>& filespecs,
-      OpenedArchive* opened, CallerOutput* out)
+      OpenedArchive* opened, dos::CallerOutput* out)
       : options_(options), name_(name), filespecs_(filespecs), matched_(filespecs.size(), false), opened_(*opened), out_(*out) {}
 
   int Type();
@@ -101,7 +101,7 @@ class Run {
   const std::vector<std::string>& filespecs_;
   std::vector<bool> matched_;
   OpenedArchive& opened_;
-  CallerOutput& out_;
+  dos::CallerOutput& out_;
   bool problem_ = false;
 };
 
@@ -140,7 +140,7 @@ bool Run::DirectoryEnded(const DirectoryReader& reader, TypedText* text) {
 
 int Run::Type() {
   dos::ConsoleInput keys(0);
-  Pager pager(&out_, &keys);
+  dos::Pager pager(&out_, &keys);
   TypedText text(&out_, options_.pause ? &pager : nullptr);
   DirectoryReader reader(opened_.archive);
   Entry entry;
@@ -227,7 +227,7 @@ int Run::Test() {
 
 int PkunzipMain(int argc, char** argv) {
   PrepareProgramOutput();
-  CallerOutput out(1);
+  dos::CallerOutput out(1);
   Options options;
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {

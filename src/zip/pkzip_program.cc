@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "zip/caller_output.h"
+#include "dos/caller_output.h"
 #include "zip/listing.h"
 #include "zip/program_common.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kProgram[] = "PKZIP";
 
-void Usage(CallerOutput* out) {
+void Usage(dos::CallerOutput* out) {
   out->Line("Usage: PKZIP -V zipfile");
   out->Line("  -V  list the members of zipfile (\".ZIP\" is added when it has no extension)");
 }
@@ -29,7 +29,7 @@ bool SameLetters(const char* a, const char* b) {
 
 int PkzipMain(int argc, char** argv) {
   PrepareProgramOutput();
-  CallerOutput out(1);
+  dos::CallerOutput out(1);
   int code = kExitOk;
   if (argc < 2) {
     Usage(&out);

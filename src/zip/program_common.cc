@@ -16,7 +16,7 @@ std::string WithZipExtension(const std::string& dos_name) {
 }
 
 bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedArchive* opened,
-                      CallerOutput* out) {
+                      dos::CallerOutput* out) {
   std::string prefix = std::string(program) + ": " + dos_name + ": ";
   std::string host, error;
   int rc = MapDosPath(dos_name, &host, &error);

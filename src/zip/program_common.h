@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "dos/caller_output.h"
 #include "zip/archive_file.h"
-#include "zip/caller_output.h"
 #include "zip/zip_archive.h"
 
 namespace zip {
@@ -32,7 +32,7 @@ struct OpenedArchive {
 // writes one line ("PKZIP: C:\FILES\GAMES.ZIP: file not found") and
 // returns false.
 bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedArchive* opened,
-                      CallerOutput* out);
+                      dos::CallerOutput* out);
 
 // The caller's output for a program: standard output, with SIGPIPE off so
 // that a hung-up caller shows as a failed write.

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "zip/caller_output.h"
-#include "zip/pager.h"
+#include "dos/caller_output.h"
+#include "dos/pager.h"
 #include "zip/sink.h"
 
 namespace zip {
@@ -15,7 +15,7 @@ namespace zip {
 class TypedText : public Sink {
  public:
   // `pager` may be null for the continuous display.
-  TypedText(CallerOutput* out, Pager* pager) : out_(out), pager_(pager) {}
+  TypedText(dos::CallerOutput* out, dos::Pager* pager) : out_(out), pager_(pager) {}
 
   // A new member: an LF at its start is bare whatever ended the last one.
   void StartMember() { after_cr_ = false; }
@@ -27,8 +27,8 @@ class TypedText : public Sink {
  private:
   void Emit(std::string_view bytes);
 
-  CallerOutput* out_;
-  Pager* pager_;
+  dos::CallerOutput* out_;
+  dos::Pager* pager_;
   bool after_cr_ = false;
   bool at_line_start_ = true;
 };

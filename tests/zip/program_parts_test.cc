@@ -1,20 +1,18 @@
-// The pieces of PKZIP and PKUNZIP: filespecs, the listing's lines, the
-// typed text's line ends and the pager.
+// The pieces of PKZIP and PKUNZIP: filespecs, the listing's lines and the
+// typed text's line ends. (Caller output and the pager are the DOS
+// layer's, tested in tests/dos.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
-#include "dos/console_input.h"
-#include "zip/caller_output.h"
+#include "dos/caller_output.h"
 #include "zip/extract.h"
 #include "zip/filespec.h"
 #include "zip/listing.h"
-#include "zip/pager.h"
 #include "zip/typed_text.h"
 #include "zip/zip_format.h"
 #include "zip_builder.h"
@@ -153,7 +151,7 @@ TEST(ListingTest, WholeListing) {
   ASSERT_EQ(archive.Open(&file), zip::Status::kOk);
   Capture capture;
   {
-    zip::CallerOutput out(capture.fd());
+    dos::CallerOutput out(capture.fd());
     EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out), zip::Status::kOk);
   }
   EXPECT_EQ(capture.Text(),
@@ -176,7 +174,7 @@ TEST(ListingTest, WholeListing) {
 TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
   Capture capture;
   {
-    zip::CallerOutput out(capture.fd());
+    dos::CallerOutput out(capture.fd());
     zip::TypedText text(&out, nullptr);
     auto write = [&](const std::string& s) { text.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
     write("unix\nline");
@@ -192,66 +190,6 @@ TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
             "\r\nnext\r\n"
             "PKUNZIP: X: CRC error\r\n"
             "\x1b[1mANSI\x1a");
-}
-
-class PagerTest : public testing::Test {
- protected:
-  // The caller's keys: these bytes, then the end of input.
-  dos::ConsoleInput* Keys(const std::string& typed) {
-    int p[2];
-    EXPECT_EQ(pipe(p), 0);
-    EXPECT_EQ(write(p[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    close(p[1]);
-    keys_fd_ = p[0];
-    keys_ = std::make_unique<dos::ConsoleInput>(p[0]);
-    return keys_.get();
-  }
-  ~PagerTest() override {
-    if (keys_fd_ >= 0) close(keys_fd_);
-  }
-  std::string Page(const std::string& text, const std::string& typed) {
-    Capture capture;
-    {
-      zip::CallerOutput out(capture.fd());
-      zip::Pager pager(&out, Keys(typed));
-      pager.Feed(text);
-    }
-    return capture.Text();
-  }
-
-  int keys_fd_ = -1;
-  std::unique_ptr<dos::ConsoleInput> keys_;
-};
-
-std::string Lines(int from, int to) {
-  std::string s;
-  for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
-  return s;
-}
-
-const std::string kPause = "-- More --\r          \r";
-
-TEST_F(PagerTest, PausesAfterEachPageWhenMoreFollows) {
-  EXPECT_EQ(Page(Lines(1, 60), "\r\n\n"), Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60));
-  // A last page that is exactly full needs no pause.
-  EXPECT_EQ(Page(Lines(1, 48), "\r\n\n"), Lines(1, 24) + kPause + Lines(25, 48));
-}
-
-TEST_F(PagerTest, EndOfTheCallersInputStopsThePauses) {
-  EXPECT_EQ(Page(Lines(1, 80), "\n"), Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 80));
-  EXPECT_EQ(Page(Lines(1, 80), ""), Lines(1, 24) + kPause + Lines(25, 80));
-}
-
-TEST_F(PagerTest, RowsAsAn80ColumnScreenShowsThem) {
-  // 23 short lines, then one of 170 characters: it takes three rows, so the
-  // page is full after its first 80 characters.
-  std::string text = Lines(1, 23) + std::string(170, 'w') + "\r\n" + "end\r\n";
-  EXPECT_EQ(Page(text, "\n"), Lines(1, 23) + std::string(80, 'w') + kPause + std::string(90, 'w') + "\r\nend\r\n");
-  // Colour sequences take no room on the screen: 24 coloured lines fill a page.
-  std::string coloured;
-  for (int i = 0; i < 30; ++i) coloured += "\x1b[1;33m" + std::string(79, 'c') + "\x1b[0m\r\n";
-  std::string shown = Page(coloured, "\n");
-  EXPECT_EQ(shown.find(kPause), coloured.size() / 30 * 24);
 }
 
 }  // namespace

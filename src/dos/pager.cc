@@ -1,10 +1,15 @@
-#include "shell/pager.h"
+#include "dos/pager.h"
 
 #include <algorithm>
 
-#include "shell/messages.h"
+namespace dos {
 
-namespace shell {
+namespace {
+
+// Back to the start of the prompt's row, blanks over it, and back again.
+constexpr char kClearPrompt[] = "\r          \r";
+
+}  // namespace
 
 void Pager::Feed(std::string_view text) {
   size_t start = 0;
@@ -15,6 +20,7 @@ void Pager::Feed(std::string_view text) {
       column_ = 0;
     }
     if (rows_ >= kPageRows) {
+      // A full page is on the screen and this byte would begin the next.
       out_->Write(text.substr(start, i - start));
       start = i;
       if (pausing_) Pause();
@@ -26,29 +32,31 @@ void Pager::Feed(std::string_view text) {
 }
 
 void Pager::Pause() {
-  out_->Write(kMorePrompt);
+  out_->Write(kPrompt);
   if (!out_->Flush()) return;
   pausing_ = keys_->SkipLine();
-  // Whether or not the caller's side echoed the Enter, blanks over the
-  // prompt leave the next page starting at the left on a clean line.
-  out_->Write("\r          \r");
+  // Whether or not the caller's terminal echoed the Enter, the next page
+  // then starts at the left of a clean row.
+  out_->Write(kClearPrompt);
 }
 
 bool Pager::WrapsBefore(unsigned char c) const {
-  // A full line wraps when one more character follows it on the same line,
-  // as a terminal with deferred wrap shows it.
-  return escape_ == Escape::kNone && column_ >= kColumns && c != '\n' && c != '\r' &&
-         c != '\b' && c != 0x1b && c != 0x07;
+  // A terminal with deferred wrap moves to the next row only when one more
+  // printing character follows a full one.
+  return escape_ == Escape::kNone && column_ >= kColumns && c != '\n' && c != '\r' && c != '\b' &&
+         c != 0x1b && c != 0x07;
 }
 
 void Pager::Advance(unsigned char c) {
-  if (escape_ == Escape::kStart) {
-    escape_ = c == '[' ? Escape::kSequence : Escape::kNone;
-    return;
-  }
-  if (escape_ == Escape::kSequence) {
-    if (c >= 0x40 && c <= 0x7e) escape_ = Escape::kNone;
-    return;
+  switch (escape_) {
+    case Escape::kStart:
+      escape_ = c == '[' ? Escape::kSequence : Escape::kNone;
+      return;
+    case Escape::kSequence:
+      if (c >= 0x40 && c <= 0x7e) escape_ = Escape::kNone;
+      return;
+    case Escape::kNone:
+      break;
   }
   switch (c) {
     case '\n':
@@ -75,4 +83,4 @@ void Pager::Advance(unsigned char c) {
   }
 }
 
-}  // namespace shell
+}  // namespace dos

@@ -1,0 +1,34 @@
+#include "dos/caller_output.h"
+
+#include <cstring>
+
+#include "dos/write_all.h"
+
+namespace dos {
+
+void CallerOutput::Write(std::string_view bytes) {
+  if (failed_) return;
+  if (used_ + bytes.size() > sizeof buffer_) {
+    if (!Flush()) return;
+    // Large pieces go straight through rather than by way of the buffer.
+    if (bytes.size() > sizeof buffer_ / 2) {
+      failed_ = !WriteAll(fd_, bytes.data(), bytes.size());
+      return;
+    }
+  }
+  memcpy(buffer_ + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void CallerOutput::Line(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+bool CallerOutput::Flush() {
+  if (!failed_ && used_ > 0) failed_ = !WriteAll(fd_, buffer_, used_);
+  used_ = 0;
+  return !failed_;
+}
+
+}  // namespace dos
