@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "dos/console_input.h"
+#include "dos/wildcard.h"
 #include "shell/builtins.h"
 #include "shell/dos_paths.h"
-#include "shell/dos_pattern.h"
 #include "shell/messages.h"
 
 namespace shell {
@@ -75,7 +75,7 @@ int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& o
   std::string_view directory, pattern;
   SplitDosPath(filespec, &directory, &pattern);
   if (pattern.empty()) return Fail(out, kFileNotFound);
-  if (!HasWildcards(pattern)) return DeleteOne(filespec, context, out);
+  if (!dos::HasWildcards(pattern)) return DeleteOne(filespec, context, out);
 
   std::string host_dir;
   int error = ResolveDosPath(context, directory.empty() ? "." : directory, &host_dir);
@@ -83,7 +83,7 @@ int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& o
   if (error != 0) return Fail(out, kPathNotFound);
   int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return Fail(out, kPathNotFound);
-  if (MatchesEveryName(pattern) && !ConfirmAll(out)) {
+  if (dos::MatchesEveryName(pattern) && !ConfirmAll(out)) {
     close(dir_fd);
     return out.Flush() ? 0 : 1;
   }
@@ -96,7 +96,7 @@ int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& o
     while (const dirent* entry = readdir(listing)) {
       std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      if (MatchesDosPattern(pattern, name)) names.emplace_back(name);
+      if (dos::MatchWildcard(pattern, name)) names.emplace_back(name);
     }
     closedir(listing);
   }

@@ -1,6 +1,6 @@
 // The pieces of PKZIP and PKUNZIP: filespecs, the listing's lines and the
-// typed text's line ends. (Caller output and the pager are the DOS
-// layer's, tested in tests/dos.)
+// typed text's line ends. (Caller output, the pager and the wildcards are
+// the DOS layer's, tested in tests/dos.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -19,30 +19,15 @@
 
 namespace {
 
-TEST(FilespecTest, DosWildcards) {
+// The wildcards themselves are dos/wildcard.h's (tests/dos): here, what a
+// member filespec adds to them.
+TEST(FilespecTest, MemberNamesAndDirectories) {
   struct Case {
     std::string filespec;
     std::string name;
     bool matches;
   } cases[] = {
-      {"*.*", "TEST.TXT", true},
-      {"*.*", "README", true},
-      {"*", "TEST.TXT", true},        // a bare star means every file
-      {"*", "README", true},
-      {"*.TXT", "test.txt", true},    // case-blind
-      {"*.TXT", "TEST.TX", false},
-      {"*.TXT", "A.TXT.BAK", false},  // the extension follows the last dot
-      {"TEST.*", "TEST", true},
-      {"TEST.*", "TEST.DOC", true},
-      {"TEST.*", "TESTS.DOC", false},
-      {"TEST?.TXT", "TEST1.TXT", true},
-      {"TEST?.TXT", "TEST.TXT", true},  // ? at the end of a field may match nothing
-      {"TEST?.TXT", "TEST12.TXT", false},
-      {"T?ST.TXT", "TST.TXT", false},   // but not inside it
-      {"README", "readme", true},
-      {"README", "README.TXT", false},  // no dot, no wildcard: no extension
-      {"TEST*", "TEST.EXE", true},      // a wildcard base takes any extension
-      {"TEST*", "TESTING", true},
+      {"*", "TEST.TXT", true},          // a bare star means every file
       {"*.TXT", "DOCS/A.TXT", true},    // without a directory only the name counts
       {"DOCS\\*.TXT", "DOCS/A.TXT", true},
       {"docs/*.txt", "DOCS/A.TXT", true},
@@ -51,7 +36,6 @@ TEST(FilespecTest, DosWildcards) {
       {"DOCS\\*.TXT", "OTHER/A.TXT", false},
       {"DOCS\\*.TXT", "DOCS/SUB/A.TXT", false},
       {"*\\*.TXT", "DOCS/A.TXT", true},
-      {"A*B*C*D*E*F*G*H*I*J*K", std::string(200, 'A'), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(zip::MatchesFilespec(c.filespec, c.name), c.matches) << c.filespec << " vs " << c.name;

@@ -1,13 +1,14 @@
-#include "shell/dos_pattern.h"
+#include "dos/wildcard.h"
 
 #include <vector>
 
-namespace shell {
+namespace dos {
 
 namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Splits at the last dot; without one, all is base.
 void SplitFields(std::string_view s, std::string_view* base, std::string_view* ext) {
   size_t dot = s.rfind('.');
   if (dot == std::string_view::npos) {
@@ -19,9 +20,17 @@ void SplitFields(std::string_view s, std::string_view* base, std::string_view* e
   }
 }
 
-// Table matching, linear in the product of the lengths whatever the stars,
-// so that no pattern can make a directory scan slow.
-bool MatchField(std::string_view pattern, std::string_view name) {
+bool AllStars(std::string_view field) {
+  if (field.empty()) return false;
+  for (char c : field) {
+    if (c != '*') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MatchWildcardField(std::string_view pattern, std::string_view name) {
   // row[j]: the pattern so far matches the first j characters of the name.
   std::vector<char> row(name.size() + 1, 0), next(name.size() + 1, 0);
   row[0] = 1;
@@ -38,24 +47,18 @@ bool MatchField(std::string_view pattern, std::string_view name) {
     }
     row.swap(next);
   }
-  return row[name.size()];
+  return row[name.size()] != 0;
 }
 
-bool AllStars(std::string_view field) {
-  if (field.empty()) return false;
-  for (char c : field) {
-    if (c != '*') return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+bool MatchWildcard(std::string_view pattern, std::string_view name, DotlessPattern dotless) {
   std::string_view pattern_base, pattern_ext, name_base, name_ext;
   SplitFields(pattern, &pattern_base, &pattern_ext);
   SplitFields(name, &name_base, &name_ext);
-  return MatchField(pattern_base, name_base) && MatchField(pattern_ext, name_ext);
+  if (dotless == DotlessPattern::kWildcardTakesAnyExtension &&
+      pattern.find('.') == std::string_view::npos && HasWildcards(pattern)) {
+    return MatchWildcardField(pattern_base, name_base);
+  }
+  return MatchWildcardField(pattern_base, name_base) && MatchWildcardField(pattern_ext, name_ext);
 }
 
 bool HasWildcards(std::string_view pattern) {
@@ -68,4 +71,4 @@ bool MatchesEveryName(std::string_view pattern) {
          AllStars(pattern.substr(dot + 1));
 }
 
-}  // namespace shell
+}  // namespace dos
