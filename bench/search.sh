@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The door's archive search over many file areas against a small C program
 # that only tries open() on the same host paths, as a ratio from one run of
-# each. The boards: N areas C:\FILES\AREAnnnnn in VEDEZIDA.CTL, the ZIP only
+# each (the best of SEARCH_BENCH_ROUNDS alternating rounds, 3 by default,
+# since other work on the machine falls on single runs). The boards: N areas C:\FILES\AREAnnnnn in VEDEZIDA.CTL, the ZIP only
 # in the last one; on disk either in lower case (files/area00000, games.zip:
 # every name needs a case-blind lookup) or exactly as the control file writes
 # them. The board has no COMMAND.COM, so V's listing fails at once and the
@@ -13,6 +14,7 @@ build=$(cd "${1:?usage: search.sh BUILD_DIR}" && pwd)
 door=$build/quarlo
 [ -x "$door" ] || { echo "search: $door not built, skipped"; exit 0; }
 sizes=${SEARCH_BENCH_AREAS:-1000 10000 100000}
+rounds=${SEARCH_BENCH_ROUNDS:-3}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -101,26 +103,35 @@ for kind in lower exact; do
   for n in $sizes; do
     board=$work/$kind-$n
     make_board "$board" "$n" "$kind"
-    # Found where it lies: the dots and the listing's announcement.
+    # Found where it lies: a dot for every area before the last.
     dots=$(cd "$board" && QUARLO_DRIVE_C=$board "$door" /r <<<"$session" | grep -a 'Now searching' | tr -cd . | wc -c)
     [ "$dots" -eq $((n - 1)) ] || { echo "search: $kind $n: $dots dots, want $((n - 1))"; exit 1; }
     "$work/opener" "$board/paths"  # warms the same dentries for the control
-    door_ns=$(run_door "$board")
-    open_ns=$(run_opener "$board")
-    twice_ns=$(run_door "$board" "$twice")
+    door_ns=0 open_ns=0 twice_ns=0
+    for ((r = 0; r < rounds; r++)); do
+      t=$(run_door "$board"); ((door_ns == 0 || t < door_ns)) && door_ns=$t
+      t=$(run_opener "$board"); ((open_ns == 0 || t < open_ns)) && open_ns=$t
+      t=$(run_door "$board" "$twice"); ((twice_ns == 0 || t < twice_ns)) && twice_ns=$t
+    done
+    calls=
+    if command -v strace >/dev/null; then
+      (cd "$board" && QUARLO_DRIVE_C=$board strace -c -o "$work/calls" "$door" /r <<<"$session" >/dev/null)
+      calls=$(awk '$NF == "total" { print $(NF - 2) }' "$work/calls")
+      calls=", $(echo "scale=1; $calls / $n" | bc) system calls an area"
+    fi
     search_ns=$((door_ns - fixed))
     again_ns=$((twice_ns - door_ns))
     per_area[$kind-$n]=$((search_ns / n))
-    printf '%-5s N=%6d: door %9s ms (search %9s ms, %5d ns an area), open() %8s ms, ratio %5.2f (search alone %5.2f); a second search %9s ms, ratio %5.2f\n' \
-      "$kind" "$n" "$(ms "$door_ns")" "$(ms "$search_ns")" "${per_area[$kind-$n]}" "$(ms "$open_ns")" \
+    printf '%-5s N=%6d: door %9s ms (search %9s ms, %5d ns an area%s), open() %8s ms: ratio %5.2f (search alone %5.2f); a second search in the session %9s ms: ratio %5.2f\n' \
+      "$kind" "$n" "$(ms "$door_ns")" "$(ms "$search_ns")" "${per_area[$kind-$n]}" "$calls" "$(ms "$open_ns")" \
       "$(echo "$door_ns / $open_ns" | bc -l)" "$(echo "$search_ns / $open_ns" | bc -l)" \
       "$(ms "$again_ns")" "$(echo "$again_ns / $open_ns" | bc -l)"
     rm -rf "$board"
   done
 done
-echo "aim: ratio within 2 in both cases"
+echo "aim: ratio within 2 in both cases; open() makes 1 system call an area"
 
-# Growth: the search's cost an area at each N against the smallest N.
+# Growth: the search's cost an area at each N.
 for kind in lower exact; do
   line="growth $kind, ns an area:"
   for n in $sizes; do line="$line N=$n ${per_area[$kind-$n]}"; done

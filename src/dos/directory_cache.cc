@@ -20,8 +20,8 @@ constexpr int64_t kSecondNs = 1000000000;
 // Whether lookups in a directory keep case, as far as the cache has seen.
 enum Folding : uint8_t {
   kFoldingUnknown,
-  kKeepsCase,    // a name was missing while its other-case spelling was listed
-  kFoldsCase,    // a name not listed was found all the same (FAT, CIFS)
+  kKeepsCase,  // a name was missing while its other-case spelling was listed
+  kFoldsCase,  // a name not listed was found all the same (FAT, CIFS)
 };
 
 // DOS upper-cases only the letters a to z; other bytes are names as they are.
@@ -65,9 +65,12 @@ int64_t CoarseNow() {
 // with a file server, in the past. Times in whole seconds mean a file system
 // that keeps no finer ones.
 bool Settled(const DirectoryStamp& stamp, int64_t now) {
-  const bool whole_seconds = stamp.modified_ns % kSecondNs == 0 || stamp.changed_ns % kSecondNs == 0;
-  const int64_t margin = whole_seconds ? DirectoryCache::kCoarseSettleNs : DirectoryCache::kSettleNs;
-  const int64_t latest = stamp.modified_ns > stamp.changed_ns ? stamp.modified_ns : stamp.changed_ns;
+  const bool whole_seconds =
+      stamp.modified_ns % kSecondNs == 0 || stamp.changed_ns % kSecondNs == 0;
+  const int64_t margin =
+      whole_seconds ? DirectoryCache::kCoarseSettleNs : DirectoryCache::kSettleNs;
+  const int64_t latest =
+      stamp.modified_ns > stamp.changed_ns ? stamp.modified_ns : stamp.changed_ns;
   return latest < now - margin;
 }
 
@@ -134,7 +137,10 @@ struct DirectoryCache::Listing {
 
 DirectoryCache::DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index, size_t index_slots)
     : arena_(static_cast<char*>(arena)),
-      arena_bytes_(arena != nullptr && index != nullptr ? arena_bytes : 0),
+      // Offsets into the arena are 32 bits wide in the index and the records.
+      arena_bytes_(arena == nullptr || index == nullptr ? 0
+                   : arena_bytes < (size_t{1} << 31)    ? arena_bytes
+                                                        : size_t{1} << 31),
       index_(index),
       index_slots_(index != nullptr ? index_slots : 0) {}
 
@@ -268,7 +274,8 @@ bool DirectoryCache::Reserve(Listing* listing, size_t bytes) {
 
 // Adds the hash table over the listing's names and makes it a record.
 bool DirectoryCache::Seal(Listing* listing) {
-  const size_t slot_count = listing->count == 0 ? 0 : PowerOfTwoAtLeast(listing->count + listing->count / 4 + 1);
+  const size_t slot_count =
+      listing->count == 0 ? 0 : PowerOfTwoAtLeast(listing->count + listing->count / 4 + 1);
   const size_t slots_at = AlignUp(listing->end - listing->start, 8);
   const size_t size = slots_at + 4 * slot_count;
   if (!Reserve(listing, listing->start + size - listing->end)) return false;
@@ -281,7 +288,8 @@ bool DirectoryCache::Seal(Listing* listing) {
   record->size = static_cast<uint32_t>(size);
   record->slot_count = static_cast<uint32_t>(slot_count);
   uint32_t* slots = record->slots();
-  memset(record->bytes() + (listing->end - listing->start), 0, size - (listing->end - listing->start));
+  memset(record->bytes() + (listing->end - listing->start), 0,
+         size - (listing->end - listing->start));
   for (size_t at = sizeof(Record); at < listing->end - listing->start;) {
     const char* entry = record->bytes() + at;
     const size_t length = static_cast<uint8_t>(entry[1]);
@@ -302,8 +310,8 @@ bool DirectoryCache::Find(char* host, size_t dir_length, size_t n, bool last, Lo
   return FindLocked(host, dir_length, n, last, step, lock.owns_lock());
 }
 
-bool DirectoryCache::FindLocked(char* host, size_t dir_length, size_t n, bool last, LookupStep* step,
-                                bool locked) {
+bool DirectoryCache::FindLocked(char* host, size_t dir_length, size_t n, bool last,
+                                LookupStep* step, bool locked) {
   const bool use = locked && arena_bytes_ > 0;
   if (use) {
     ++clock_;
@@ -315,7 +323,12 @@ bool DirectoryCache::FindLocked(char* host, size_t dir_length, size_t n, bool la
         DirectoryPath dir(host, dir_length);
         struct stat st;
         stamped = stat(dir.get(), &st) == 0;
-        if (stamped) now = DirectoryStamp::Of(st);
+        if (stamped) {
+          now = DirectoryStamp::Of(st);
+          // Should the directory be read again below, this is its stamp.
+          step->dir_stamped = true;
+          step->dir_stamp = now;
+        }
       }
       if (stamped && now == record->stamp) {
         record->last_used = clock_;
@@ -417,8 +430,8 @@ bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_
 
 // Reads the directory: the exact name first, and only when it is missing the
 // directory's entries, which are kept where they may be.
-bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool use,
-                          bool locked) {
+bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step,
+                          bool use, bool locked) {
   char* name = host + dir_length + 1;
   struct stat st;
   bool exact_missing = false;

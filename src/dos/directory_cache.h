@@ -39,8 +39,8 @@ struct DirectoryStamp {
 // One step of a path's resolution: what is known of the directory searched,
 // and, on return, of the entry found.
 struct LookupStep {
-  uint64_t dir_hash = 0;      // PathHash of the directory's host path
-  bool dir_stamped = false;   // dir_stamp holds a stat of it made on the way
+  uint64_t dir_hash = 0;     // PathHash of the directory's host path
+  bool dir_stamped = false;  // dir_stamp holds a stat of it made on the way
   DirectoryStamp dir_stamp;
   bool found_stamped = false;  // found_stamp holds a stat of the entry found
   DirectoryStamp found_stamp;
@@ -97,9 +97,11 @@ class DirectoryCache {
   struct Record;
   struct Listing;
 
-  bool FindLocked(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool locked);
+  bool FindLocked(char* host, size_t dir_length, size_t n, bool last, LookupStep* step,
+                  bool locked);
   bool Answer(Record* record, char* host, size_t dir_length, size_t n, bool last, LookupStep* step);
-  bool Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool use, bool locked);
+  bool Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool use,
+            bool locked);
   Record* FindRecord(uint64_t dir_hash);
   Record* RecordAt(size_t offset) const;
   bool Reserve(Listing* listing, size_t bytes);
@@ -111,9 +113,9 @@ class DirectoryCache {
   size_t arena_bytes_;
   uint64_t* index_;
   size_t index_slots_;
-  size_t top_ = 0;           // bytes of the arena in use
-  size_t index_used_ = 0;    // slots of the index in use
-  uint32_t clock_ = 0;       // counts lookups, for "used longest ago"
+  size_t top_ = 0;         // bytes of the arena in use
+  size_t index_used_ = 0;  // slots of the index in use
+  uint32_t clock_ = 0;     // counts lookups, for "used longest ago"
   Counters counters_;
   // The programs are single-threaded; a second thread that finds the cache
   // busy reads the directory itself rather than wait.

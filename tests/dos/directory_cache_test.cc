@@ -130,7 +130,7 @@ const Case kCases[] = {
     {"C:\\files\\area0001", 0, "files/area0001"},
     {"C:\\FILES\\AREA0003\\GAMES.ZIP", kPathNotFound, nullptr},
     {"C:\\FILES\\AREA000\\GAMES.ZIP", kPathNotFound, nullptr},  // a prefix is no match
-    {"\\MIXED\\README", 0, "Mixed/README"},  // the exact name first
+    {"\\MIXED\\README", 0, "Mixed/README"},                     // the exact name first
     {"\\mixed\\readme", 0, "Mixed/readme"},
     {"\\mixed\\Readme", 0, "Mixed/README"},  // none exact: the smallest byte-wise
     {"\\mixed\\README.TXT", 0, "Mixed/ReadMe.Txt"},
@@ -230,7 +230,8 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"\\ADD\\README", "add/Readme", [](auto& t, auto& d) { Touch(t, d + "/README"); }, "add/README"},
+    {"\\ADD\\README", "add/Readme", [](auto& t, auto& d) { Touch(t, d + "/README"); },
+     "add/README"},
     {"\\SMALLER\\ReadMe", "smaller/readme", [](auto& t, auto& d) { Touch(t, d + "/README"); },
      "smaller/README"},
     {"\\GONE\\GAMES.ZIP", "gone/games.zip",
@@ -326,7 +327,8 @@ TEST(DirectoryCacheChange, AFreshDirectoryIsNotKept) {
   auto own = std::make_unique<BigCache>();
   Maps maps(tree.Path("board"), &own->cache);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(tree.Path("board/Fresh/games.zip"), ResolveWith(maps.cached, "\\FRESH\\GAMES.ZIP").host);
+    EXPECT_EQ(tree.Path("board/Fresh/games.zip"),
+              ResolveWith(maps.cached, "\\FRESH\\GAMES.ZIP").host);
   }
   // Three lookups, two directories each (the root and Fresh), none kept.
   EXPECT_EQ(6, own->cache.counters().reads);
@@ -361,7 +363,8 @@ TEST(DirectoryCacheRoom, TheDirectoriesUsedLongestAgoMakeRoom) {
         std::string path = "C:\\FILES\\" + area(i) + "\\" + area(i) + kind;
         for (char& c : path) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         const Resolved cached = ResolveWith(maps.cached, path.c_str());
-        ASSERT_EQ(tree.Path("board/files/" + area(i) + "/" + area(i) + kind), cached.host) << search;
+        ASSERT_EQ(tree.Path("board/files/" + area(i) + "/" + area(i) + kind), cached.host)
+            << search;
       }
     }
     if (search == 0) {
