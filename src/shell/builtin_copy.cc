@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "dos/write_all.h"
 #include "shell/builtins.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
@@ -32,15 +33,7 @@ bool CopyBytes(int from, int to, int* error) {
       return false;
     }
     if (n == 0) return true;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        *error = w < 0 ? errno : ENOSPC;
-        return false;
-      }
-      done += w;
-    }
+    if (!dos::WriteAll(to, buffer, static_cast<size_t>(n), error)) return false;
   }
 }
 
@@ -49,24 +42,17 @@ bool CopyBytes(int from, int to, int* error) {
 int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
   if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
   if (stage.words.size() > 3) return Fail(out, kTooManyParameters);
+  int from = -1;
   std::string source;
-  int error = ResolveDosPath(context, stage.words[1], &source);
-  if (error == 15) return Fail(out, kInvalidDrive);
-  if (error != 0) return Fail(out, kFileNotFound);
-  int from = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (from < 0) {
-    return Fail(out, errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied);
-  }
   struct stat source_stat;
-  if (fstat(from, &source_stat) != 0 || !S_ISREG(source_stat.st_mode)) {
-    close(from);
-    return Fail(out, kAccessDenied);
+  if (const char* problem = OpenFileToRead(context, stage.words[1], &from, &source, &source_stat)) {
+    return Fail(out, problem);
   }
 
   // No target copies into the current directory; a directory takes the
   // source's name.
   std::string target;
-  error = ResolveDosPath(context, stage.words.size() == 3 ? stage.words[2] : ".", &target);
+  int error = ResolveDosPath(context, stage.words.size() == 3 ? stage.words[2] : ".", &target);
   if (error != 0) {
     close(from);
     return Fail(out, error == 15 ? kInvalidDrive : kPathNotFound);

@@ -24,12 +24,6 @@ namespace shell {
 
 namespace {
 
-int Fail(dos::CallerOutput& out, const char* message) {
-  out.Line(message);
-  out.Flush();
-  return 1;
-}
-
 // Asks until the answer starts with Y or N (blanks before it passed over);
 // the end of the input answers no.
 bool ConfirmAll(dos::CallerOutput& out) {
@@ -57,32 +51,32 @@ bool ConfirmAll(dos::CallerOutput& out) {
 int DeleteOne(std::string_view dos_path, const ShellContext& context, dos::CallerOutput& out) {
   std::string host;
   int error = ResolveDosPath(context, dos_path, &host);
-  if (error == 15) return Fail(out, kInvalidDrive);
-  if (error != 0) return Fail(out, kPathNotFound);
+  if (error == 15) return FailWith(out, kInvalidDrive);
+  if (error != 0) return FailWith(out, kPathNotFound);
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0) return Fail(out, kFileNotFound);
-  if (!S_ISREG(st.st_mode)) return Fail(out, kAccessDenied);
-  if (unlink(host.c_str()) != 0) return Fail(out, kAccessDenied);
+  if (lstat(host.c_str(), &st) != 0) return FailWith(out, kFileNotFound);
+  if (!S_ISREG(st.st_mode)) return FailWith(out, kAccessDenied);
+  if (unlink(host.c_str()) != 0) return FailWith(out, kAccessDenied);
   return out.Flush() ? 0 : 1;
 }
 
 }  // namespace
 
 int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
-  if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
-  if (stage.words.size() > 2) return Fail(out, kTooManyParameters);
+  if (stage.words.size() < 2) return FailWith(out, kRequiredParameterMissing);
+  if (stage.words.size() > 2) return FailWith(out, kTooManyParameters);
   std::string_view filespec = stage.words[1];
   std::string_view directory, pattern;
   SplitDosPath(filespec, &directory, &pattern);
-  if (pattern.empty()) return Fail(out, kFileNotFound);
+  if (pattern.empty()) return FailWith(out, kFileNotFound);
   if (!dos::HasWildcards(pattern)) return DeleteOne(filespec, context, out);
 
   std::string host_dir;
   int error = ResolveDosPath(context, directory.empty() ? "." : directory, &host_dir);
-  if (error == 15) return Fail(out, kInvalidDrive);
-  if (error != 0) return Fail(out, kPathNotFound);
+  if (error == 15) return FailWith(out, kInvalidDrive);
+  if (error != 0) return FailWith(out, kPathNotFound);
   int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return Fail(out, kPathNotFound);
+  if (dir_fd < 0) return FailWith(out, kPathNotFound);
   if (dos::MatchesEveryName(pattern) && !ConfirmAll(out)) {
     close(dir_fd);
     return out.Flush() ? 0 : 1;
@@ -114,8 +108,8 @@ int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& o
     }
   }
   close(dir_fd);
-  if (denied) return Fail(out, kAccessDenied);
-  if (deleted == 0) return Fail(out, kFileNotFound);
+  if (denied) return FailWith(out, kAccessDenied);
+  if (deleted == 0) return FailWith(out, kFileNotFound);
   return out.Flush() ? 0 : 1;
 }
 

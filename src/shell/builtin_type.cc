@@ -13,30 +13,14 @@
 
 namespace shell {
 
-namespace {
-
-int Fail(dos::CallerOutput& out, const char* message) {
-  out.Line(message);
-  out.Flush();
-  return 1;
-}
-
-}  // namespace
-
 int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
-  if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
-  if (stage.words.size() > 2) return Fail(out, kTooManyParameters);
+  if (stage.words.size() < 2) return FailWith(out, kRequiredParameterMissing);
+  if (stage.words.size() > 2) return FailWith(out, kTooManyParameters);
+  int fd = -1;
   std::string host;
-  int error = ResolveDosPath(context, stage.words[1], &host);
-  if (error == 15) return Fail(out, kInvalidDrive);
-  if (error != 0) return Fail(out, kFileNotFound);
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return Fail(out, errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    // A directory (or a device or pipe, which could block) is no file to type.
-    close(fd);
-    return Fail(out, kAccessDenied);
+  if (const char* problem = OpenFileToRead(context, stage.words[1], &fd, &host, &st)) {
+    return FailWith(out, problem);
   }
   char buffer[16384];
   bool after_cr = false;

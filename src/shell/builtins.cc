@@ -11,6 +11,12 @@ constexpr Builtin kBuiltins[] = {
 
 }  // namespace
 
+int FailWith(dos::CallerOutput& out, const char* message) {
+  out.Line(message);
+  out.Flush();
+  return 1;
+}
+
 const Builtin* FindBuiltin(std::string_view command_word) {
   std::string upper = UpperAscii(command_word);
   for (const Builtin& builtin : kBuiltins) {

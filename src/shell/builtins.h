@@ -31,6 +31,9 @@ struct Builtin {
   BuiltinHandler run;
 };
 
+// Writes `message` as the command's one line and returns the failing status.
+int FailWith(dos::CallerOutput& out, const char* message);
+
 // The built-in command of that name (any case), or nullptr.
 const Builtin* FindBuiltin(std::string_view command_word);
 

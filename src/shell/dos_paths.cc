@@ -1,6 +1,12 @@
 #include "shell/dos_paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "dos/drive_map.h"
+#include "shell/messages.h"
 
 namespace shell {
 
@@ -11,6 +17,21 @@ int ResolveDosPath(const ShellContext& context, std::string_view dos_path, std::
   if (error != 0) return error;
   *host = resolved;
   return 0;
+}
+
+const char* OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* fd,
+                           std::string* host, struct stat* st) {
+  int error = ResolveDosPath(context, dos_path, host);
+  if (error == 15) return kInvalidDrive;
+  if (error != 0) return kFileNotFound;
+  *fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (*fd < 0) return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied;
+  if (fstat(*fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(*fd);
+    *fd = -1;
+    return kAccessDenied;
+  }
+  return nullptr;
 }
 
 void SplitDosPath(std::string_view dos_path, std::string_view* directory, std::string_view* name) {

@@ -2,6 +2,8 @@
 // drive map, never leaving a mapped drive.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,13 @@ int ResolveDosPath(const ShellContext& context, std::string_view dos_path, std::
 // ("*.EXE"). A bare name has the directory "" (the current one); the root
 // keeps its backslash ("C:\", "\"), a drive alone its colon ("C:").
 void SplitDosPath(std::string_view dos_path, std::string_view* directory, std::string_view* name);
+
+// Opens the file `dos_path` names for reading, as TYPE and COPY take their
+// source. Returns nullptr with *fd open and *host and *st filled in, or the
+// message to show. Only a plain file is read: a directory is no file, and a
+// device or a pipe could block.
+const char* OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* fd,
+                           std::string* host, struct stat* st);
 
 // The last component of a host path.
 std::string_view HostBaseName(std::string_view host_path);
