@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "dos/write_all.h"
 #include "zip/member_reader.h"
 #include "zip/sink.h"
 
@@ -20,17 +21,7 @@ class FileSink : public Sink {
  public:
   explicit FileSink(int fd) : fd_(fd) {}
   bool Write(const uint8_t* data, size_t n) override {
-    while (n > 0) {
-      ssize_t w = write(fd_, data, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        error_ = w < 0 ? errno : ENOSPC;
-        return false;
-      }
-      data += w;
-      n -= static_cast<size_t>(w);
-    }
-    return true;
+    return dos::WriteAll(fd_, data, n, &error_);
   }
   int error() const { return error_; }
 

@@ -94,6 +94,8 @@ class Run {
   bool Wanted(const Entry& entry);
   // A line for each filespec that matched nothing.
   void ReportUnmatched(TypedText* text);
+  // A problem's line, among the typed text when there is one.
+  void Report(TypedText* text, const std::string& line);
   bool DirectoryEnded(const DirectoryReader& reader, TypedText* text);
 
   const Options& options_;
@@ -116,25 +118,22 @@ bool Run::Wanted(const Entry& entry) {
 void Run::ReportUnmatched(TypedText* text) {
   for (size_t i = 0; i < filespecs_.size(); ++i) {
     if (matched_[i]) continue;
-    std::string line = std::string(kProgram) + ": no file matching " + filespecs_[i] + " in " + name_;
-    if (text != nullptr) {
-      text->Message(line);
-    } else {
-      out_.Line(line);
-    }
-    problem_ = true;
+    Report(text, std::string(kProgram) + ": no file matching " + filespecs_[i] + " in " + name_);
   }
 }
 
-bool Run::DirectoryEnded(const DirectoryReader& reader, TypedText* text) {
-  if (reader.status() == Status::kOk) return true;
-  std::string line = std::string(kProgram) + ": " + name_ + ": " + StatusText(reader.status());
+void Run::Report(TypedText* text, const std::string& line) {
   if (text != nullptr) {
     text->Message(line);
   } else {
     out_.Line(line);
   }
   problem_ = true;
+}
+
+bool Run::DirectoryEnded(const DirectoryReader& reader, TypedText* text) {
+  if (reader.status() == Status::kOk) return true;
+  Report(text, std::string(kProgram) + ": " + name_ + ": " + StatusText(reader.status()));
   return false;
 }
 

@@ -160,25 +160,34 @@ void ApplyZip64Extra(const std::vector<uint8_t>& extra, uint64_t* size, uint64_t
     if (id == kExtraZip64) {
       // The field holds, in this order, those values whose 32-bit field is
       // all ones.
-      if (need_size && at + 8 <= stop) {
-        *size = Load64(&extra[at]);
+      auto take = [&](bool* need, uint64_t* value) {
+        if (!*need || at + 8 > stop) return;
+        *value = Load64(&extra[at]);
         at += 8;
-        need_size = false;
-      }
-      if (need_packed && at + 8 <= stop) {
-        *packed = Load64(&extra[at]);
-        at += 8;
-        need_packed = false;
-      }
-      if (need_offset && at + 8 <= stop) {
-        *offset = Load64(&extra[at]);
-        need_offset = false;
-      }
+        *need = false;
+      };
+      take(&need_size, size);
+      take(&need_packed, packed);
+      take(&need_offset, offset);
     }
     i = stop;
   }
   // Without the field a value of all ones is taken as written: writers
   // that never needed ZIP64 can hit it by chance.
+}
+
+// The run of fields that a local header (from its byte 4) and a central
+// header (from its byte 6) hold alike: "version needed to extract" through
+// the uncompressed size.
+void LoadSharedFields(const uint8_t* p, Entry* entry) {
+  entry->version_needed = Load16(p);
+  entry->flags = Load16(p + 2);
+  entry->method = Load16(p + 4);
+  entry->dos_time = Load16(p + 6);
+  entry->dos_date = Load16(p + 8);
+  entry->crc = Load32(p + 10);
+  entry->compressed_size = Load32(p + 14);
+  entry->uncompressed_size = Load32(p + 18);
 }
 
 }  // namespace
@@ -190,14 +199,7 @@ bool DirectoryReader::NextLocal(Entry* entry) {
     return Fail(Status::kTruncated);
   }
   *entry = Entry();
-  entry->version_needed = Load16(h + 4);
-  entry->flags = Load16(h + 6);
-  entry->method = Load16(h + 8);
-  entry->dos_time = Load16(h + 10);
-  entry->dos_date = Load16(h + 12);
-  entry->crc = Load32(h + 14);
-  entry->compressed_size = Load32(h + 18);
-  entry->uncompressed_size = Load32(h + 22);
+  LoadSharedFields(h + 4, entry);
   uint32_t name_size = Load16(h + 26), extra_size = Load16(h + 28);
   std::string name(name_size, '\0');
   extra_.resize(extra_size);
@@ -245,14 +247,7 @@ bool DirectoryReader::Next(Entry* entry) {
   if (record_size > left_) return Fail(Status::kBadDirectory);
 
   entry->version_made_by = Load16(h + 4);
-  entry->version_needed = Load16(h + 6);
-  entry->flags = Load16(h + 8);
-  entry->method = Load16(h + 10);
-  entry->dos_time = Load16(h + 12);
-  entry->dos_date = Load16(h + 14);
-  entry->crc = Load32(h + 16);
-  entry->compressed_size = Load32(h + 20);
-  entry->uncompressed_size = Load32(h + 24);
+  LoadSharedFields(h + 6, entry);
   entry->external_attributes = Load32(h + 38);
   uint64_t offset = Load32(h + 42);
 
