@@ -65,8 +65,9 @@ class DirectoryCache {
   DirectoryCache(const DirectoryCache&) = delete;
   DirectoryCache& operator=(const DirectoryCache&) = delete;
 
-  // The process-wide cache, over 8 MiB of names and an index of 256 Ki
-  // directories in static storage (resident only as far as it is used).
+  // The process-wide cache, over 8 MiB of names and an index of 256 Ki slots
+  // (some 190,000 directories) in static storage, resident only as far as
+  // it is used.
   static DirectoryCache* Shared();
   // A cache that keeps nothing.
   static DirectoryCache* None();
