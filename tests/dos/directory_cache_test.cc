@@ -17,25 +17,8 @@
 
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
+#include "counting_new.h"
 #include "temp_tree.h"
-
-// Counts every allocation in this test binary, to show that lookups that
-// read, keep, answer from and make room in the arena allocate nothing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace dos {
 namespace {
@@ -398,12 +381,12 @@ TEST(DirectoryCacheRoom, LookupsAllocateNothing) {
   ASSERT_TRUE(shared.MapDrive(kC, tree.Path("C")));
   ASSERT_TRUE(shared.EnterHostDirectory(tree.Path("C")));
 
-  const long counting = g_allocations;
+  const long counting = dos_test::AllocationCount();
   delete new std::string(64, 'x');
-  ASSERT_GT(g_allocations, counting) << "the counting operator new is not in use";
+  ASSERT_GT(dos_test::AllocationCount(), counting) << "the counting operator new is not in use";
   char host[kHostPathMax];
   char path[64];
-  const long before = g_allocations;
+  const long before = dos_test::AllocationCount();
   for (int pass = 0; pass < 2; ++pass) {
     for (const Case& c : kCases) {
       maps.cached.Resolve(c.dos_path, host);
@@ -415,7 +398,7 @@ TEST(DirectoryCacheRoom, LookupsAllocateNothing) {
       shared.Resolve(path, host);
     }
   }
-  EXPECT_EQ(before, g_allocations);
+  EXPECT_EQ(before, dos_test::AllocationCount());
   EXPECT_GT(own->cache.counters().kept, 0);
   EXPECT_GT(own->cache.counters().answered, 0);
   EXPECT_GT(own->cache.counters().compactions, 0);

@@ -8,26 +8,8 @@
 #include <string>
 
 #include "dos/dos_error.h"
+#include "counting_new.h"
 #include "temp_tree.h"
-
-// Counts every allocation in this test binary, to show that resolving a path
-// allocates nothing. GCC sees the free below meet a pointer from new once
-// both are inlined; here that pairing is the point.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace dos {
 namespace {
@@ -122,15 +104,15 @@ TEST_F(DriveMapTest, Resolve) {
 
 TEST_F(DriveMapTest, ResolveAllocatesNothing) {
   char host[kHostPathMax];
-  const long counting = g_allocations;
+  const long counting = dos_test::AllocationCount();
   delete new std::string(64, 'x');
-  ASSERT_GT(g_allocations, counting) << "the counting operator new is not in use";
-  const long before = g_allocations;
+  ASSERT_GT(dos_test::AllocationCount(), counting) << "the counting operator new is not in use";
+  const long before = dos_test::AllocationCount();
   for (const ResolveCase& c : kResolveCases) map_.Resolve(c.dos_path, host);
   map_.ChangeDir("\\mixed");
   map_.ChangeDir("\\bbs");
   map_.HostCurrentDir(host);
-  EXPECT_EQ(before, g_allocations);
+  EXPECT_EQ(before, dos_test::AllocationCount());
 }
 
 TEST_F(DriveMapTest, ChangeDirShowsUpperCaseAndKeepsTheHostCase) {

@@ -205,27 +205,25 @@ TEST(DoorSpineTest, DropFileIsTakenFromTheStartDirectoryCaseBlind) {
   EXPECT_EQ(r.out.rfind(kBoxStart, 0), 0u);
 }
 
-TEST(DoorSpineTest, BreakStopsWith255) {
-  DoorBoard board(0);
-  RunOptions options;
-  options.args = {"/r"};
-  options.input = "x\r\n";
-  options.signal_after_input = SIGINT;
-  RunResult r = board.RunDoor(options);
-  EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(r.out, kPlainMenu + kPlainMenu);
-}
-
-TEST(DoorSpineTest, HangUpEndsTheDoorQuietly) {
-  DoorBoard board(0);
-  RunOptions options;
-  options.args = {"/r"};
-  options.input = "x\r\n";
-  options.signal_after_input = SIGHUP;
-  RunResult r = board.RunDoor(options);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, kPlainMenu + kPlainMenu);
+TEST(DoorSpineTest, SignalsWhileTheDoorWaitsForTheCaller) {
+  // A break stops with 255; the board's hang-up is the end of the caller's
+  // input, which ends the door quietly.
+  struct Case {
+    int signal;
+    int exit_code;
+  } cases[] = {{SIGINT, 255}, {SIGHUP, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    DoorBoard board(0);
+    RunOptions options;
+    options.args = {"/r"};
+    options.input = "x\r\n";
+    options.signal_after_input = c.signal;
+    RunResult r = board.RunDoor(options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.out, kPlainMenu + kPlainMenu);
+  }
 }
 
 TEST(DoorSpineTest, FailingStandardOutputStopsWithAnError) {
