@@ -25,26 +25,26 @@ std::string Program(const char* name) { return quarlo_test::BuildDir() + "/libex
 
 bool HaveTool(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-RunResult RunProgram(const ScratchBoard& board, const char* program, std::vector<std::string> args,
-              const std::string& cwd = "", const std::string& input = "") {
+RunOptions Options(std::vector<std::string> args, const std::string& cwd,
+                   const std::string& input) {
   RunOptions options;
   options.args = std::move(args);
   options.cwd = cwd;
   options.input = input;
   options.timeout_seconds = 120;
+  return options;
+}
+
+RunResult RunProgram(const ScratchBoard& board, const char* program, std::vector<std::string> args,
+              const std::string& cwd = "", const std::string& input = "") {
   if (!cwd.empty()) board.MakeDir(cwd);
-  return board.Run(Program(program), options);
+  return board.Run(Program(program), Options(std::move(args), cwd, input));
 }
 
 // Runs an independent tool on the board; fails the test when it fails.
 void Tool(const ScratchBoard& board, const std::string& path, std::vector<std::string> args,
           const std::string& cwd = "", const std::string& input = "") {
-  RunOptions options;
-  options.args = std::move(args);
-  options.cwd = cwd;
-  options.input = input;
-  options.timeout_seconds = 120;
-  RunResult r = board.Run(path, options);
+  RunResult r = board.Run(path, Options(std::move(args), cwd, input));
   ASSERT_EQ(r.exit_code, 0) << path << ": " << r.out << r.err;
 }
 
