@@ -23,6 +23,12 @@ int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
   return limit;
 }
 
+uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 }  // namespace
 
 MatchFinder::MatchFinder(ByteSource* source, MatchLimits limits)
@@ -88,7 +94,8 @@ int MatchFinder::InsertAndFind(int better_than, int* distance) {
     uint32_t back = pos_ - candidate;
     if (back > static_cast<uint32_t>(kWindowSize) || candidate < base_) break;
     const uint8_t* there = buf_ + (candidate - base_);
-    if (there[best] == here[best] && there[0] == here[0]) {
+    // A longer match must agree in the two bytes ending one past the best.
+    if (Load16(there + best - 1) == Load16(here + best - 1) && there[0] == here[0]) {
       int len = CommonLength(here, there, limit);
       if (len > best) {
         best = len;

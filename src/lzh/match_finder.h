@@ -15,7 +15,7 @@
 namespace lzh {
 
 struct MatchLimits {
-  int max_chain = 1024;   // chain entries looked at per search
+  int max_chain = 256;    // chain entries looked at per search
   int good_length = 32;   // with a match this long already, look at a quarter of them
   int nice_length = kMaxMatch;  // stop searching at a match this long
 };
