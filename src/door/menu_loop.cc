@@ -5,6 +5,7 @@
 #include "actions/show_archive.h"
 #include "areas/archive_name_prompt.h"
 #include "areas/archive_search.h"
+#include "areas/area_line.h"
 #include "areas/file_area_listing.h"
 #include "door/door_state.h"
 #include "door/drop_file.h"
@@ -85,7 +86,7 @@ void RunDoor() {
   CurrentDir(0, Door.StartDir);
   ReadDropFile();
   for (;;) {
-    Bind(Door.AreaFile, "vedezida.ctl");
+    Bind(Door.AreaFile, AreaControlFile);
     ReadChoice();
     char choice = Door.Choice.chars[0];
     if (choice == 'Q') StopDoor(0);
