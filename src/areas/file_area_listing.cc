@@ -68,7 +68,7 @@ bool FindShownArea(int chosen, AreaLine& line) {
 
 void ListFileArea() {
   for (int i = 0; i < 5; ++i) EndLine(0x0010);
-  Bind(Listing, "VEDEZIDA.CTL");
+  Bind(Listing, AreaControlFile);
 
   AreaLine chosen_line;
   for (;;) {

@@ -19,4 +19,5 @@ enum CheckSegment : uint16_t {
   kShowArchiveSegment = 0x000B,
   kSelfExtractorSegment = 0x000C,
   kConvertArchiveSegment = 0x000D,
+  kForeignTargetSegment = 0x000E,
 };

@@ -12,6 +12,10 @@ TextStream DropFile;
 
 void ReadDropFile() {
   Bind(DropFile, "DORINFO1.DEF");
+  // A board on Linux may end its lines in LF alone; but a board that writes
+  // CR LF may let a caller's LF into a field (the city on line 9), and that
+  // LF must not move the security level to another line.
+  DropFile.BareLfRule = BareLf::kAsTheFirstLine;
   OpenRead(DropFile);
   CheckIo(kDropFileSegment, 0x0010);
 
