@@ -91,9 +91,9 @@ TEST_F(LharcTest, PacksEveryPlainFileOfTheDirectoryAndNothingElse) {
   EXPECT_NE(lines[1].find("-lh0-"), std::string::npos);
   EXPECT_NE(lines[2].find("GAME.EXE"), std::string::npos);
   EXPECT_NE(lines[2].find("-lh0-"), std::string::npos);
-  EXPECT_NE(lines[3].find("LOWER.TXT"), std::string::npos);
-  EXPECT_NE(lines[4].find("README.TXT"), std::string::npos);
-  EXPECT_NE(lines[4].find("-lh5-"), std::string::npos);
+  EXPECT_NE(lines[3].find("README.TXT"), std::string::npos);  // in the byte order of host names
+  EXPECT_NE(lines[3].find("-lh5-"), std::string::npos);
+  EXPECT_NE(lines[4].find("LOWER.TXT"), std::string::npos);
   EXPECT_NE(lines[5].find("4 files"), std::string::npos);
 
   EXPECT_EQ(lzh_test::CheckWithTools(board_, "FILES/GAMES.LZH",
@@ -104,13 +104,13 @@ TEST_F(LharcTest, PacksEveryPlainFileOfTheDirectoryAndNothingElse) {
             "");
   std::vector<lzh_test::ReadMember> members = Members("FILES/GAMES.LZH");
   ASSERT_EQ(members.size(), 4u);
-  EXPECT_EQ(members[3].name, "README.TXT");
-  EXPECT_EQ(members[3].level, 1);
-  EXPECT_EQ(members[3].os, 'M');
+  EXPECT_EQ(members[2].name, "README.TXT");
+  EXPECT_EQ(members[2].level, 1);
+  EXPECT_EQ(members[2].os, 'M');
   // 1994-06-15 13:45:32 as DOS keeps it: time in the low word, date in the high.
   uint32_t dos_time = (13 << 11) | (45 << 5) | (32 / 2);
   uint32_t dos_date = ((1994 - 1980) << 9) | (6 << 5) | 15;
-  EXPECT_EQ(members[3].stamp, dos_date << 16 | dos_time);
+  EXPECT_EQ(members[2].stamp, dos_date << 16 | dos_time);
   EXPECT_EQ(board_.List("FILES"), std::vector<std::string>{"GAMES.LZH"}) << "no temporary file left";
 }
 
