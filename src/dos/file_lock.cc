@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/posix_platform.h"
 
@@ -24,12 +25,8 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
     fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno, Request::kOpen);
-  if (fd < 5) {
-    // Handles 0 to 4 are the standard ones.
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 5);
-    close(fd);
-    if (moved < 0) return DosErrorFromErrno(errno, Request::kOpen);
-    fd = moved;
+  if (int moved_error = MoveAtLeast(&fd, kFirstFileHandle); moved_error != 0) {
+    return DosErrorFromErrno(moved_error, Request::kOpen);
   }
   struct flock whole_file = {};
   whole_file.l_type = F_WRLCK;

@@ -1,19 +1,11 @@
 #include "shell/program_search.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "shell/command_line.h"
+#include "dos/ascii_case.h"
+#include "dos/host_files.h"
 
 namespace shell {
 
 namespace {
-
-bool IsProgram(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -50,7 +42,7 @@ bool FindProgram(std::string_view command_word, const std::vector<std::string>& 
       command_word == "." || command_word == "..") {
     return false;
   }
-  std::string upper = UpperAscii(command_word);
+  std::string upper = dos::Upcase(command_word);
   if (upper.size() > 4 && (upper.ends_with(".EXE") || upper.ends_with(".COM"))) {
     command_word.remove_suffix(4);
   }
@@ -59,7 +51,7 @@ bool FindProgram(std::string_view command_word, const std::vector<std::string>& 
     for (int i = 0; i < 2; ++i) {
       if (i == 1 && names[1] == names[0]) break;
       std::string candidate = directory + "/" + names[i];
-      if (IsProgram(candidate)) {
+      if (dos::Host().IsProgram(candidate)) {
         *host_path = candidate;
         return true;
       }
@@ -68,11 +60,6 @@ bool FindProgram(std::string_view command_word, const std::vector<std::string>& 
   return false;
 }
 
-std::string SelfExecutable() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  return std::string(buffer, static_cast<size_t>(n));
-}
+std::string SelfExecutable() { return dos::Host().SelfExecutable(); }
 
 }  // namespace shell

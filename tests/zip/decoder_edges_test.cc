@@ -372,7 +372,7 @@ TEST(LibraryMethodsTest, LzmaWithoutEndMarkerEndsAtTheDeclaredLength) {
 
 // The compressed data of a real member, for damaging.
 TestMember RawMember(const std::string& zip_path, const std::string& name) {
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   TestMember m;
   if (file.Open(zip_path) != archive::Status::kOk) return m;
   zip::ZipArchive archive;

@@ -316,6 +316,32 @@ TEST_F(ProgramsTest, MissingOrBadArchives) {
   }
 }
 
+// A board whose drive map cannot be started is the sysop's problem: it is
+// told on standard error, in the wording every program of ours uses, and
+// the caller's screen stays clean.
+TEST_F(ProgramsTest, ABadDriveMapIsASetUpErrorOnStandardError) {
+  board_.MakeDir("ELSEWHERE");
+  board_.MakeDir("HERE");
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string drive_c;
+    const char* said;
+  } cases[] = {
+      {"pkzip", {"-V", "C:\\GAMES"}, "/nonexistent/board", "PKZIP: drive map: "},
+      {"pkunzip", {"-c", "C:\\GAMES"}, "/nonexistent/board", "PKUNZIP: drive map: "},
+      {"pkunzip", {"C:\\GAMES"}, board_.Path("ELSEWHERE"), "which lies outside every mapped drive"},
+  };
+  for (const Case& c : cases) {
+    RunOptions options = Options(c.args, "HERE", "");
+    options.env = {{"QUARLO_DRIVE_C", c.drive_c}};
+    RunResult r = board_.Run(Program(c.program), options);
+    EXPECT_EQ(r.out, "") << c.program;
+    EXPECT_EQ(r.exit_code, 2) << c.program;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
   std::vector<TestMember> members = {TestMember::Stored("README.TXT", "new readme\r\n"),
                                      TestMember::Stored("DOCS/GUIDE.TXT", "guide\r\n"),

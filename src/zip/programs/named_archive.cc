@@ -1,25 +1,27 @@
 #include "zip/programs/named_archive.h"
 
-#include <signal.h>
+#include <memory>
 
 #include "dos/dos_error.h"
-#include "zip/programs/dos_path.h"
+#include "dos/drive_map.h"
+#include "dos/program_start.h"
 
 namespace zip {
 
 bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedArchive* opened,
                       dos::CallerOutput* out) {
   std::string prefix = std::string(program) + ": " + dos_name + ": ";
-  std::string host, error;
-  int rc = MapDosPath(dos_name, &host, &error);
+  // The drive map of the board, from the directory the program started in.
+  auto drives = std::make_unique<dos::DriveMap>();
+  std::string error;
+  if (!dos::StartDriveMap(drives.get(), &error)) {
+    dos::ReportSetUpError(program, error);
+    return false;
+  }
+  char host[dos::kHostPathMax];
+  int rc = drives->Resolve(dos_name.c_str(), host);
   if (rc != 0) {
-    if (!error.empty()) {
-      out->Line(std::string(program) + ": " + error);
-    } else if (rc == dos::kInvalidDrive) {
-      out->Line(prefix + "invalid drive");
-    } else {
-      out->Line(prefix + "path not found");
-    }
+    out->Line(prefix + (rc == dos::kInvalidDrive ? "invalid drive" : "path not found"));
     return false;
   }
   archive::Status status = opened->file.Open(host);
@@ -30,7 +32,5 @@ bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedAr
   }
   return true;
 }
-
-void PrepareProgramOutput() { signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace zip
