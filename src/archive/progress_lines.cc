@@ -5,11 +5,7 @@
 
 namespace archive {
 
-namespace {
-
-// Names are shown, never obeyed: a control character in one cannot move
-// the caller's cursor.
-std::string Shown(std::string_view name) {
+std::string ShownName(std::string_view name) {
   std::string shown(name);
   for (char& c : shown) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -18,9 +14,7 @@ std::string Shown(std::string_view name) {
   return shown;
 }
 
-}  // namespace
-
-int SavedPercent(uint64_t original, uint64_t packed) {
+int RatioPercent(uint64_t original, uint64_t packed) {
   if (original == 0) return 0;
   // Rounded to the nearest percent, half away from zero.
   long double saved = 100.0L * (static_cast<long double>(original) - static_cast<long double>(packed)) /
@@ -34,7 +28,7 @@ std::string AddedLine(std::string_view name, uint64_t original, uint64_t packed,
   char line[256];
   std::string method_text(method);
   snprintf(line, sizeof line, "Adding: %-12s %10" PRIu64 " -> %-10" PRIu64 " %-9s %4d%%",
-           Shown(name).c_str(), original, packed, method_text.c_str(), SavedPercent(original, packed));
+           ShownName(name).c_str(), original, packed, method_text.c_str(), RatioPercent(original, packed));
   return line;
 }
 
@@ -42,7 +36,7 @@ std::string TotalLine(size_t files, uint64_t original, uint64_t packed) {
   char count[32], line[256];
   snprintf(count, sizeof count, "%zu file%s", files, files == 1 ? "" : "s");
   snprintf(line, sizeof line, "Total:  %-12s %10" PRIu64 " -> %-10" PRIu64 " %-9s %4d%%", count,
-           original, packed, "", SavedPercent(original, packed));
+           original, packed, "", RatioPercent(original, packed));
   return line;
 }
 

@@ -1,5 +1,6 @@
-// The lines an archiver of ours prints while it packs: one per member as
-// it is added, and the totals at the end, as DOS archivers showed them.
+// The lines an archiver of ours prints about members: while it packs, one
+// per member as it is added and the totals at the end, as DOS archivers
+// showed them; and the ratio and shown name every listing uses.
 //
 //   Adding: LONGFI~1.TXT     12345 -> 4567      Crunched   63%
 //   Total:  3 files         123456 -> 54321                56%
@@ -12,9 +13,14 @@
 
 namespace archive {
 
-// The saving in whole percent: 0 for an empty file, 99 at most while
-// anything is left, negative when the member grew.
-int SavedPercent(uint64_t original, uint64_t packed);
+// The saving in whole percent, rounded: 100 - 100 * packed / original,
+// and 0 for an empty member; 99 at most while anything is packed. Negative
+// when the member grew.
+int RatioPercent(uint64_t original, uint64_t packed);
+
+// A member's name as the caller is shown it: control characters, which
+// would move the caller's cursor, become "?".
+std::string ShownName(std::string_view name);
 
 std::string AddedLine(std::string_view name, uint64_t original, uint64_t packed,
                       std::string_view method);

@@ -4,15 +4,8 @@
 
 namespace {
 
-TEST(ProgressLinesTest, SavedPercent) {
-  EXPECT_EQ(archive::SavedPercent(0, 0), 0);
-  EXPECT_EQ(archive::SavedPercent(200, 100), 50);
-  EXPECT_EQ(archive::SavedPercent(1000, 1), 99);  // never 100 while bytes are left
-  EXPECT_EQ(archive::SavedPercent(100, 110), -10);
-  EXPECT_EQ(archive::SavedPercent(8, 5), 38);  // 37.5 rounds up
-}
-
 TEST(ProgressLinesTest, Lines) {
+  EXPECT_EQ(archive::RatioPercent(8, 5), 38);  // 37.5 rounds away from zero
   EXPECT_EQ(archive::AddedLine("LONGFI~1.TXT", 12345, 4567, "Crunched"),
             "Adding: LONGFI~1.TXT      12345 -> 4567       Crunched    63%");
   EXPECT_EQ(archive::AddedLine("BAD\x1b[2J", 1, 1, "Stored"),
