@@ -192,6 +192,17 @@ TEST_F(ProgramsTest, ListingShowsTheComment) {
   EXPECT_EQ(r.out.substr(totals), "3 files\r\n\r\nWelcome to the Quarlo board\r\nCall again!\r\n");
 }
 
+// Info-ZIP's deflate packs this in 432 bytes; zlib takes in the last of
+// them while its output is full and still holds the end of the member.
+TEST_F(ProgramsTest, HighRatioDeflateOfInfoZip) {
+  if (!HaveTool("/usr/bin/zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  board_.Write("SRC/LETTERS.TXT", std::string(262304, 'a'));
+  Tool(board_, "/usr/bin/zip", {"-q", "-9", "-j", "LETTERS.ZIP", "SRC/LETTERS.TXT"});
+  RunResult r = RunProgram(board_, "pkunzip", {"-t", "LETTERS"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out, "    Testing: LETTERS.TXT  OK\r\n");
+}
+
 TEST_F(ProgramsTest, Zip64Archive) {
   MakeGamesZip({"-fz"});
   RunResult r = RunProgram(board_, "pkzip", {"-V", "C:\\FILES\\GAMES.ZIP"});
