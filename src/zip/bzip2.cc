@@ -39,9 +39,9 @@ class Decompressor : public LibraryDecoder {
 
 }  // namespace
 
-Status Bunzip2(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status Bunzip2(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   Decompressor d;
-  if (!d.Start()) return Status::kOutOfMemory;
+  if (!d.Start()) return archive::Status::kOutOfMemory;
   return PumpLibrary(in, out, d);
 }
 

@@ -40,9 +40,9 @@ class Inflater : public LibraryDecoder {
 
 }  // namespace
 
-Status Inflate(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status Inflate(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   Inflater inflater;
-  if (!inflater.Start()) return Status::kOutOfMemory;
+  if (!inflater.Start()) return archive::Status::kOutOfMemory;
   return PumpLibrary(in, out, inflater);
 }
 

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zip/member_input.h"
-#include "zip/member_output.h"
-#include "zip/status.h"
+#include "archive/member_input.h"
+#include "archive/member_output.h"
+#include "archive/status.h"
 
 namespace zip {
 
@@ -40,7 +40,7 @@ class LibraryDecoder {
 // Feeds `preamble` (bytes the decoder needs before the member's own data,
 // may be empty) and then the member's data to `decoder`, and hands its
 // output to `out` in chunks of 64 KB at most.
-Status PumpLibrary(MemberInput& in, MemberOutput& out, LibraryDecoder& decoder,
+archive::Status PumpLibrary(archive::MemberInput& in, archive::MemberOutput& out, LibraryDecoder& decoder,
                    const uint8_t* preamble = nullptr, size_t preamble_size = 0);
 
 }  // namespace zip

@@ -14,7 +14,7 @@
 #include <lzma.h>
 
 #include "zip/library_pump.h"
-#include "zip/little_endian.h"
+#include "archive/little_endian.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 
@@ -31,7 +31,7 @@ constexpr uint64_t kMemoryLimit = kMaxDictionary + (8u << 20);
 
 class Decoder : public LibraryDecoder {
  public:
-  Decoder(const MemberOutput& out, bool end_marker) : out_(out), end_marker_(end_marker) {}
+  Decoder(const archive::MemberOutput& out, bool end_marker) : out_(out), end_marker_(end_marker) {}
   bool Start() { return lzma_alone_decoder(&strm_, kMemoryLimit) == LZMA_OK; }
   ~Decoder() override { lzma_end(&strm_); }
 
@@ -55,35 +55,35 @@ class Decoder : public LibraryDecoder {
   }
 
  private:
-  const MemberOutput& out_;
+  const archive::MemberOutput& out_;
   bool end_marker_;
   lzma_stream strm_ = LZMA_STREAM_INIT;
 };
 
 }  // namespace
 
-Status Unlzma(MemberInput& in, const MethodParams& params, MemberOutput& out) {
+archive::Status Unlzma(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out) {
   uint8_t head[4];
   if (in.ReadInto(head, sizeof head) != sizeof head) return in.OutOfData();
-  if (Load16(head + 2) != kPropertiesSize) return Status::kCorrupt;
+  if (archive::Load16(head + 2) != kPropertiesSize) return archive::Status::kCorrupt;
   uint8_t alone[13];
   if (in.ReadInto(alone, kPropertiesSize) != kPropertiesSize) return in.OutOfData();
-  if (alone[0] >= 9 * 5 * 5) return Status::kCorrupt;
+  if (alone[0] >= 9 * 5 * 5) return archive::Status::kCorrupt;
 
   const uint64_t size = out.declared_size();
-  uint64_t dictionary = Load32(alone + 1);
+  uint64_t dictionary = archive::Load32(alone + 1);
   if (dictionary > size) dictionary = size < kMinDictionary ? kMinDictionary : size;
   const bool capped = dictionary > kMaxDictionary;
   if (capped) dictionary = kMaxDictionary;
-  Store32(alone + 1, static_cast<uint32_t>(dictionary));
+  archive::Store32(alone + 1, static_cast<uint32_t>(dictionary));
   const bool end_marker = (params.flags & kFlagLzmaEndMarker) != 0;
-  Store64(alone + 5, end_marker ? UINT64_MAX : size);
+  archive::Store64(alone + 5, end_marker ? UINT64_MAX : size);
 
   Decoder decoder(out, end_marker);
-  if (!decoder.Start()) return Status::kOutOfMemory;
-  Status status = PumpLibrary(in, out, decoder, alone, sizeof alone);
+  if (!decoder.Start()) return archive::Status::kOutOfMemory;
+  archive::Status status = PumpLibrary(in, out, decoder, alone, sizeof alone);
   // liblzma says only that a match reached outside the dictionary.
-  if (capped && status == Status::kCorrupt) return Status::kDictionaryTooLarge;
+  if (capped && status == archive::Status::kCorrupt) return archive::Status::kDictionaryTooLarge;
   return status;
 }
 
