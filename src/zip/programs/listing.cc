@@ -23,6 +23,50 @@ std::string Columns(const char* length, const char* method, const char* size, co
 
 }  // namespace
 
+namespace {
+
+constexpr char kColourReset[] = "\x1b[0m";
+// Longer parameter lists are no colour a terminal knows.
+constexpr size_t kMaxColourParameters = 24;
+
+// The length of the colour sequence at `at`, or 0 when none starts there.
+size_t ColourSequenceAt(const std::string& text, size_t at) {
+  if (at + 2 >= text.size() || text[at] != '\x1b' || text[at + 1] != '[') return 0;
+  size_t end = at + 2;
+  while (end < text.size() && end - at - 2 <= kMaxColourParameters &&
+         ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) {
+    ++end;
+  }
+  if (end >= text.size() || text[end] != 'm' || end - at - 2 > kMaxColourParameters) return 0;
+  return end + 1 - at;
+}
+
+}  // namespace
+
+std::string ShownComment(const std::string& comment) {
+  std::string shown;
+  bool colour_set = false;
+  for (size_t i = 0; i < comment.size(); ++i) {
+    const unsigned char u = static_cast<unsigned char>(comment[i]);
+    if (u == '\r' && i + 1 < comment.size() && comment[i + 1] == '\n') continue;  // the LF brings it
+    if (u == '\n') {
+      shown += "\r\n";
+    } else if (size_t n = ColourSequenceAt(comment, i); n > 0) {
+      std::string sequence = comment.substr(i, n);
+      colour_set = sequence != kColourReset && sequence != "\x1b[m";
+      shown += sequence;
+      i += n - 1;
+    } else if (u < 0x20 || u == 0x7f) {
+      shown += '?';
+    } else {
+      shown += static_cast<char>(u);
+    }
+  }
+  if (shown.size() < 2 || shown.compare(shown.size() - 2, 2, "\r\n") != 0) shown += "\r\n";
+  if (colour_set) shown.insert(shown.size() - 2, kColourReset);
+  return shown;
+}
+
 std::string MethodName(uint16_t method) {
   const MethodInfo* info = FindMethod(method);
   if (info != nullptr) return info->name;
@@ -79,15 +123,7 @@ archive::Status WriteListing(const char* program, const std::string& shown_name,
   const std::string& comment = archive.comment();
   if (!comment.empty()) {
     out->Line("");
-    // The comment goes out as stored, with bare LFs made CR LF like any
-    // text for the caller.
-    std::string text;
-    for (size_t i = 0; i < comment.size(); ++i) {
-      if (comment[i] == '\n' && (i == 0 || comment[i - 1] != '\r')) text += '\r';
-      text += comment[i];
-    }
-    if (text.back() != '\n') text += "\r\n";
-    out->Write(text);
+    out->Write(ShownComment(comment));
   }
   return status;
 }

@@ -13,6 +13,14 @@
 
 namespace zip {
 
+// The archive comment as the caller is shown it, ready to write: CR LF
+// line ends (a bare LF becomes one), the printable characters of code
+// page 437, and ANSI colour sequences ("ESC [ 1;33 m", which change nothing
+// but colour) as stored; every other control character, a lone CR or the
+// ESC of any other sequence among them, becomes "?". Ends in CR LF; when a
+// colour was left set, it is reset before that.
+std::string ShownComment(const std::string& comment);
+
 // The method's historic name ("Imploded", "Reduced3"), or "Unk:nnn".
 std::string MethodName(uint16_t method);
 
