@@ -1,9 +1,7 @@
 #include "zip/programs/named_archive.h"
 
-#include <memory>
-
+#include "archive/dos_path.h"
 #include "dos/dos_error.h"
-#include "dos/drive_map.h"
 #include "dos/program_start.h"
 
 namespace zip {
@@ -11,17 +9,14 @@ namespace zip {
 bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedArchive* opened,
                       dos::CallerOutput* out) {
   std::string prefix = std::string(program) + ": " + dos_name + ": ";
-  // The drive map of the board, from the directory the program started in.
-  auto drives = std::make_unique<dos::DriveMap>();
-  std::string error;
-  if (!dos::StartDriveMap(drives.get(), &error)) {
-    dos::ReportSetUpError(program, error);
-    return false;
-  }
-  char host[dos::kHostPathMax];
-  int rc = drives->Resolve(dos_name.c_str(), host);
+  std::string host, error;
+  int rc = archive::MapDosPath(dos_name, &host, &error);
   if (rc != 0) {
-    out->Line(prefix + (rc == dos::kInvalidDrive ? "invalid drive" : "path not found"));
+    if (!error.empty()) {
+      dos::ReportSetUpError(program, error);
+    } else {
+      out->Line(prefix + (rc == dos::kInvalidDrive ? "invalid drive" : "path not found"));
+    }
     return false;
   }
   archive::Status status = opened->file.Open(host);
