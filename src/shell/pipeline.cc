@@ -75,8 +75,7 @@ bool OpenOutputs(const std::vector<Stage>& stages, const ShellContext& context,
     } else if (redirect.kind == RedirectKind::kFile) {
       std::string host;
       if (ResolveDosPath(context, redirect.target, &host) == 0) {
-        int mode = redirect.append ? O_APPEND : O_TRUNC;
-        fd = open(host.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = OpenFileToWrite(host, redirect.append ? O_APPEND : O_TRUNC, 0666);
       }
     }
     if (redirect.kind != RedirectKind::kNone && fd < 0) return false;

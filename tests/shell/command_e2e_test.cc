@@ -300,6 +300,8 @@ TEST(CommandE2eTest, ErrorsAsDosShowsThem) {
   ScratchBoard board;
   board.Write("FILES/FILES.BBS", "x");
   board.Write("NOTEXEC", "#!/bin/sh\n");
+  // A FIFO would hold whoever opens it until the other end comes.
+  ASSERT_EQ(mkfifo(board.Path("FIFO").c_str(), 0666), 0);
   const struct {
     const char* tail;
     const char* out;
@@ -323,6 +325,10 @@ TEST(CommandE2eTest, ErrorsAsDosShowsThem) {
       {" /C DEL", "Required parameter missing\r\n"},
       {" /C ECHO a >C:\\NODIR\\X", "File creation error\r\n"},
       {" /C ECHO a >FILES", "File creation error\r\n"},
+      {" /C ECHO a >FIFO", "File creation error\r\n"},
+      {" /C ECHO a >>FIFO", "File creation error\r\n"},
+      {" /C TYPE FIFO", "Access denied\r\n"},
+      {" /C COPY C:\\FILES\\FILES.BBS FIFO", "File creation error\r\n        0 file(s) copied\r\n"},
       {" /C ECHO a >", "Syntax error\r\n"},
       {" /C ECHO a |", "Syntax error\r\n"},
       {"/C | MORE", "Syntax error\r\n"},
