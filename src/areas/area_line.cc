@@ -1,6 +1,6 @@
 #include "areas/area_line.h"
 
-#include "services/check_sites.h"
+#include "door/check_sites.h"
 #include "services/io_errors.h"
 
 namespace {
