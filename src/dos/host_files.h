@@ -56,7 +56,9 @@ class HostFiles {
   // was opened.
   virtual int OpenToRead(const std::string& path, int* fd, HostFileInfo* info) = 0;
   // Opens for writing, creating the file with `permissions` (less the
-  // process's mask) when it is missing.
+  // process's mask) when it is missing. Only a plain file is written:
+  // opening a pipe would wait for a reader, so a pipe or a device is
+  // refused at once (EACCES).
   virtual int OpenToWrite(const std::string& path, WriteMode mode, uint32_t permissions,
                           int* fd) = 0;
   // The null device, for reading or writing.
@@ -88,6 +90,9 @@ class HostFiles {
   virtual int RemoveIn(int dir, const std::string& name) = 0;
 
   virtual int CurrentDirectory(std::string* path) = 0;
+  // The directory `path` names, free of links and relative parts; ENOTDIR
+  // when it is no directory.
+  virtual int RealDirectory(const std::string& path, std::string* real) = 0;
   // This program's own executable; empty when unknown.
   virtual std::string SelfExecutable() = 0;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "dos/write_all.h"
@@ -88,8 +89,17 @@ int PosixHostFiles::OpenToRead(const std::string& path, int* fd, HostFileInfo* i
 int PosixHostFiles::OpenToWrite(const std::string& path, WriteMode mode, uint32_t permissions,
                                 int* fd) {
   int how = mode == WriteMode::kAppend ? O_APPEND : O_TRUNC;
-  return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOCTTY,
-                      static_cast<mode_t>(permissions & 0777), fd);
+  int error = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                           static_cast<mode_t>(permissions & 0777), fd);
+  if (error != 0) return error;
+  struct stat st;
+  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(*fd);
+    *fd = -1;
+    return EACCES;
+  }
+  fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
+  return 0;
 }
 
 int PosixHostFiles::OpenNull(bool for_writing, int* fd) {
@@ -189,6 +199,16 @@ int PosixHostFiles::CurrentDirectory(std::string* path) {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return errno;
   *path = buffer;
+  return 0;
+}
+
+int PosixHostFiles::RealDirectory(const std::string& path, std::string* real) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) == nullptr) return errno;
+  struct stat st;
+  if (stat(buffer, &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  *real = buffer;
   return 0;
 }
 

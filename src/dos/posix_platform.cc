@@ -22,17 +22,22 @@ namespace {
 // DOS hands a program at most 127 characters of command tail.
 constexpr size_t kCommandTailMax = 127;
 // Opens `host` above the standard handles (descriptors.h).
+//
+// Only regular files are served. A FIFO, socket or device put in a file
+// area (or as FILES.BBS, DORINFO1.DEF) is refused like a directory; it is
+// opened without blocking first, as opening a FIFO waits for a writer.
 int OpenHost(const char* host, int flags, Request request, Handle* handle) {
   int fd;
   do {
-    fd = open(host, flags | O_CLOEXEC, 0666);
+    fd = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno, request);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (int error = MoveAtLeast(&fd, kFirstFileHandle); error != 0) {
     return DosErrorFromErrno(error, request);
   }

@@ -7,6 +7,7 @@
 #include "dos/child_process.h"
 #include "dos/descriptors.h"
 #include "dos/host_files.h"
+#include "dos/write_all.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
 #include "shell/program_search.h"
@@ -34,7 +35,7 @@ bool IsDosPath(const std::string& word) { return word.find_first_of("\\/:") != s
 
 bool FindCommands(const std::vector<Stage>& stages, const ShellContext& context,
                   std::vector<Command>* commands) {
-  std::vector<std::string> directories;
+  ProgramDirectories places;
   bool searched = false;
   for (const Stage& stage : stages) {
     Command command;
@@ -49,10 +50,16 @@ bool FindCommands(const std::vector<Stage>& stages, const ShellContext& context,
       } else {
         // Searched only when a line needs it, so that a built-in starts fast.
         if (!searched) {
-          directories = SearchDirectories(SelfExecutable(), getenv("PATH"));
+          const std::string self = SelfExecutable();
+          const std::vector<std::string> known = KnownProgramDirectories();
+          places = SearchDirectories(self, known, getenv("PATH"), *context.drives);
           searched = true;
+          if (!places.ours_found) {
+            const std::string message = ProgramsNotFoundMessage(self, known);
+            dos::WriteAll(2, message.data(), message.size());
+          }
         }
-        if (!FindProgram(word, directories, &command.program)) return false;
+        if (!FindProgram(word, places.directories, &command.program)) return false;
       }
     }
     commands->push_back(std::move(command));
