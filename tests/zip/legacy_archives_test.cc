@@ -19,7 +19,7 @@ using zip_test::StringSink;
 
 std::map<std::string, std::string> StoredOriginals(const std::string& dir) {
   std::map<std::string, std::string> originals;
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   if (file.Open(dir + "/PKZ204E0.ZIP") != archive::Status::kOk) return originals;
   zip::ZipArchive archive;
   if (archive.Open(&file) != archive::Status::kOk) return originals;
@@ -40,7 +40,7 @@ TEST_P(LegacyArchiveTest, EveryMemberMatchesTheStoredCopy) {
   static const std::map<std::string, std::string> originals = StoredOriginals(dir);
   ASSERT_EQ(originals.size(), 15u) << "PKZ204E0.ZIP should hold the fifteen files stored";
 
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   ASSERT_EQ(file.Open(dir + "/" + GetParam()), archive::Status::kOk);
   zip::ZipArchive archive;
   ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
