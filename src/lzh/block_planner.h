@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "archive/bit_writer.h"
 #include "lzh/block_writer.h"
-#include "lzh/kit_stand_in.h"
 
 namespace lzh {
 
@@ -18,7 +18,7 @@ class BlockPlanner {
   static constexpr int kSegmentsHeld = 16;  // 16 * 4095 fits a block's 16-bit count
   static_assert(kSegmentTokens * kSegmentsHeld <= kMaxBlockSymbols);
 
-  explicit BlockPlanner(stand_in::MsbBitWriter* out) : out_(out) {}
+  explicit BlockPlanner(archive::MsbBitWriter* out) : out_(out) {}
 
   void AddLiteral(uint8_t byte) {
     Token& t = tokens_[count_++];
@@ -44,7 +44,7 @@ class BlockPlanner {
   // `all`, the last block (when it is not everything) stays.
   void Plan(bool all);
 
-  stand_in::MsbBitWriter* out_;
+  archive::MsbBitWriter* out_;
   int count_ = 0;     // tokens waiting
   int segments_ = 0;  // whole segments waiting; the open one is segments_
   Token tokens_[kSegmentTokens * kSegmentsHeld];

@@ -153,7 +153,7 @@ uint64_t BlockBits(const SymbolCounts& counts) {
 }
 
 void WriteBlock(const Token* tokens, int count, const SymbolCounts& counts,
-                stand_in::MsbBitWriter* out) {
+                archive::MsbBitWriter* out) {
   Tables t;
   BuildTables(counts, &t);
   uint16_t lc_code[kLengthCodeSymbols];

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "lzh/kit_stand_in.h"
+#include "archive/bit_writer.h"
 #include "lzh/lzh_format.h"
 
 namespace lzh {
@@ -35,6 +35,6 @@ uint64_t BlockBits(const SymbolCounts& counts);
 // Writes tokens[0..count) (1 .. kMaxBlockSymbols) as one block; `counts`
 // are their symbol counts.
 void WriteBlock(const Token* tokens, int count, const SymbolCounts& counts,
-                stand_in::MsbBitWriter* out);
+                archive::MsbBitWriter* out);
 
 }  // namespace lzh

@@ -7,16 +7,16 @@ namespace lzh {
 namespace {
 
 struct EncoderState {
-  EncoderState(ByteSource* source, stand_in::ByteOutput* out, const MatchLimits& limits)
+  EncoderState(archive::InputSource* source, archive::ByteOutput* out, const MatchLimits& limits)
       : finder(source, limits), bits(out), planner(&bits) {}
   MatchFinder finder;
-  stand_in::MsbBitWriter bits;
+  archive::MsbBitWriter bits;
   BlockPlanner planner;
 };
 
 }  // namespace
 
-EncodeOutcome EncodeLh5(ByteSource* source, stand_in::ByteOutput* out, uint64_t give_up_above,
+EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out, uint64_t give_up_above,
                         const EncoderSettings& settings) {
   // About 800 KB of tables and buffers: on the heap, not the stack.
   auto state = std::make_unique<EncoderState>(source, out, settings.limits);

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "archive/byte_output.h"
+#include "archive/input_source.h"
 #include "lzh/block_writer.h"
-#include "lzh/byte_source.h"
-#include "lzh/kit_stand_in.h"
 #include "lzh/match_finder.h"
 
 namespace lzh {
@@ -37,7 +37,7 @@ struct EncoderSettings {
 
 // Compresses all of `source` into `out`. Stops with kGrew once more than
 // `give_up_above` bytes have been put.
-EncodeOutcome EncodeLh5(ByteSource* source, stand_in::ByteOutput* out, uint64_t give_up_above,
+EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out, uint64_t give_up_above,
                         const EncoderSettings& settings = {});
 
 }  // namespace lzh

@@ -31,7 +31,7 @@ uint16_t Load16(const uint8_t* p) {
 
 }  // namespace
 
-MatchFinder::MatchFinder(ByteSource* source, MatchLimits limits)
+MatchFinder::MatchFinder(archive::InputSource* source, MatchLimits limits)
     : source_(source), limits_(limits) {
   std::memset(head_, 0, sizeof head_);
   std::memset(prev_, 0, sizeof prev_);

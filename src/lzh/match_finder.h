@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "lzh/byte_source.h"
+#include "archive/input_source.h"
 #include "lzh/lzh_format.h"
 
 namespace lzh {
@@ -22,7 +22,7 @@ struct MatchLimits {
 
 class MatchFinder {
  public:
-  explicit MatchFinder(ByteSource* source, MatchLimits limits = {});
+  explicit MatchFinder(archive::InputSource* source, MatchLimits limits = {});
   MatchFinder(const MatchFinder&) = delete;
   MatchFinder& operator=(const MatchFinder&) = delete;
 
@@ -53,7 +53,7 @@ class MatchFinder {
   uint32_t HashAt(uint32_t position) const;
   void Slide();
 
-  ByteSource* source_;
+  archive::InputSource* source_;
   MatchLimits limits_;
   uint32_t base_ = 0;  // position of buf_[0]
   uint32_t pos_ = 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "archive/crc16.h"
 #include "lzh/member_header.h"
 
 namespace lzh {
@@ -10,23 +11,24 @@ namespace {
 
 // Reads through to the member's file, keeping its CRC and length, and
 // refusing to go past what a level-1 header can describe.
-class CheckedSource : public ByteSource {
+class CheckedSource : public archive::InputSource {
  public:
-  explicit CheckedSource(MemberSource* source) : source_(source) {}
+  explicit CheckedSource(archive::InputSource* source) : source_(source) {}
   long Read(uint8_t* buf, size_t n) override {
     long got = source_->Read(buf, n);
     if (got <= 0) return got;
     length_ += static_cast<uint64_t>(got);
-    if (length_ > kMaxMemberSize) {
+    // The packed size field also holds a long name's extended header.
+    if (length_ > kMaxMemberSize - kMaxHeaderBytes) {
       too_large_ = true;
       return -1;
     }
     crc_.Update(buf, static_cast<size_t>(got));
     return got;
   }
-  bool Restart() {
+  bool Rewind() override {
     length_ = 0;
-    crc_ = stand_in::Crc16();
+    crc_.Reset();
     return source_->Rewind();
   }
   uint64_t length() const { return length_; }
@@ -34,9 +36,9 @@ class CheckedSource : public ByteSource {
   bool too_large() const { return too_large_; }
 
  private:
-  MemberSource* source_;
+  archive::InputSource* source_;
   uint64_t length_ = 0;
-  stand_in::Crc16 crc_;
+  archive::Crc16 crc_;
   bool too_large_ = false;
 };
 
@@ -48,8 +50,8 @@ MemberOutcome Failed(MemberResult result) {
 
 }  // namespace
 
-MemberOutcome WriteMember(MemberSource* source, const MemberInfo& info, RewritableOutput* out,
-                          const EncoderSettings& settings) {
+MemberOutcome WriteMember(archive::InputSource* source, const MemberInfo& info,
+                          archive::RewritableOutput* out, const EncoderSettings& settings) {
   MemberHeader header;
   header.name = info.name;
   header.dos_date = info.dos_date;
@@ -75,7 +77,7 @@ MemberOutcome WriteMember(MemberSource* source, const MemberInfo& info, Rewritab
     if (out->count() != data_at && !out->CutBack(data_at)) {
       return Failed(MemberResult::kWriteFailed);
     }
-    if (out->count() != data_at || !checked.Restart()) return Failed(MemberResult::kReadFailed);
+    if (out->count() != data_at || !checked.Rewind()) return Failed(MemberResult::kReadFailed);
     auto chunk = std::make_unique<uint8_t[]>(64 * 1024);
     for (;;) {
       long got = checked.Read(chunk.get(), 64 * 1024);
@@ -101,6 +103,6 @@ MemberOutcome WriteMember(MemberSource* source, const MemberInfo& info, Rewritab
   return outcome;
 }
 
-void WriteArchiveEnd(stand_in::ByteOutput* out) { out->Put(kEndOfArchive); }
+void WriteArchiveEnd(archive::ByteOutput* out) { out->Put(kEndOfArchive); }
 
 }  // namespace lzh

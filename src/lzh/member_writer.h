@@ -7,28 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lzh/byte_source.h"
-#include "lzh/kit_stand_in.h"
+#include "archive/byte_output.h"
+#include "archive/input_source.h"
+#include "archive/rewritable_output.h"
 #include "lzh/lh5_encoder.h"
 
 namespace lzh {
-
-// The archive being written, which a member writer goes back into: to
-// fill in a header once the sizes are known, and to take back a packed
-// attempt that lost to storing.
-class RewritableOutput : public stand_in::ByteOutput {
- public:
-  // Writes over bytes already put, at `offset` (the range below count()).
-  virtual bool Patch(uint64_t offset, const uint8_t* data, size_t n) = 0;
-  // Drops everything put from `size` on; count() is then `size`.
-  virtual bool CutBack(uint64_t size) = 0;
-};
-
-// A member's file, which can be read again from its start.
-class MemberSource : public ByteSource {
- public:
-  virtual bool Rewind() = 0;
-};
 
 struct MemberInfo {
   std::string_view name;     // as the archive holds it, 1 to 255 bytes
@@ -46,10 +30,11 @@ struct MemberOutcome {
   uint64_t packed_size = 0;  // the data, without its header
 };
 
-MemberOutcome WriteMember(MemberSource* source, const MemberInfo& info, RewritableOutput* out,
+MemberOutcome WriteMember(archive::InputSource* source, const MemberInfo& info,
+                          archive::RewritableOutput* out,
                           const EncoderSettings& settings = {});
 
 // The zero byte after the last member.
-void WriteArchiveEnd(stand_in::ByteOutput* out);
+void WriteArchiveEnd(archive::ByteOutput* out);
 
 }  // namespace lzh

@@ -1,6 +1,7 @@
 // LHARC end to end: the built program run through the interpreter on a
 // scratch board, its archives read by lhasa, bsdtar and 7-Zip.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

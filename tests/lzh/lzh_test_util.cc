@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lzh/kit_stand_in.h"
+#include "archive/crc16.h"
 
 namespace lzh_test {
 
@@ -263,7 +263,7 @@ bool ReadArchive(const std::string& bytes, std::vector<ReadMember>* members, std
     } else {
       return *problem = m.name + ": method " + m.method, false;
     }
-    lzh::stand_in::Crc16 crc;
+    archive::Crc16 crc;
     crc.Update(reinterpret_cast<const uint8_t*>(m.decoded.data()), m.decoded.size());
     m.crc_ok = m.decoded.size() == m.original_size && crc.value() == m.crc;
     at = data_at + m.packed_size;

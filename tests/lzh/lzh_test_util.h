@@ -13,7 +13,7 @@
 
 namespace lzh_test {
 
-class StringOutput : public lzh::RewritableOutput {
+class StringOutput : public archive::RewritableOutput {
  public:
   bool Patch(uint64_t offset, const uint8_t* data, size_t n) override;
   bool CutBack(uint64_t size) override;
@@ -30,7 +30,7 @@ class StringOutput : public lzh::RewritableOutput {
   std::string bytes_;
 };
 
-class StringSource : public lzh::MemberSource {
+class StringSource : public archive::InputSource {
  public:
   explicit StringSource(std::string bytes, size_t piece = 1 << 16)
       : bytes_(std::move(bytes)), piece_(piece) {}

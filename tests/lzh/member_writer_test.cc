@@ -3,6 +3,8 @@
 // through the independent tools.
 #include <gtest/gtest.h>
 
+#include "archive/bit_writer.h"
+#include "archive/crc16.h"
 #include "lzh/block_writer.h"
 #include "lzh/lzh_format.h"
 #include "lzh/member_header.h"
@@ -51,7 +53,7 @@ TEST(MemberWriter, HeaderBytesAreTheLevelOneLayout) {
     EXPECT_EQ(a[20], 1) << "level";
     EXPECT_EQ(static_cast<uint8_t>(a[21]), n);
     EXPECT_EQ(a.substr(22, n), c.extended ? "" : c.name);
-    lzh::stand_in::Crc16 crc;
+    archive::Crc16 crc;
     crc.Update(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     EXPECT_EQ(Le(a, 22 + n, 2), crc.value());
     EXPECT_EQ(a[24 + n], 'M');
@@ -157,13 +159,13 @@ std::string OneBlockMember(const char* name, const std::vector<lzh::Token>& toke
     }
   }
   StringOutput data;
-  lzh::stand_in::MsbBitWriter bits(&data);
+  archive::MsbBitWriter bits(&data);
   lzh::WriteBlock(tokens.data(), static_cast<int>(tokens.size()), counts, &bits);
   bits.AlignToByte();
   lzh::MemberHeader header;
   header.packed_size = static_cast<uint32_t>(data.bytes().size());
   header.original_size = static_cast<uint32_t>(original.size());
-  lzh::stand_in::Crc16 crc;
+  archive::Crc16 crc;
   crc.Update(reinterpret_cast<const uint8_t*>(original.data()), original.size());
   header.crc = crc.value();
   header.name = name;
