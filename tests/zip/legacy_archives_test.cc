@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/fixtures.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"
 #include "zip/zip_archive.h"
@@ -36,7 +37,7 @@ class LegacyArchiveTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LegacyArchiveTest, EveryMemberMatchesTheStoredCopy) {
   std::string dir = LegacyDir();
-  if (dir.empty()) GTEST_SKIP() << "legacy archives not found at " << QUARLO_LEGACY_DIR;
+  QUARLO_NEED_FIXTURE(!dir.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   static const std::map<std::string, std::string> originals = StoredOriginals(dir);
   ASSERT_EQ(originals.size(), 15u) << "PKZ204E0.ZIP should hold the fifteen files stored";
 
