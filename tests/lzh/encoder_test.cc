@@ -8,6 +8,7 @@
 #include "lzh/member_writer.h"
 #include "lzh_test_util.h"
 #include "lzh_tools.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ std::vector<Input> Inputs() {
 }
 
 TEST(Encoder, EveryInputReadsBackFromOurReaderAndTheIndependentTools) {
-  for (const lzh_test::Tool& tool : {lzh_test::kLhasa, lzh_test::kBsdtar, lzh_test::kSevenZip}) {
-    if (!lzh_test::HaveTool(tool)) LZH_SKIP_OR_FAIL(std::string(tool.name) + " is not installed");
-  }
+  QUARLO_NEED_FIXTURE(lzh_test::HaveAllTools(), "lhasa, bsdtar and 7z (scripts/install-deps)");
   StringOutput out;
   std::vector<std::pair<std::string, std::string>> expected;
   for (const Input& input : Inputs()) {

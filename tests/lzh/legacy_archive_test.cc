@@ -3,21 +3,16 @@
 // and the other tests may judge our archives by it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "lzh_test_util.h"
+#include "support/fixtures.h"
 
 namespace {
 
 TEST(LegacyArchive, OurReaderDecodesEveryMemberOfARealWritersArchive) {
   std::string path = std::string(QUARLO_LEGACY_DIR) + "/LHA114.LZH";
-  if (!std::filesystem::exists(path)) {
-    if (const char* r = std::getenv("QUARLO_REQUIRE_FIXTURES"); r != nullptr && *r == '1') {
-      FAIL() << path << " is missing";
-    }
-    GTEST_SKIP() << path << " is missing";
-  }
+  QUARLO_NEED_FIXTURE(std::filesystem::exists(path), "the legacy archive " << path);
   std::vector<lzh_test::ReadMember> members;
   std::string problem;
   ASSERT_TRUE(lzh_test::ReadArchive(lzh_test::ReadFile(path), &members, &problem)) << problem;

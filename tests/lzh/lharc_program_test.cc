@@ -9,6 +9,7 @@
 
 #include "lzh_test_util.h"
 #include "lzh_tools.h"
+#include "support/fixtures.h"
 #include "support/scratch_board.h"
 
 namespace {
@@ -33,10 +34,8 @@ std::vector<std::string> Lines(const std::string& text) {
 class LharcTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (access(Lharc().c_str(), X_OK) != 0) LZH_SKIP_OR_FAIL("lharc is not built");
-    for (const lzh_test::Tool& tool : {lzh_test::kLhasa, lzh_test::kBsdtar, lzh_test::kSevenZip}) {
-      if (!lzh_test::HaveTool(tool)) LZH_SKIP_OR_FAIL(std::string(tool.name) + " is not installed");
-    }
+    ASSERT_EQ(access(Lharc().c_str(), X_OK), 0) << "lharc not built";
+    QUARLO_NEED_FIXTURE(lzh_test::HaveAllTools(), "lhasa, bsdtar and 7z (scripts/install-deps)");
     board_.MakeDir("FILES");
     board_.MakeDir("WORK");
   }

@@ -3,16 +3,12 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 namespace lzh_test {
 
 bool HaveTool(const Tool& tool) { return access(tool.path, X_OK) == 0; }
 
-bool FixturesRequired() {
-  const char* r = std::getenv("QUARLO_REQUIRE_FIXTURES");
-  return r != nullptr && r[0] == '1';
-}
+bool HaveAllTools() { return HaveTool(kLhasa) && HaveTool(kBsdtar) && HaveTool(kSevenZip); }
 
 int RunTool(const quarlo_test::ScratchBoard& board, const Tool& tool,
             std::vector<std::string> args, const std::string& cwd, std::string* output) {

@@ -1,5 +1,5 @@
 // Running the independent LZH tools (lhasa, bsdtar, 7-Zip) on an archive
-// on a scratch board, and what the tests do when one is missing.
+// on a scratch board.
 #pragma once
 
 #include <string>
@@ -18,13 +18,8 @@ inline constexpr Tool kBsdtar = {"bsdtar", "/usr/bin/bsdtar"};
 inline constexpr Tool kSevenZip = {"7z", "/usr/bin/7z"};
 
 bool HaveTool(const Tool& tool);
-// Fails under QUARLO_REQUIRE_FIXTURES=1, otherwise skips, naming what is missing.
-#define LZH_SKIP_OR_FAIL(why)                                           \
-  do {                                                                  \
-    if (::lzh_test::FixturesRequired()) FAIL() << (why);                \
-    GTEST_SKIP() << (why);                                              \
-  } while (0)
-bool FixturesRequired();
+// All three, for the tests that check an archive with each of them.
+bool HaveAllTools();
 
 // Runs a tool with `args` in `cwd` (below the board root); the exit code
 // and everything it wrote in *output.

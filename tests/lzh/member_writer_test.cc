@@ -11,6 +11,7 @@
 #include "lzh/member_writer.h"
 #include "lzh_test_util.h"
 #include "lzh_tools.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ TEST(MemberWriter, HeaderBytesAreTheLevelOneLayout) {
 }
 
 TEST(MemberWriter, ALongNameReachesTheTools) {
-  if (!lzh_test::HaveTool(lzh_test::kLhasa) || !lzh_test::HaveTool(lzh_test::kBsdtar) ||
-      !lzh_test::HaveTool(lzh_test::kSevenZip)) {
-    LZH_SKIP_OR_FAIL("lhasa, bsdtar or 7z is not installed");
-  }
+  QUARLO_NEED_FIXTURE(lzh_test::HaveAllTools(), "lhasa, bsdtar and 7z (scripts/install-deps)");
   std::string name = std::string(240, 'L') + ".TXT";
   std::string text = lzh_test::Text(20000);
   StringOutput out;
@@ -175,10 +173,7 @@ std::string OneBlockMember(const char* name, const std::vector<lzh::Token>& toke
 }
 
 TEST(BlockWriter, RareTableFormsReadBackInTheTools) {
-  if (!lzh_test::HaveTool(lzh_test::kLhasa) || !lzh_test::HaveTool(lzh_test::kBsdtar) ||
-      !lzh_test::HaveTool(lzh_test::kSevenZip)) {
-    LZH_SKIP_OR_FAIL("lhasa, bsdtar or 7z is not installed");
-  }
+  QUARLO_NEED_FIXTURE(lzh_test::HaveAllTools(), "lhasa, bsdtar and 7z (scripts/install-deps)");
   std::string archive;
   std::vector<std::pair<std::string, std::string>> expected;
   {
