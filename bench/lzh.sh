@@ -56,8 +56,8 @@ best() {  # command...: the best wall time of $runs runs, in ns
 }
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 row() {  # label bytes ns kb
-  awk -v l="$1" -v b="$2" -v n="$3" -v k="$4" -v in="$input" \
-    'BEGIN { printf "  %-22s %10d bytes  %5.1f %%  %6.2f s  %7d KB\n", l, b, 100 * b / in, n / 1e9, k }'
+  awk -v l="$1" -v b="$2" -v n="$3" -v k="$4" -v total="$input" \
+    'BEGIN { printf "  %-22s %10d bytes  %5.1f %%  %6.2f s  %7d KB\n", l, b, 100 * b / total, n / 1e9, k }'
 }
 
 echo "packing the corpus (size, share of the input, best time of $runs, peak resident memory):"
