@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "actions/command_runner.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 

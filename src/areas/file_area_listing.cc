@@ -1,10 +1,10 @@
 #include "areas/file_area_listing.h"
 
-#include "actions/command_runner.h"
 #include "areas/area_line.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
+#include "services/process.h"
 #include "services/text_stream.h"
 
 namespace {
@@ -68,7 +68,7 @@ bool FindShownArea(int chosen, AreaLine& line) {
 
 void ListFileArea() {
   for (int i = 0; i < 5; ++i) EndLine(0x0010);
-  Bind(Listing, "VEDEZIDA.CTL");
+  Bind(Listing, AreaControlFile);
 
   AreaLine chosen_line;
   for (;;) {
@@ -117,11 +117,11 @@ void ListFileArea() {
   SkipLine(StandardInput);
   CheckIo(kFileAreaListingSegment, 0x0100);
 
-  CommandTail tail;
+  ShortString<255> tail;
   tail.Set(" /C TYPE ");
   tail.Append(list_path.view());
   if (answer == 'n' || answer == 'N') tail.Append(" | MORE");
-  RunTail(tail);
+  RunCommand(CommandInterpreter, tail.view());
 
   EndLine(0x0110);
   Prompt("Hit [Enter] to continue", 0x0120);

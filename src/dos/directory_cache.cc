@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/ascii_case.h"
+
 namespace dos {
 
 namespace {
@@ -24,21 +26,11 @@ enum Folding : uint8_t {
   kFoldsCase,  // a name not listed was found all the same (FAT, CIFS)
 };
 
-// DOS upper-cases only the letters a to z; other bytes are names as they are.
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 // Names that differ only in case hash alike.
 uint32_t NameHash(const char* name, size_t n) {
   uint32_t hash = 2166136261u;
   for (size_t i = 0; i < n; ++i) {
-    hash ^= static_cast<uint8_t>(Upper(name[i]));
+    hash ^= static_cast<uint8_t>(UpcaseLetter(name[i]));
     hash *= 16777619u;
   }
   return hash;
@@ -353,7 +345,9 @@ bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_
   if (record->slot_count > 0) {
     for (size_t i = NameHash(name, n) & mask; slots[i] != 0; i = (i + 1) & mask) {
       const char* entry = record->bytes() + slots[i];
-      if (static_cast<uint8_t>(entry[1]) != n || !SameIgnoringCase(entry + 2, name, n)) continue;
+      if (static_cast<uint8_t>(entry[1]) != n ||
+          !SameIgnoringCase(std::string_view(entry + 2, n), std::string_view(name, n)))
+        continue;
       if (memcmp(entry + 2, name, n) == 0) {
         exact = entry;
       } else {
@@ -406,7 +400,9 @@ bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_
   for (size_t i = NameHash(written, n) & mask; slots[i] != 0; i = (i + 1) & mask) {
     const char* entry = record->bytes() + slots[i];
     const char* entry_name = entry + 2;
-    if (static_cast<uint8_t>(entry[1]) != n || !SameIgnoringCase(entry_name, written, n)) continue;
+    if (static_cast<uint8_t>(entry[1]) != n ||
+        !SameIgnoringCase(std::string_view(entry_name, n), std::string_view(written, n)))
+      continue;
     if (entry == exact) continue;
     if (best != nullptr && memcmp(entry_name, best + 2, n) >= 0) continue;
     if (!last) {
@@ -509,7 +505,9 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
         listing.end += 2 + length;
         ++listing.count;
       }
-      if (length != n || !SameIgnoringCase(entry_name, name, n)) continue;
+      if (length != n ||
+          !SameIgnoringCase(std::string_view(entry_name, n), std::string_view(name, n)))
+        continue;
       if (memcmp(entry_name, name, n) != 0) variant_listed = true;
       // Several such entries (NAME and Name) give the byte-wise smallest,
       // so that every node of a board picks the same one whatever order the

@@ -22,9 +22,9 @@ struct Decompressor {
 
 }  // namespace
 
-Status Bunzip2(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status Bunzip2(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   Decompressor d;
-  if (BZ2_bzDecompressInit(&d.bz, 0, 0) != BZ_OK) return Status::kOutOfMemory;
+  if (BZ2_bzDecompressInit(&d.bz, 0, 0) != BZ_OK) return archive::Status::kOutOfMemory;
   d.started = true;
   bz_stream& bz = d.bz;
   auto buffer = std::make_unique<char[]>(kOutChunk);
@@ -41,12 +41,12 @@ Status Bunzip2(MemberInput& in, const MethodParams&, MemberOutput& out) {
     int rc = BZ2_bzDecompress(&bz);
     size_t produced = kOutChunk - bz.avail_out;
     if (produced > 0 && !out.Write(reinterpret_cast<uint8_t*>(buffer.get()), produced)) {
-      return Status::kWriteError;
+      return archive::Status::kWriteError;
     }
-    if (rc == BZ_STREAM_END) return Status::kOk;
-    if (rc == BZ_MEM_ERROR) return Status::kOutOfMemory;
-    if (rc != BZ_OK) return Status::kCorrupt;
-    if (out.overflowed()) return Status::kBadSize;
+    if (rc == BZ_STREAM_END) return archive::Status::kOk;
+    if (rc == BZ_MEM_ERROR) return archive::Status::kOutOfMemory;
+    if (rc != BZ_OK) return archive::Status::kCorrupt;
+    if (out.overflowed()) return archive::Status::kBadSize;
   }
 }
 

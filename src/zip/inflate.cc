@@ -22,9 +22,9 @@ struct Inflater {
 
 }  // namespace
 
-Status Inflate(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status Inflate(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   Inflater inflater;
-  if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK) return Status::kOutOfMemory;
+  if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK) return archive::Status::kOutOfMemory;
   inflater.started = true;
   z_stream& z = inflater.z;
   auto buffer = std::make_unique<uint8_t[]>(kOutChunk);
@@ -40,13 +40,13 @@ Status Inflate(MemberInput& in, const MethodParams&, MemberOutput& out) {
     z.avail_out = kOutChunk;
     int rc = inflate(&z, Z_NO_FLUSH);
     size_t produced = kOutChunk - z.avail_out;
-    if (produced > 0 && !out.Write(buffer.get(), produced)) return Status::kWriteError;
-    if (rc == Z_STREAM_END) return Status::kOk;
-    if (rc == Z_MEM_ERROR) return Status::kOutOfMemory;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return Status::kCorrupt;
+    if (produced > 0 && !out.Write(buffer.get(), produced)) return archive::Status::kWriteError;
+    if (rc == Z_STREAM_END) return archive::Status::kOk;
+    if (rc == Z_MEM_ERROR) return archive::Status::kOutOfMemory;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return archive::Status::kCorrupt;
     // A member that keeps producing past its declared length is wrong, and
     // decoding it further would only waste time.
-    if (out.overflowed()) return Status::kBadSize;
+    if (out.overflowed()) return archive::Status::kBadSize;
   }
 }
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "zip/little_endian.h"
+#include "archive/little_endian.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 
@@ -32,23 +32,23 @@ struct Decoder {
 
 }  // namespace
 
-Status Unlzma(MemberInput& in, const MethodParams& params, MemberOutput& out) {
+archive::Status Unlzma(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out) {
   uint8_t head[4];
   if (in.ReadInto(head, sizeof head) != sizeof head) return in.OutOfData();
-  if (Load16(head + 2) != kPropertiesSize) return Status::kCorrupt;
+  if (archive::Load16(head + 2) != kPropertiesSize) return archive::Status::kCorrupt;
   uint8_t alone[13];
   if (in.ReadInto(alone, kPropertiesSize) != kPropertiesSize) return in.OutOfData();
-  if (alone[0] >= 9 * 5 * 5) return Status::kCorrupt;
+  if (alone[0] >= 9 * 5 * 5) return archive::Status::kCorrupt;
 
   uint64_t size = out.declared_size();
-  uint32_t dictionary = Load32(alone + 1);
+  uint32_t dictionary = archive::Load32(alone + 1);
   if (dictionary > size) dictionary = size < kMinDictionary ? kMinDictionary : static_cast<uint32_t>(size);
-  Store32(alone + 1, dictionary);
+  archive::Store32(alone + 1, dictionary);
   bool end_marker = (params.flags & kFlagLzmaEndMarker) != 0;
-  Store64(alone + 5, end_marker ? UINT64_MAX : size);
+  archive::Store64(alone + 5, end_marker ? UINT64_MAX : size);
 
   Decoder d;
-  if (lzma_alone_decoder(&d.strm, UINT64_MAX) != LZMA_OK) return Status::kOutOfMemory;
+  if (lzma_alone_decoder(&d.strm, UINT64_MAX) != LZMA_OK) return archive::Status::kOutOfMemory;
   lzma_stream& s = d.strm;
   s.next_in = alone;
   s.avail_in = sizeof alone;
@@ -60,17 +60,17 @@ Status Unlzma(MemberInput& in, const MethodParams& params, MemberOutput& out) {
       if (n == 0) {
         // Without an end marker the data may end exactly where the output
         // does; liblzma then still waits for a last call with no input.
-        if (in.status() != Status::kOk) return in.status();
+        if (in.status() != archive::Status::kOk) return in.status();
         s.next_in = nullptr;
         s.avail_in = 0;
         s.next_out = buffer.get();
         s.avail_out = kOutChunk;
         lzma_ret rc = lzma_code(&s, LZMA_FINISH);
         size_t produced = kOutChunk - s.avail_out;
-        if (produced > 0 && !out.Write(buffer.get(), produced)) return Status::kWriteError;
+        if (produced > 0 && !out.Write(buffer.get(), produced)) return archive::Status::kWriteError;
         // A writer that set the end-marker flag but wrote no marker: the
         // member is whole when its length is, and its CRC will tell.
-        if (rc == LZMA_STREAM_END || out.complete()) return Status::kOk;
+        if (rc == LZMA_STREAM_END || out.complete()) return archive::Status::kOk;
         return in.OutOfData();
       }
       s.next_in = data;
@@ -80,11 +80,11 @@ Status Unlzma(MemberInput& in, const MethodParams& params, MemberOutput& out) {
     s.avail_out = kOutChunk;
     lzma_ret rc = lzma_code(&s, LZMA_RUN);
     size_t produced = kOutChunk - s.avail_out;
-    if (produced > 0 && !out.Write(buffer.get(), produced)) return Status::kWriteError;
-    if (rc == LZMA_STREAM_END) return Status::kOk;
-    if (rc == LZMA_MEM_ERROR || rc == LZMA_MEMLIMIT_ERROR) return Status::kOutOfMemory;
-    if (rc != LZMA_OK) return Status::kCorrupt;
-    if (out.overflowed()) return Status::kBadSize;
+    if (produced > 0 && !out.Write(buffer.get(), produced)) return archive::Status::kWriteError;
+    if (rc == LZMA_STREAM_END) return archive::Status::kOk;
+    if (rc == LZMA_MEM_ERROR || rc == LZMA_MEMLIMIT_ERROR) return archive::Status::kOutOfMemory;
+    if (rc != LZMA_OK) return archive::Status::kCorrupt;
+    if (out.overflowed()) return archive::Status::kBadSize;
   }
 }
 

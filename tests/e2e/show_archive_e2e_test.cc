@@ -1,7 +1,7 @@
 // Menu choices V and D: the tails the door hands the command interpreter
 // and the bytes it writes around the programs' output. A stand-in
-// interpreter echoes each tail, so that the door's side is seen exactly;
-// one test runs the real interpreter and archivers.
+// interpreter (EchoBoard) echoes each tail, so that the door's side is seen
+// exactly; one test runs the real interpreter and archivers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,27 +12,13 @@
 namespace quarlo_test {
 namespace {
 
-const std::string kPrompt = "          Enter the filename (No Extension) > ";
-const std::string kFound = "\r\n          Now searching for the file\r\n";
 const std::string kFinal = "         Press [ENTER] to contine: ";
-
-// A board whose COMMAND.COM writes "<tail>" and a line end for each command.
-class EchoBoard : public DoorBoard {
- public:
-  EchoBoard() : DoorBoard(0, 10) {
-    std::remove(Path("COMMAND.COM").c_str());
-    Write("COMMAND.COM", "#!/bin/sh\nprintf '<%s>\\r\\n' \"$1\"\n");
-    chmod(Path("COMMAND.COM").c_str(), 0755);
-    Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 0 Games\r\n");
-    Write("FILES/GAMES/GAMES.ZIP", "PK");
-  }
-};
 
 TEST(ShowArchiveTest, ViewRunsTheListingAndThePrompt) {
   EchoBoard board;
   RunResult r = board.Door({"/r"}, "v\r\ngames\r\n\r\nq\r\n");
-  EXPECT_EQ(r.out, kPlainMenu + kPrompt + kFound + "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" +
-                       kFinal + kPlainMenu);
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea +
+                       "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" + kFinal + kPlainMenu);
   EXPECT_EQ(r.exit_code, 0);
 }
 
@@ -55,14 +41,17 @@ TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EchoBoard board;
-    RunResult r =
-        board.Door({"/r"}, "d\r\nGAMES\r\n" + c.spec_answer + "\r\n" + c.pause_answer + "\r\n\r\nq\r\n");
-    EXPECT_EQ(r.out, kPlainMenu + kPrompt + kFound + "</C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n" +
+    RunResult r = board.Door(
+        {"/r"}, "d\r\nGAMES\r\n" + c.spec_answer + "\r\n" + c.pause_answer + "\r\n\r\nq\r\n");
+    EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea +
+                         "</C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n" +
                          "Enter the filespec you wish to VIEW or [ENTER] for all files\r\n"
                          "within GAMES: Paused? ([Y]/n)"
                          "        Please turn on CAPTURE now!\r\n"
                          "        -------Begin Display-------\r\n"
-                         "<" + c.tail + ">\r\n"
+                         "<" +
+                         c.tail +
+                         ">\r\n"
                          "        --------End Display--------\r\n" +
                          kFinal + kPlainMenu);
   }
@@ -87,8 +76,8 @@ TEST(ShowArchiveTest, TheRealArchiversServeViewAndDisplay) {
   board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
   board.Write("work/README.TXT", "Hello from inside the ZIP.\n");
   board.MakeDir("FILES");
-  std::string zip = "cd " + board.Path("work") + " && zip -q " + board.Path("FILES/GAMES.ZIP") +
-                    " README.TXT";
+  std::string zip =
+      "cd " + board.Path("work") + " && zip -q " + board.Path("FILES/GAMES.ZIP") + " README.TXT";
   ASSERT_EQ(system(zip.c_str()), 0) << "Info-ZIP zip (scripts/install-deps) makes the fixture";
   RunResult r = board.Door({"/r"}, "d\r\nGAMES\r\nREADME.TXT\r\nn\r\n\r\nq\r\n");
   EXPECT_EQ(r.exit_code, 0);

@@ -175,6 +175,22 @@ TEST(CommandE2eTest, TypeSendsTheFileWithCrLfLineEnds) {
   EXPECT_EQ(Interpret(board, " /C type \\big.txt").out, big + "\r\ny\r\n");
 }
 
+TEST(CommandE2eTest, TypeStopsAtTheEndOfFileMark) {
+  ScratchBoard board;
+  std::string big(20000, 'x');
+  const struct {
+    std::string bytes, typed;
+  } cases[] = {
+      {"abc\r\n\x1Agarbage\r\n\x1A", "abc\r\n"},
+      {"\x1A" "nothing", ""},
+      {big + "\n\x1A" "junk", big + "\r\n"},  // the mark in the second read
+  };
+  for (const auto& c : cases) {
+    board.Write("FILES/FILES.BBS", c.bytes);
+    EXPECT_EQ(Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS").out, c.typed);
+  }
+}
+
 TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersEnter) {
   ScratchBoard board;
   std::string list;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zip/archive_file.h"
+#include "archive/archive_file.h"
 #include "zip/member_reader.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
@@ -19,15 +19,15 @@
 
 namespace {
 
-using zip::Status;
+using archive::Status;
 using zip_test::BitWriter;
 using zip_test::TestMember;
 
 // Decodes the one member of a crafted archive.
-Status DecodeOnly(const TestMember& member, std::string* out) {
+archive::Status DecodeOnly(const TestMember& member, std::string* out) {
   std::string bytes = zip_test::BuildZip({member});
-  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
-  Status status;
+  archive::MemoryArchiveFile file(bytes.data(), bytes.size());
+  archive::Status status;
   *out = zip_test::ReadMember(file, member.name, &status);
   return status;
 }
@@ -64,8 +64,8 @@ TEST(ShrinkTest, HandMadeStreams) {
   };
   for (const ShrinkCase& c : cases) {
     std::string out;
-    Status status = DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(c.codes), c.expected), &out);
-    EXPECT_EQ(status, Status::kOk) << c.what << ": " << zip::StatusText(status);
+    archive::Status status = DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(c.codes), c.expected), &out);
+    EXPECT_EQ(status, archive::Status::kOk) << c.what << ": " << archive::StatusText(status);
     EXPECT_EQ(out, c.expected) << c.what;
   }
 }
@@ -79,7 +79,7 @@ TEST(ShrinkTest, BadCodesAreErrors) {
   for (const auto& codes : bad) {
     std::string out;
     EXPECT_EQ(DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(codes), "ABCDEFGH"), &out),
-              Status::kCorrupt);
+              archive::Status::kCorrupt);
   }
 }
 
@@ -119,8 +119,8 @@ TEST(ReduceTest, DleSequencesForEachFactor) {
   for (const Case& c : cases) {
     std::string out;
     uint16_t method = static_cast<uint16_t>(zip::kReduced1 + c.factor - 1);
-    Status status = DecodeOnly(TestMember::Packed("R", method, 0, ReduceBytes(c.bytes), c.expected), &out);
-    EXPECT_EQ(status, Status::kOk) << "factor " << c.factor;
+    archive::Status status = DecodeOnly(TestMember::Packed("R", method, 0, ReduceBytes(c.bytes), c.expected), &out);
+    EXPECT_EQ(status, archive::Status::kOk) << "factor " << c.factor;
     EXPECT_EQ(out, c.expected) << "factor " << c.factor;
   }
 }
@@ -145,7 +145,7 @@ TEST(ReduceTest, FollowerSetsPickTheNextByte) {
   w.Bits(1, 1);
   w.Byte('!');
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("R", zip::kReduced1, 0, w.Finish(), "HI!"), &out), Status::kOk);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("R", zip::kReduced1, 0, w.Finish(), "HI!"), &out), archive::Status::kOk);
   EXPECT_EQ(out, "HI!");
 }
 
@@ -225,10 +225,10 @@ TEST(ImplodeTest, WindowsAndTreeCounts) {
     for (const auto& s : {steps, before_start}) {
       std::string expected = Expand(s);
       std::string out;
-      Status status = DecodeOnly(
+      archive::Status status = DecodeOnly(
           TestMember::Packed("I", zip::kImploded, static_cast<uint16_t>(flags), ImplodeStream(big, three, s), expected),
           &out);
-      EXPECT_EQ(status, Status::kOk) << "flags " << flags;
+      EXPECT_EQ(status, archive::Status::kOk) << "flags " << flags;
       EXPECT_TRUE(out == expected) << "flags " << flags;
     }
   }
@@ -241,7 +241,7 @@ TEST(ImplodeTest, OverSubscribedTreeIsAnError) {
   w.Byte(0);
   w.Byte(0xf0);
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("I", zip::kImploded, 0, w.Finish(), "abc"), &out), Status::kCorrupt);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("I", zip::kImploded, 0, w.Finish(), "abc"), &out), archive::Status::kCorrupt);
 }
 
 // --- Deflate64 ------------------------------------------------------------
@@ -269,8 +269,8 @@ TEST(Deflate64Test, LongLengthsAndDistances) {
   std::string expected = literal;
   for (int i = 0; i < 1000; ++i) expected += expected[expected.size() - 35000];
   std::string out;
-  Status status = DecodeOnly(TestMember::Packed("D", zip::kDeflate64, 0, bytes + tail.Finish(), expected), &out);
-  EXPECT_EQ(status, Status::kOk) << zip::StatusText(status);
+  archive::Status status = DecodeOnly(TestMember::Packed("D", zip::kDeflate64, 0, bytes + tail.Finish(), expected), &out);
+  EXPECT_EQ(status, archive::Status::kOk) << archive::StatusText(status);
   EXPECT_TRUE(out == expected);
 }
 
@@ -336,8 +336,8 @@ TEST(LibraryMethodsTest, EmptyOneByteAndLargerMembers) {
     };
     for (const TestMember& m : members) {
       std::string out;
-      Status status = DecodeOnly(m, &out);
-      EXPECT_EQ(status, Status::kOk) << m.name << " " << n << ": " << zip::StatusText(status);
+      archive::Status status = DecodeOnly(m, &out);
+      EXPECT_EQ(status, archive::Status::kOk) << m.name << " " << n << ": " << archive::StatusText(status);
       EXPECT_TRUE(out == content) << m.name << " " << n;
     }
   }
@@ -364,7 +364,7 @@ TEST(LibraryMethodsTest, LzmaWithoutEndMarkerEndsAtTheDeclaredLength) {
   lzma_properties_encode(filters, reinterpret_cast<uint8_t*>(props.data()));
   std::string packed = std::string("\x10\x02\x05\x00", 4) + props + raw;
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, packed, content), &out), Status::kOk);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, packed, content), &out), archive::Status::kOk);
   EXPECT_TRUE(out == content);
 }
 
@@ -372,17 +372,17 @@ TEST(LibraryMethodsTest, LzmaWithoutEndMarkerEndsAtTheDeclaredLength) {
 
 // The compressed data of a real member, for damaging.
 TestMember RawMember(const std::string& zip_path, const std::string& name) {
-  zip::PosixArchiveFile file;
+  archive::PosixArchiveFile file;
   TestMember m;
-  if (file.Open(zip_path) != Status::kOk) return m;
+  if (file.Open(zip_path) != archive::Status::kOk) return m;
   zip::ZipArchive archive;
-  if (archive.Open(&file) != Status::kOk) return m;
+  if (archive.Open(&file) != archive::Status::kOk) return m;
   zip::DirectoryReader reader(archive);
   zip::Entry e;
   while (reader.Next(&e)) {
     if (e.name != name) continue;
     uint8_t h[30];
-    zip::ReadExactly(file, e.local_header_offset, h, 30);
+    archive::ReadExactly(file, e.local_header_offset, h, 30);
     uint64_t data = e.local_header_offset + 30 + (h[26] | h[27] << 8) + (h[28] | h[29] << 8);
     m.name = name;
     m.method = e.method;
@@ -390,12 +390,12 @@ TestMember RawMember(const std::string& zip_path, const std::string& name) {
     m.crc = e.crc;
     m.uncompressed_size = e.uncompressed_size;
     m.data.resize(e.compressed_size);
-    zip::ReadExactly(file, data, reinterpret_cast<uint8_t*>(m.data.data()), m.data.size());
+    archive::ReadExactly(file, data, reinterpret_cast<uint8_t*>(m.data.data()), m.data.size());
   }
   return m;
 }
 
-struct SizeCheckingSink : zip::Sink {
+struct SizeCheckingSink : archive::Sink {
   bool Write(const uint8_t*, size_t n) override {
     total += n;
     return true;
@@ -422,15 +422,15 @@ void ExpectDamageCaught(const TestMember& good, const std::string& what) {
   }
   for (const auto& [how, m] : damaged) {
     std::string bytes = zip_test::BuildZip({m});
-    zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+    archive::MemoryArchiveFile file(bytes.data(), bytes.size());
     zip::ZipArchive archive;
-    ASSERT_EQ(archive.Open(&file), Status::kOk);
+    ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
     zip::DirectoryReader reader(archive);
     zip::Entry e;
     ASSERT_TRUE(reader.Next(&e));
     SizeCheckingSink sink;
-    Status status = zip::ExtractMember(file, e, sink);
-    EXPECT_NE(status, Status::kOk) << what << ", " << how;
+    archive::Status status = zip::ExtractMember(file, e, sink);
+    EXPECT_NE(status, archive::Status::kOk) << what << ", " << how;
     EXPECT_LE(sink.total, m.uncompressed_size) << what << ", " << how;
   }
 }

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/typed_text.h"
 #include "dos/caller_output.h"
-#include "zip/extract.h"
-#include "zip/filespec.h"
-#include "zip/listing.h"
-#include "zip/typed_text.h"
+#include "zip/programs/extract.h"
+#include "zip/programs/filespec.h"
+#include "zip/programs/listing.h"
 #include "zip/zip_format.h"
 #include "zip_builder.h"
 
@@ -130,13 +130,13 @@ TEST(ListingTest, WholeListing) {
   zip_test::ArchiveOptions options;
   options.comment = "Uploaded to the board\nby a caller";
   std::string bytes = zip_test::BuildZip(members, options);
-  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+  archive::MemoryArchiveFile file(bytes.data(), bytes.size());
   zip::ZipArchive archive;
-  ASSERT_EQ(archive.Open(&file), zip::Status::kOk);
+  ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
   Capture capture;
   {
     dos::CallerOutput out(capture.fd());
-    EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out), zip::Status::kOk);
+    EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out), archive::Status::kOk);
   }
   EXPECT_EQ(capture.Text(),
             "Searching ZIP: C:\\FILES\\GAMES.ZIP\r\n"
@@ -159,7 +159,7 @@ TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
   Capture capture;
   {
     dos::CallerOutput out(capture.fd());
-    zip::TypedText text(&out, nullptr);
+    archive::TypedText text(&out, nullptr);
     auto write = [&](const std::string& s) { text.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
     write("unix\nline");
     write("s\r");

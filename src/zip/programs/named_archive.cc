@@ -1,0 +1,36 @@
+#include "zip/programs/named_archive.h"
+
+#include <signal.h>
+
+#include "dos/dos_error.h"
+#include "zip/programs/dos_path.h"
+
+namespace zip {
+
+bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedArchive* opened,
+                      dos::CallerOutput* out) {
+  std::string prefix = std::string(program) + ": " + dos_name + ": ";
+  std::string host, error;
+  int rc = MapDosPath(dos_name, &host, &error);
+  if (rc != 0) {
+    if (!error.empty()) {
+      out->Line(std::string(program) + ": " + error);
+    } else if (rc == dos::kInvalidDrive) {
+      out->Line(prefix + "invalid drive");
+    } else {
+      out->Line(prefix + "path not found");
+    }
+    return false;
+  }
+  archive::Status status = opened->file.Open(host);
+  if (status == archive::Status::kOk) status = opened->archive.Open(&opened->file);
+  if (status != archive::Status::kOk) {
+    out->Line(prefix + archive::StatusText(status));
+    return false;
+  }
+  return true;
+}
+
+void PrepareProgramOutput() { signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace zip
