@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dos/caller_output.h"
+#include "dos/self_executable.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
 #include "shell/program_search.h"
@@ -53,7 +54,7 @@ bool FindCommands(const std::vector<Stage>& stages, const ShellContext& context,
       } else {
         // Searched only when a line needs it, so that a built-in starts fast.
         if (!searched) {
-          directories = SearchDirectories(SelfExecutable(), getenv("PATH"));
+          directories = SearchDirectories(dos::SelfExecutable(), getenv("PATH"));
           searched = true;
         }
         if (!FindProgram(word, directories, &command.program)) return false;

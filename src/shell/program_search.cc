@@ -1,6 +1,5 @@
 #include "shell/program_search.h"
 
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,13 +65,6 @@ bool FindProgram(std::string_view command_word, const std::vector<std::string>& 
     }
   }
   return false;
-}
-
-std::string SelfExecutable() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  return std::string(buffer, static_cast<size_t>(n));
 }
 
 }  // namespace shell

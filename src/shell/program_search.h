@@ -26,7 +26,4 @@ std::vector<std::string> SearchDirectories(std::string_view self, const char* pa
 bool FindProgram(std::string_view command_word, const std::vector<std::string>& directories,
                  std::string* host_path);
 
-// The interpreter's own executable, from /proc/self/exe; empty when unknown.
-std::string SelfExecutable();
-
 }  // namespace shell

@@ -3,7 +3,7 @@
 // declared length is reached (or, for Deflate, the last block ends).
 #pragma once
 
-#include "stream.h"
+#include "sfx/stub/stream.h"
 
 namespace sfx {
 

@@ -1,4 +1,4 @@
-#include "dos.h"
+#include "sfx/stub/dos.h"
 
 namespace sfx {
 

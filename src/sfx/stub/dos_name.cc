@@ -1,4 +1,4 @@
-#include "dos_name.h"
+#include "sfx/stub/dos_name.h"
 
 namespace sfx {
 

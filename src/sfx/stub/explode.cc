@@ -3,8 +3,8 @@
 // coded by a third tree or sent as plain bytes. A stored tree is a byte
 // count less one, then bytes of (high nibble + 1) symbols of bit length
 // (low nibble + 1). No end mark: the member ends at its declared length.
-#include "decoders.h"
-#include "workspace.h"
+#include "sfx/stub/decoders.h"
+#include "sfx/stub/workspace.h"
 
 namespace sfx {
 

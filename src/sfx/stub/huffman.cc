@@ -1,6 +1,6 @@
-#include "huffman.h"
+#include "sfx/stub/huffman.h"
 
-#include "stream.h"
+#include "sfx/stub/stream.h"
 
 namespace sfx {
 

@@ -1,6 +1,6 @@
 // Deflate (method 8): stored, fixed and dynamic blocks over a 32 KB window.
-#include "decoders.h"
-#include "workspace.h"
+#include "sfx/stub/decoders.h"
+#include "sfx/stub/workspace.h"
 
 namespace sfx {
 

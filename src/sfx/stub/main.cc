@@ -1,13 +1,13 @@
 // The self-extractor: reads the ZIP appended to its own file and extracts
 // (or tests) every member into the current directory.
-#include "decoders.h"
-#include "dos.h"
-#include "dos_name.h"
-#include "stream.h"
-#include "text.h"
-#include "workspace.h"
+#include "sfx/stub/decoders.h"
+#include "sfx/stub/dos.h"
+#include "sfx/stub/dos_name.h"
+#include "sfx/stub/stream.h"
+#include "sfx/stub/text.h"
+#include "sfx/stub/workspace.h"
 #include "zip/zip_format.h"
-#include "zip_directory.h"
+#include "sfx/stub/zip_directory.h"
 
 
 namespace sfx {

@@ -1,6 +1,6 @@
-#include "stream.h"
+#include "sfx/stub/stream.h"
 
-#include "dos.h"
+#include "sfx/stub/dos.h"
 
 namespace sfx {
 

@@ -17,7 +17,7 @@ SECTIONS
     SHORT(__file_size % 512)               /* bytes in the last 512-byte page (0 = full) */
     SHORT((__file_size + 511) / 512)       /* pages in the load module, header included */
     SHORT(0)                               /* relocations: none, we never use segment constants */
-    SHORT(2)                               /* header size in paragraphs */
+    SHORT(4)                               /* header size in paragraphs */
     SHORT(__extra_paragraphs)              /* minimum memory beyond the image */
     SHORT(__extra_paragraphs)              /* maximum: no more, DOS keeps the rest */
     SHORT(0)                               /* SS, relative to the image */
@@ -27,10 +27,11 @@ SECTIONS
     SHORT(0)                               /* CS, relative to the image */
     SHORT(0x1C)                            /* where the (empty) relocation table would be */
     SHORT(0)                               /* overlay number */
-    LONG(0)                                /* pad to 32 bytes */
+    LONG(0) LONG(0) LONG(0) LONG(0) LONG(0) LONG(0) LONG(0) LONG(0)
+    LONG(0)                                /* 0x3C: no newer header follows */
   }
 
-  .image 0 : AT(32)
+  .image 0 : AT(64)
   {
     *(.text.start)
     *(.text .text.*)
@@ -39,7 +40,7 @@ SECTIONS
     . = ALIGN(16);
   }
   __image_size = SIZEOF(.image);
-  __file_size = 32 + __image_size;
+  __file_size = 64 + __image_size;
 
   .bss (NOLOAD) :
   {

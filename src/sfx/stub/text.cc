@@ -1,6 +1,6 @@
-#include "text.h"
+#include "sfx/stub/text.h"
 
-#include "dos.h"
+#include "sfx/stub/dos.h"
 
 namespace sfx {
 

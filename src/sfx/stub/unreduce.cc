@@ -3,8 +3,8 @@
 // sequences: DLE 0 is a literal 144; DLE V starts a match whose length is
 // in V's low 8 - factor bits (all ones: add the next byte) plus 3 and whose
 // distance is V's high bits * 256 + the next byte + 1. No end mark.
-#include "decoders.h"
-#include "workspace.h"
+#include "sfx/stub/decoders.h"
+#include "sfx/stub/workspace.h"
 
 namespace sfx {
 

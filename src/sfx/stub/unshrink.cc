@@ -3,8 +3,8 @@
 // 257 and up that no other code extends. New codes take the lowest free
 // number. A code not yet defined can only be the one being defined by this
 // very step: the previous string and its own first byte.
-#include "decoders.h"
-#include "workspace.h"
+#include "sfx/stub/decoders.h"
+#include "sfx/stub/workspace.h"
 
 namespace sfx {
 

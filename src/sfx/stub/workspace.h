@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "huffman.h"
+#include "sfx/stub/huffman.h"
 
 namespace sfx {
 

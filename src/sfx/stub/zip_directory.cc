@@ -1,16 +1,16 @@
-#include "zip_directory.h"
+#include "sfx/stub/zip_directory.h"
 
-#include "dos.h"
-#include "dos_name.h"
-#include "zip/little_endian.h"
+#include "sfx/stub/dos.h"
+#include "sfx/stub/dos_name.h"
+#include "archive/little_endian.h"
 #include "zip/zip_format.h"
 
 namespace sfx {
 
 namespace {
 
-using zip::Load16;
-using zip::Load32;
+using archive::Load16;
+using archive::Load32;
 
 int zip_file;
 uint32_t dir_start, dir_end, next_record;

@@ -3,7 +3,7 @@
 #include <signal.h>
 
 #include "dos/dos_error.h"
-#include "zip/programs/dos_path.h"
+#include "archive/dos_path.h"
 
 namespace zip {
 
@@ -11,7 +11,7 @@ bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedAr
                       dos::CallerOutput* out) {
   std::string prefix = std::string(program) + ": " + dos_name + ": ";
   std::string host, error;
-  int rc = MapDosPath(dos_name, &host, &error);
+  int rc = archive::MapDosPath(dos_name, &host, &error);
   if (rc != 0) {
     if (!error.empty()) {
       out->Line(std::string(program) + ": " + error);

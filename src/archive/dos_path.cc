@@ -1,4 +1,4 @@
-#include "zip/programs/dos_path.h"
+#include "archive/dos_path.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
 
-namespace zip {
+namespace archive {
 
 int MapDosPath(const std::string& dos_path, std::string* host, std::string* error) {
   char cwd[dos::kHostPathMax];
@@ -28,4 +28,4 @@ int MapDosPath(const std::string& dos_path, std::string* host, std::string* erro
   return 0;
 }
 
-}  // namespace zip
+}  // namespace archive

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zip {
+namespace archive {
 
 // Sets *host to where `dos_path` lies. Returns 0, or a DOS error number
 // (3 for a missing directory on the way, 15 for an unmapped drive); for a
@@ -13,4 +13,4 @@ namespace zip {
 // variable) also a sentence in *error.
 int MapDosPath(const std::string& dos_path, std::string* host, std::string* error);
 
-}  // namespace zip
+}  // namespace archive

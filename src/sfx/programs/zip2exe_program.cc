@@ -1,0 +1,151 @@
+#include "sfx/programs/zip2exe_program.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "archive/archive_name.h"
+#include "archive/dos_path.h"
+#include "archive/exit_codes.h"
+#include "dos/caller_output.h"
+#include "dos/dos_error.h"
+#include "dos/self_executable.h"
+#include "dos/write_all.h"
+#include "sfx/moved_zip.h"
+#include "zip/zip_archive.h"
+
+namespace sfx {
+
+namespace {
+
+constexpr char kProgram[] = "ZIP2EXE";
+constexpr char kStubVariable[] = "QUARLO_SFX_STUB";
+constexpr char kStubName[] = "sfxstub.exe";
+
+void Usage(dos::CallerOutput* out) {
+  out->Line("Usage: ZIP2EXE zipfile");
+  out->Line("  writes NAME.EXE, a self-extracting program of zipfile (\".ZIP\" is added when it has");
+  out->Line("  no extension), into the current directory; QUARLO_SFX_STUB names another stub");
+}
+
+// The stub: the file QUARLO_SFX_STUB names, or ours, installed beside us.
+std::string StubPath() {
+  const char* chosen = getenv(kStubVariable);
+  if (chosen != nullptr && chosen[0] != '\0') return chosen;
+  std::string self = dos::SelfExecutable();
+  size_t slash = self.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + kStubName;
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// NAME.EXE for a DOS path: its last part, less any extension.
+std::string ProgramName(const std::string& dos_path) {
+  size_t start = dos_path.find_last_of("\\/:");
+  std::string name = start == std::string::npos ? dos_path : dos_path.substr(start + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name.empty() ? name : name + ".EXE";
+}
+
+class FileWriter : public ByteWriter {
+ public:
+  explicit FileWriter(int fd) : fd_(fd) {}
+  bool Write(const uint8_t* data, size_t n) override {
+    if (dos::WriteAll(fd_, data, n, &error_)) return true;
+    return false;
+  }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+mode_t ProgramMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0777 & ~mask;
+}
+
+}  // namespace
+
+int Zip2ExeMain(int argc, char** argv) {
+  dos::CallerOutput out(1);
+  if (argc != 2 || argv[1][0] == '\0' || (argv[1][0] == '-' && argv[1][1] != '\0') ||
+      ProgramName(argv[1]).empty()) {
+    Usage(&out);
+    return archive::kExitUsage;
+  }
+  const std::string zip_name = archive::WithDefaultExtension(argv[1], "ZIP");
+  const std::string program_name = ProgramName(argv[1]);
+  auto fail = [&](const std::string& subject, const std::string& problem, int code) {
+    out.Line(std::string(kProgram) + ": " + subject + ": " + problem);
+    out.Flush();
+    return code;
+  };
+
+  std::string host, error;
+  int rc = archive::MapDosPath(zip_name, &host, &error);
+  if (rc != 0) {
+    if (!error.empty()) return fail(zip_name, error, archive::kExitNoArchive);
+    return fail(zip_name, rc == dos::kInvalidDrive ? "invalid drive" : "path not found", archive::kExitNoArchive);
+  }
+  archive::PosixArchiveFile file;
+  zip::ZipArchive zip;
+  archive::Status status = file.Open(host);
+  if (status == archive::Status::kOk) status = zip.Open(&file);
+  if (status != archive::Status::kOk) return fail(zip_name, archive::StatusText(status), archive::kExitNoArchive);
+
+  const std::string stub_path = StubPath();
+  std::vector<uint8_t> stub;
+  if (!ReadWhole(stub_path, &stub)) {
+    return fail(stub_path, std::string("the self-extractor stub is missing or unreadable (") + kStubVariable +
+                               " names another)", archive::kExitNoArchive);
+  }
+  if (stub.empty()) return fail(stub_path, "the self-extractor stub is empty", archive::kExitNoArchive);
+
+  // Written under a temporary name, renamed only when whole.
+  char temp[] = ".zip2exe-XXXXXX";
+  int fd = mkostemp(temp, O_CLOEXEC);
+  if (fd < 0) return fail(program_name, std::string("cannot create a file here: ") + strerror(errno), archive::kExitMemberProblem);
+  FileWriter writer(fd);
+  std::string problem;
+  bool ok = writer.Write(stub.data(), stub.size()) || (problem = "write error", false);
+  ok = ok && WriteMovedZip(file, zip, stub.size(), &writer, &problem);
+  if (ok) fchmod(fd, ProgramMode());
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    problem = "write error";
+  }
+  if (ok && rename(temp, program_name.c_str()) != 0) {
+    ok = false;
+    problem = std::string("cannot write it: ") + strerror(errno);
+  }
+  if (!ok) {
+    unlink(temp);
+    if (problem == "write error" && writer.error() != 0) problem += std::string(": ") + strerror(writer.error());
+    return fail(program_name, problem + ", not written", archive::kExitMemberProblem);
+  }
+  out.Line(std::string(kProgram) + ": " + program_name + " written from " + zip_name);
+  if (!out.Flush()) return archive::kExitOutputFailed;
+  return archive::kExitOk;
+}
+
+}  // namespace sfx
