@@ -17,6 +17,7 @@ const char* StatusText(Status status) {
     case Status::kBadCrc: return "CRC error";
     case Status::kBadSize: return "length differs from the directory";
     case Status::kOutOfMemory: return "not enough memory";
+    case Status::kDictionaryTooLarge: return "damaged, or needs a larger LZMA dictionary than allowed";
     case Status::kWriteError: return "write error";
   }
   return "unknown error";

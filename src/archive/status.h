@@ -19,6 +19,7 @@ enum class Status {
   kBadCrc,             // decoded, but the CRC-32 differs
   kBadSize,            // decoded, but the length differs from the directory's
   kOutOfMemory,        // a library could not get the memory it needs
+  kDictionaryTooLarge, // LZMA data reaching past the dictionary we allow
   kWriteError,         // the sink refused the bytes
 };
 

@@ -6,6 +6,7 @@
 // the close of any descriptor of the file, and the door opens and closes the
 // locked file itself (KILLARCS.BAT) while it holds the lock.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +22,15 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   if (error != 0) return error;
   int fd;
   do {
-    fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno, Request::kOpen);
+  // Only a regular file is locked; anything else (a FIFO) is refused.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
   if (fd < 5) {
     // Handles 0 to 4 are the standard ones.
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, 5);

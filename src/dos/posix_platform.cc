@@ -25,17 +25,22 @@ constexpr int kFirstFileHandle = 5;
 // Opens `host` and moves the descriptor above the standard handles: with
 // one of 0 to 4 closed at start-up, a file would otherwise take its place
 // and be read as the console or never closed.
+//
+// Only regular files are served. A FIFO, socket or device put in a file
+// area (or as FILES.BBS, DORINFO1.DEF) is refused like a directory; it is
+// opened without blocking first, as opening a FIFO waits for a writer.
 int OpenHost(const char* host, int flags, Request request, Handle* handle) {
   int fd;
   do {
-    fd = open(host, flags | O_CLOEXEC, 0666);
+    fd = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno, request);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (fd < kFirstFileHandle) {
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstFileHandle);
     const int saved_errno = errno;

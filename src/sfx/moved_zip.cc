@@ -16,7 +16,7 @@ using archive::Status;
 
 class Mover {
  public:
-  Mover(archive::ArchiveFile& file, ByteWriter* out, std::string* problem)
+  Mover(archive::ArchiveFile& file, archive::ByteOutput* out, std::string* problem)
       : file_(file), out_(out), problem_(problem) {}
 
   // Copies [from, to) of the file unchanged.
@@ -35,7 +35,8 @@ class Mover {
     return Fail("read error");
   }
   bool Write(const uint8_t* data, size_t n) {
-    if (n == 0 || out_->Write(data, n)) return true;
+    out_->Put(data, n);
+    if (!out_->failed()) return true;
     return Fail("write error");
   }
   bool Fail(const std::string& why) {
@@ -45,7 +46,7 @@ class Mover {
 
  private:
   archive::ArchiveFile& file_;
-  ByteWriter* out_;
+  archive::ByteOutput* out_;
   std::string* problem_;
 };
 
@@ -85,7 +86,7 @@ void MoveZip64Extra(uint8_t* extra, size_t size, const uint8_t* header, uint64_t
 }  // namespace
 
 bool WriteMovedZip(archive::ArchiveFile& file, const zip::ZipArchive& zip, uint64_t shift,
-                   ByteWriter* out, std::string* problem) {
+                   archive::ByteOutput* out, std::string* problem) {
   Mover mover(file, out, problem);
   if (zip.headers_only()) return mover.Fail("the archive has no central directory (it is truncated)");
   if (zip.prefix_size() < 0) return mover.Fail("the archive's start is missing");

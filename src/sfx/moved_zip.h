@@ -10,15 +10,10 @@
 #include <string>
 
 #include "archive/archive_file.h"
+#include "archive/byte_output.h"
 #include "zip/zip_archive.h"
 
 namespace sfx {
-
-class ByteWriter {
- public:
-  virtual ~ByteWriter() = default;
-  virtual bool Write(const uint8_t* data, size_t n) = 0;
-};
 
 // Writes the whole of `file` (an open ZIP, `zip`) to `out`, its offsets
 // moved so that it reads correctly `shift` bytes into the file being
@@ -27,6 +22,6 @@ class ByteWriter {
 // central directory, an offset that would no longer fit, a read or write
 // failure).
 bool WriteMovedZip(archive::ArchiveFile& file, const zip::ZipArchive& zip, uint64_t shift,
-                   ByteWriter* out, std::string* problem);
+                   archive::ByteOutput* out, std::string* problem);
 
 }  // namespace sfx

@@ -67,8 +67,7 @@ int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
     close(from);
     return Fail(out, kCopiedOntoItself);
   }
-  int to = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                source_stat.st_mode & 0777);
+  int to = OpenFileToWrite(target, O_TRUNC, source_stat.st_mode & 0777);
   if (to < 0) {
     close(from);
     return Fail(out, kFileCreationError);

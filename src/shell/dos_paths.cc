@@ -34,6 +34,20 @@ const char* OpenFileToRead(const ShellContext& context, std::string_view dos_pat
   return nullptr;
 }
 
+int OpenFileToWrite(const std::string& host, int mode_flags, mode_t permissions) {
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | mode_flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                permissions);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 void SplitDosPath(std::string_view dos_path, std::string_view* directory, std::string_view* name) {
   size_t start = dos_path.size() >= 2 && dos_path[1] == ':' ? 2 : 0;
   size_t last = dos_path.find_last_of("\\/");

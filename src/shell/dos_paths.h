@@ -27,6 +27,13 @@ void SplitDosPath(std::string_view dos_path, std::string_view* directory, std::s
 const char* OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* fd,
                            std::string* host, struct stat* st);
 
+// Opens (creating it when missing) the host file `host` for writing, with
+// O_TRUNC or O_APPEND in `mode_flags`, as redirection and COPY write their
+// target. Returns the descriptor, or -1 with errno set. Only a plain file is
+// written: opening a pipe waits for a reader, so it is refused without
+// waiting, and so are devices.
+int OpenFileToWrite(const std::string& host, int mode_flags, mode_t permissions);
+
 // The last component of a host path.
 std::string_view HostBaseName(std::string_view host_path);
 

@@ -11,6 +11,7 @@
 
 #include "dos/caller_output.h"
 #include "dos/self_executable.h"
+#include "dos/write_all.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
 #include "shell/program_search.h"
@@ -39,7 +40,7 @@ bool IsDosPath(const std::string& word) { return word.find_first_of("\\/:") != s
 
 bool FindCommands(const std::vector<Stage>& stages, const ShellContext& context,
                   std::vector<Command>* commands) {
-  std::vector<std::string> directories;
+  ProgramDirectories places;
   bool searched = false;
   for (const Stage& stage : stages) {
     Command command;
@@ -54,10 +55,16 @@ bool FindCommands(const std::vector<Stage>& stages, const ShellContext& context,
       } else {
         // Searched only when a line needs it, so that a built-in starts fast.
         if (!searched) {
-          directories = SearchDirectories(dos::SelfExecutable(), getenv("PATH"));
+          const std::string self = dos::SelfExecutable();
+          const std::vector<std::string> known = KnownProgramDirectories();
+          places = SearchDirectories(self, known, getenv("PATH"), *context.drives);
           searched = true;
+          if (!places.ours_found) {
+            const std::string message = ProgramsNotFoundMessage(self, known);
+            dos::WriteAll(2, message.data(), message.size());
+          }
         }
-        if (!FindProgram(word, directories, &command.program)) return false;
+        if (!FindProgram(word, places.directories, &command.program)) return false;
       }
     }
     commands->push_back(std::move(command));
@@ -76,8 +83,7 @@ bool OpenOutputs(const std::vector<Stage>& stages, const ShellContext& context,
     } else if (redirect.kind == RedirectKind::kFile) {
       std::string host;
       if (ResolveDosPath(context, redirect.target, &host) == 0) {
-        int mode = redirect.append ? O_APPEND : O_TRUNC;
-        fd = open(host.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = OpenFileToWrite(host, redirect.append ? O_APPEND : O_TRUNC, 0666);
       }
     }
     if (redirect.kind != RedirectKind::kNone && fd < 0) return false;

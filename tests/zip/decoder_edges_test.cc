@@ -1,10 +1,7 @@
 // Hand-made streams for the edges of each method that the real archives
 // may not reach, and damaged data of every method: always an error, never
 // a crash, never more output than the member declares.
-#include <bzlib.h>
 #include <gtest/gtest.h>
-#include <lzma.h>
-#include <zlib.h>
 
 #include <functional>
 #include <string>
@@ -14,6 +11,7 @@
 #include "zip/member_reader.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
+#include "test_packers.h"
 #include "zip_builder.h"
 #include "zip_test_util.h"
 
@@ -21,7 +19,11 @@ namespace {
 
 using archive::Status;
 using zip_test::BitWriter;
+using zip_test::Bzip2;
+using zip_test::RawDeflate;
+using zip_test::ZipLzma;
 using zip_test::TestMember;
+using zip_test::ZipLzmaWithoutMarker;
 
 // Decodes the one member of a crafted archive.
 archive::Status DecodeOnly(const TestMember& member, std::string* out) {
@@ -276,48 +278,6 @@ TEST(Deflate64Test, LongLengthsAndDistances) {
 
 // --- the library methods ----------------------------------------------------
 
-std::string RawDeflate(const std::string& in) {
-  z_stream z = {};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, in.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Bzip2(const std::string& in) {
-  std::string out(in.size() + in.size() / 100 + 600, '\0');
-  unsigned size = static_cast<unsigned>(out.size());
-  BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in.data()), static_cast<unsigned>(in.size()), 9, 0,
-                           0);
-  out.resize(size);
-  return out;
-}
-
-// ZIP's LZMA: version, properties size, properties, raw data with an end
-// marker (flag bit 1).
-std::string ZipLzma(const std::string& in) {
-  lzma_options_lzma options;
-  lzma_lzma_preset(&options, 6);
-  lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_alone_encoder(&s, &options) != LZMA_OK) return "";
-  std::string alone(in.size() + in.size() / 3 + 1024, '\0');
-  s.next_in = reinterpret_cast<const uint8_t*>(in.data());
-  s.avail_in = in.size();
-  s.next_out = reinterpret_cast<uint8_t*>(alone.data());
-  s.avail_out = alone.size();
-  if (lzma_code(&s, LZMA_FINISH) != LZMA_STREAM_END) return "";
-  alone.resize(s.total_out);
-  lzma_end(&s);
-  // .lzma: properties (5), size (8), data.
-  return std::string("\x10\x02\x05\x00", 4) + alone.substr(0, 5) + alone.substr(13);
-}
-
 std::string SampleText(size_t n) {
   std::string s;
   while (s.size() < n) s += "The quick brown fox jumps over the lazy dog " + std::to_string(s.size()) + "\n";
@@ -345,27 +305,46 @@ TEST(LibraryMethodsTest, EmptyOneByteAndLargerMembers) {
 
 TEST(LibraryMethodsTest, LzmaWithoutEndMarkerEndsAtTheDeclaredLength) {
   std::string content = SampleText(5000);
-  lzma_options_lzma options;
-  lzma_lzma_preset(&options, 6);
-  lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_stream s = LZMA_STREAM_INIT;
-  ASSERT_EQ(lzma_raw_encoder(&s, filters), LZMA_OK);
-  std::string raw(10000, '\0');
-  s.next_in = reinterpret_cast<const uint8_t*>(content.data());
-  s.avail_in = content.size();
-  s.next_out = reinterpret_cast<uint8_t*>(raw.data());
-  s.avail_out = raw.size();
-  ASSERT_EQ(lzma_code(&s, LZMA_FINISH), LZMA_STREAM_END);
-  raw.resize(s.total_out);
-  lzma_end(&s);
-  uint32_t props_size = 0;
-  lzma_properties_size(&props_size, filters);
-  std::string props(props_size, '\0');
-  lzma_properties_encode(filters, reinterpret_cast<uint8_t*>(props.data()));
-  std::string packed = std::string("\x10\x02\x05\x00", 4) + props + raw;
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, packed, content), &out), archive::Status::kOk);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, ZipLzmaWithoutMarker(content), content), &out),
+            Status::kOk);
   EXPECT_TRUE(out == content);
+}
+
+// Lengths on both sides of the decoders' 64 KB output chunks, of text and
+// of one letter repeated: at a ratio of hundreds to one a library takes in
+// its last input bytes while its output is full, and still holds output
+// when the input has ended.
+TEST(LibraryMethodsTest, EveryLibraryIsDrainedAtTheEndOfItsInput) {
+  std::vector<size_t> sizes = {262304, 1000000};
+  for (size_t k = 1; k <= 4; ++k) {
+    for (size_t d = 0; d <= 4; ++d) sizes.push_back(k * 65536 + d - 2);
+  }
+  struct Method {
+    const char* name;
+    uint16_t method;
+    uint16_t flags;
+    std::function<std::string(const std::string&)> pack;
+  };
+  const Method methods[] = {
+      {"Deflate -1", zip::kDeflated, 0, [](const std::string& s) { return RawDeflate(s, 1); }},
+      {"Deflate -9", zip::kDeflated, 0, [](const std::string& s) { return RawDeflate(s, 9); }},
+      {"BZip2", zip::kBzip2, 0, [](const std::string& s) { return Bzip2(s); }},
+      {"LZMA, end marker", zip::kLzma, zip::kFlagLzmaEndMarker, [](const std::string& s) { return ZipLzma(s, 1); }},
+      {"LZMA, no marker", zip::kLzma, 0, [](const std::string& s) { return ZipLzmaWithoutMarker(s, 1); }},
+  };
+  for (bool one_letter : {true, false}) {
+    for (size_t n : sizes) {
+      std::string content = one_letter ? std::string(n, 'a') : SampleText(n);
+      for (const Method& m : methods) {
+        std::string out;
+        Status status = DecodeOnly(TestMember::Packed("m", m.method, m.flags, m.pack(content), content), &out);
+        EXPECT_EQ(status, Status::kOk) << m.name << ", " << n << (one_letter ? " letters: " : " of text: ")
+                                       << archive::StatusText(status);
+        EXPECT_TRUE(out == content) << m.name << ", " << n;
+      }
+    }
+  }
 }
 
 // --- damaged data -----------------------------------------------------------

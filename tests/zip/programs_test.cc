@@ -12,6 +12,7 @@
 
 #include "support/scratch_board.h"
 #include "zip/zip_format.h"
+#include "test_packers.h"
 #include "zip_builder.h"
 
 namespace {
@@ -190,6 +191,38 @@ TEST_F(ProgramsTest, ListingShowsTheComment) {
   size_t totals = r.out.find("3 files\r\n");
   ASSERT_NE(totals, std::string::npos) << r.out;
   EXPECT_EQ(r.out.substr(totals), "3 files\r\n\r\nWelcome to the Quarlo board\r\nCall again!\r\n");
+}
+
+// Info-ZIP's deflate packs this in 432 bytes; zlib takes in the last of
+// them while its output is full and still holds the end of the member.
+TEST_F(ProgramsTest, HighRatioDeflateOfInfoZip) {
+  if (!HaveTool("/usr/bin/zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  board_.Write("SRC/LETTERS.TXT", std::string(262304, 'a'));
+  Tool(board_, "/usr/bin/zip", {"-q", "-9", "-j", "LETTERS.ZIP", "SRC/LETTERS.TXT"});
+  RunResult r = RunProgram(board_, "pkunzip", {"-t", "LETTERS"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out, "    Testing: LETTERS.TXT  OK\r\n");
+}
+
+// An LZMA member sizes liblzma's dictionary by what it declares. Under an
+// address-space limit of 256 MB, one that declares a 4 GB dictionary and
+// a 4 GB length still decodes (to the length it really has), and so does
+// one that declares the dictionary only.
+TEST_F(ProgramsTest, LzmaMembersCannotTakeTheMemoryTheyDeclare) {
+  std::string content(1 << 20, 'a');
+  std::string packed = zip_test::ZipLzma(content, 1);
+  packed.replace(5, 4, "\xff\xff\xff\xff");  // the dictionary size in the properties
+  TestMember honest = TestMember::Packed("HONEST.DAT", zip::kLzma, zip::kFlagLzmaEndMarker, packed, content);
+  TestMember boastful = honest;
+  boastful.name = "BOASTFUL.DAT";
+  boastful.uncompressed_size = 0xfffffffe;
+  board_.Write("BIG.ZIP", zip_test::BuildZip({honest, boastful}));
+  RunOptions options = Options({"-c", "ulimit -v 262144 && exec \"$0\" -t BIG", Program("pkunzip")}, "", "");
+  RunResult r = board_.Run("/bin/sh", options);
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "    Testing: HONEST.DAT  OK\r\n"
+            "    Testing: BOASTFUL.DAT  -- length differs from the directory\r\n");
 }
 
 TEST_F(ProgramsTest, Zip64Archive) {

@@ -1,8 +1,6 @@
 #include "sfx/programs/zip2exe_program.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,13 +11,13 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "archive/archive_output.h"
 #include "archive/archive_name.h"
 #include "archive/dos_path.h"
 #include "archive/exit_codes.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
 #include "dos/self_executable.h"
-#include "dos/write_all.h"
 #include "sfx/moved_zip.h"
 #include "zip/zip_archive.h"
 
@@ -63,20 +61,6 @@ std::string ProgramName(const std::string& dos_path) {
   if (dot != std::string::npos) name.resize(dot);
   return name.empty() ? name : name + ".EXE";
 }
-
-class FileWriter : public ByteWriter {
- public:
-  explicit FileWriter(int fd) : fd_(fd) {}
-  bool Write(const uint8_t* data, size_t n) override {
-    if (dos::WriteAll(fd_, data, n, &error_)) return true;
-    return false;
-  }
-  int error() const { return error_; }
-
- private:
-  int fd_;
-  int error_ = 0;
-};
 
 mode_t ProgramMode() {
   mode_t mask = umask(0);
@@ -122,27 +106,22 @@ int Zip2ExeMain(int argc, char** argv) {
   if (stub.empty()) return fail(stub_path, "the self-extractor stub is empty", archive::kExitNoArchive);
 
   // Written under a temporary name, renamed only when whole.
-  char temp[] = ".zip2exe-XXXXXX";
-  int fd = mkostemp(temp, O_CLOEXEC);
-  if (fd < 0) return fail(program_name, std::string("cannot create a file here: ") + strerror(errno), archive::kExitMemberProblem);
-  FileWriter writer(fd);
+  archive::ArchiveOutput program;
   std::string problem;
-  bool ok = writer.Write(stub.data(), stub.size()) || (problem = "write error", false);
-  ok = ok && WriteMovedZip(file, zip, stub.size(), &writer, &problem);
-  if (ok) fchmod(fd, ProgramMode());
-  if (close(fd) != 0 && ok) {
+  bool ok = program.Create(program_name);
+  if (!ok) return fail(program_name, std::string("cannot create a file here: ") + strerror(program.error()), archive::kExitMemberProblem);
+  program.Put(stub.data(), stub.size());
+  ok = WriteMovedZip(file, zip, stub.size(), &program, &problem);
+  if (ok && !program.Commit()) {
     ok = false;
-    problem = "write error";
-  }
-  if (ok && rename(temp, program_name.c_str()) != 0) {
-    ok = false;
-    problem = std::string("cannot write it: ") + strerror(errno);
+    problem = std::string("write error: ") + strerror(program.error());
   }
   if (!ok) {
-    unlink(temp);
-    if (problem == "write error" && writer.error() != 0) problem += std::string(": ") + strerror(writer.error());
+    program.Abandon();
     return fail(program_name, problem + ", not written", archive::kExitMemberProblem);
   }
+  // A program: runnable where the stub is a host program (unzipsfx).
+  chmod(program_name.c_str(), ProgramMode());
   out.Line(std::string(kProgram) + ": " + program_name + " written from " + zip_name);
   if (!out.Flush()) return archive::kExitOutputFailed;
   return archive::kExitOk;

@@ -2,8 +2,8 @@
 
 #include <signal.h>
 
-#include "dos/dos_error.h"
 #include "archive/dos_path.h"
+#include "dos/dos_error.h"
 
 namespace zip {
 

@@ -70,7 +70,7 @@ void Usage(dos::CallerOutput* out) {
 }
 
 std::string MemberProblem(const Entry& entry, const std::string& problem) {
-  return std::string(kProgram) + ": " + ShownName(entry.name) + ": " + problem;
+  return std::string(kProgram) + ": " + archive::ShownName(entry.name) + ": " + problem;
 }
 
 // Why a member cannot be decoded at all, or "" when it can.
@@ -190,7 +190,7 @@ int Run::Extract() {
     const MethodInfo* method = FindMethod(entry.method);
     char verb[16];
     snprintf(verb, sizeof verb, "%11s", method->verb);
-    out_.Write(std::string(verb) + ": " + ShownName(name));
+    out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
     ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace);
     if (outcome.problem.empty()) {
@@ -216,7 +216,7 @@ int Run::Test() {
       archive::Status status = ExtractMember(opened_.file, entry, sink);
       if (status != archive::Status::kOk) why = archive::StatusText(status);
     }
-    out_.Line("    Testing: " + ShownName(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
+    out_.Line("    Testing: " + archive::ShownName(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
     if (!why.empty()) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
