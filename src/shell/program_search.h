@@ -52,4 +52,7 @@ std::string ProgramsNotFoundMessage(std::string_view self, const std::vector<std
 bool FindProgram(std::string_view command_word, const std::vector<std::string>& directories,
                  std::string* host_path);
 
+// The interpreter's own executable, from /proc/self/exe; empty when unknown.
+std::string SelfExecutable();
+
 }  // namespace shell

@@ -2,17 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "dosbox.h"
 
 namespace sfx_test {
-
-bool FixturesRequired() {
-  const char* v = getenv("QUARLO_REQUIRE_FIXTURES");
-  return v != nullptr && strcmp(v, "1") == 0;
-}
 
 std::string Zip2Exe() { return quarlo_test::BuildDir() + "/libexec/zip2exe"; }
 

@@ -1,9 +1,6 @@
 // What the self-extractor's tests share: making a program of a ZIP with the
-// built ZIP2EXE, and skipping (or, under QUARLO_REQUIRE_FIXTURES=1,
-// failing) when a tool or fixture is missing.
+// built ZIP2EXE, and running the independent tools.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
@@ -12,17 +9,6 @@
 #include "support/scratch_board.h"
 
 namespace sfx_test {
-
-bool FixturesRequired();
-
-// In a test body: stops the test, failing it when fixtures are required.
-#define SFX_NEED(condition, reason)                                   \
-  do {                                                                \
-    if (!(condition)) {                                               \
-      if (::sfx_test::FixturesRequired()) FAIL() << "missing: " << reason; \
-      GTEST_SKIP() << reason;                                         \
-    }                                                                 \
-  } while (0)
 
 std::string Zip2Exe();
 bool HaveTool(const std::string& path);

@@ -12,6 +12,7 @@
 #include "archive/archive_file.h"
 #include "dosbox.h"
 #include "sfx_test_util.h"
+#include "support/fixtures.h"
 #include "support/scratch_board.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
@@ -52,16 +53,16 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-#define NEED_DOSBOX()                                                          \
-  SFX_NEED(!sfx_test::DosBox().empty(), "DOSBox is not installed (dosbox)"); \
-  SFX_NEED(sfx_test::HaveTool(sfx_test::Zip2Exe()), "zip2exe is not built")
+#define NEED_DOSBOX()                                                           \
+  ASSERT_TRUE(sfx_test::HaveTool(sfx_test::Zip2Exe())) << "zip2exe is not built"; \
+  QUARLO_NEED_FIXTURE(!sfx_test::DosBox().empty(), "DOSBox (dosbox)")
 
 TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
   NEED_DOSBOX();
   const std::string legacy = zip_test::LegacyDir();
-  SFX_NEED(!legacy.empty(), "the legacy DOS archives (../shared/testdata/legacy) are absent");
+  QUARLO_NEED_FIXTURE(!legacy.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   // The plain bytes: PKZ204E0.ZIP holds every file stored.
-  archive::PosixArchiveFile stored_file;
+  archive::HostArchiveFile stored_file;
   ASSERT_EQ(stored_file.Open(legacy + "/PKZ204E0.ZIP"), archive::Status::kOk);
   for (const char* name : {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP",
                            "PKZ110ES.ZIP", "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP",
@@ -70,7 +71,7 @@ TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
     const std::string path = legacy + "/" + name;
     std::vector<std::string> members;
     {
-      archive::PosixArchiveFile file;
+      archive::HostArchiveFile file;
       ASSERT_EQ(file.Open(path), archive::Status::kOk);
       zip::ZipArchive zip;
       ASSERT_EQ(zip.Open(&file), archive::Status::kOk);
@@ -143,7 +144,7 @@ std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>&
 
 TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
   NEED_DOSBOX();
-  SFX_NEED(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip is not installed");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
   ScratchBoard board;
   std::vector<Source> sources = InfoZipSources();
   DosRun run = MakeAndRun(board, InfoZipArchive(board, sources));

@@ -11,6 +11,7 @@
 #include "archive/archive_file.h"
 #include "dosbox.h"
 #include "sfx_test_util.h"
+#include "support/fixtures.h"
 #include "support/scratch_board.h"
 #include "zip/zip_archive.h"
 #include "zip_builder.h"
@@ -45,9 +46,9 @@ std::string InfoZip(const ScratchBoard& board, const std::vector<std::string>& f
 }
 
 TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
-  SFX_NEED(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip is not installed");
-  SFX_NEED(sfx_test::HaveTool("/usr/bin/unzip"), "Info-ZIP unzip is not installed");
-  SFX_NEED(sfx_test::HaveTool("/usr/bin/7z"), "7z (p7zip-full) is not installed");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/unzip"), "Info-ZIP unzip (/usr/bin/unzip)");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/7z"), "7z of p7zip-full (/usr/bin/7z)");
   struct Case {
     const char* what;
     std::vector<std::string> zip_flags;  // Info-ZIP's, or empty for a crafted ZIP with a prefix
@@ -87,7 +88,7 @@ TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
     EXPECT_EQ(seven.out.find("WARNING"), std::string::npos) << seven.out;
 
     // Our reader finds every offset exactly where the ZIP now says it is.
-    archive::PosixArchiveFile file;
+    archive::HostArchiveFile file;
     ASSERT_EQ(file.Open(board.Path(kTool + "/GAMES.EXE")), archive::Status::kOk);
     zip::ZipArchive archive;
     ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
@@ -97,8 +98,8 @@ TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
 }
 
 TEST(Zip2ExeTest, AnotherStubFromTheEnvironmentMakesAProgramThatRunsHere) {
-  SFX_NEED(sfx_test::HaveTool("/usr/bin/unzipsfx"), "unzipsfx (Debian's unzip) is not installed");
-  SFX_NEED(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip is not installed");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/unzipsfx"), "unzipsfx of Debian's unzip (/usr/bin/unzipsfx)");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
   ScratchBoard board;
   std::string zip = InfoZip(board, {"-9"});
   RunResult made = MakeProgram(board, "LINUX", zip, {{"QUARLO_SFX_STUB", "/usr/bin/unzipsfx"}});

@@ -1,23 +1,18 @@
 #include "sfx/programs/zip2exe_program.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "archive/archive_output.h"
 #include "archive/archive_name.h"
+#include "archive/archive_output.h"
 #include "archive/dos_path.h"
 #include "archive/exit_codes.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
-#include "dos/self_executable.h"
+#include "dos/host_files.h"
+#include "dos/program_start.h"
 #include "sfx/moved_zip.h"
 #include "zip/zip_archive.h"
 
@@ -39,18 +34,34 @@ void Usage(dos::CallerOutput* out) {
 std::string StubPath() {
   const char* chosen = getenv(kStubVariable);
   if (chosen != nullptr && chosen[0] != '\0') return chosen;
-  std::string self = dos::SelfExecutable();
+  std::string self = dos::Host().SelfExecutable();
   size_t slash = self.rfind('/');
   return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + kStubName;
 }
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  dos::HostFiles& host = dos::Host();
+  int fd;
+  dos::HostFileInfo info;
+  if (host.OpenToRead(path, &fd, &info) != 0) return false;
+  bool ok = info.regular();
+  uint8_t buffer[64 * 1024];
+  for (size_t got = 0; ok; bytes->insert(bytes->end(), buffer, buffer + got)) {
+    ok = host.Read(fd, buffer, sizeof buffer, &got) == 0;
+    if (got == 0) break;
+  }
+  host.Close(fd);
+  return ok;
+}
+
+// A program: runnable where the stub is a host program (unzipsfx).
+void MakeRunnable(const std::string& path) {
+  dos::HostFiles& host = dos::Host();
+  int fd;
+  dos::HostFileInfo info;
+  if (host.OpenToRead(path, &fd, &info) != 0) return;
+  host.SetPermissions(fd, 0777);
+  host.Close(fd);
 }
 
 // NAME.EXE for a DOS path: its last part, less any extension.
@@ -62,15 +73,10 @@ std::string ProgramName(const std::string& dos_path) {
   return name.empty() ? name : name + ".EXE";
 }
 
-mode_t ProgramMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0777 & ~mask;
-}
-
 }  // namespace
 
 int Zip2ExeMain(int argc, char** argv) {
+  dos::IgnoreBrokenPipe();
   dos::CallerOutput out(1);
   if (argc != 2 || argv[1][0] == '\0' || (argv[1][0] == '-' && argv[1][1] != '\0') ||
       ProgramName(argv[1]).empty()) {
@@ -88,10 +94,13 @@ int Zip2ExeMain(int argc, char** argv) {
   std::string host, error;
   int rc = archive::MapDosPath(zip_name, &host, &error);
   if (rc != 0) {
-    if (!error.empty()) return fail(zip_name, error, archive::kExitNoArchive);
+    if (!error.empty()) {
+      dos::ReportSetUpError(kProgram, error);
+      return archive::kExitNoArchive;
+    }
     return fail(zip_name, rc == dos::kInvalidDrive ? "invalid drive" : "path not found", archive::kExitNoArchive);
   }
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   zip::ZipArchive zip;
   archive::Status status = file.Open(host);
   if (status == archive::Status::kOk) status = zip.Open(&file);
@@ -109,19 +118,18 @@ int Zip2ExeMain(int argc, char** argv) {
   archive::ArchiveOutput program;
   std::string problem;
   bool ok = program.Create(program_name);
-  if (!ok) return fail(program_name, std::string("cannot create a file here: ") + strerror(program.error()), archive::kExitMemberProblem);
+  if (!ok) return fail(program_name, std::string("cannot create a file here: ") + dos::HostErrorText(program.error()), archive::kExitMemberProblem);
   program.Put(stub.data(), stub.size());
   ok = WriteMovedZip(file, zip, stub.size(), &program, &problem);
   if (ok && !program.Commit()) {
     ok = false;
-    problem = std::string("write error: ") + strerror(program.error());
+    problem = std::string("write error: ") + dos::HostErrorText(program.error());
   }
   if (!ok) {
     program.Abandon();
     return fail(program_name, problem + ", not written", archive::kExitMemberProblem);
   }
-  // A program: runnable where the stub is a host program (unzipsfx).
-  chmod(program_name.c_str(), ProgramMode());
+  MakeRunnable(program_name);
   out.Line(std::string(kProgram) + ": " + program_name + " written from " + zip_name);
   if (!out.Flush()) return archive::kExitOutputFailed;
   return archive::kExitOk;
