@@ -19,6 +19,7 @@ const char* StatusText(Status status) {
     case Status::kOutOfMemory: return "not enough memory";
     case Status::kDictionaryTooLarge: return "damaged, or needs a larger LZMA dictionary than allowed";
     case Status::kWriteError: return "write error";
+    case Status::kOverlappingMembers: return "members overlap one another, refused";
   }
   return "unknown error";
 }

@@ -21,6 +21,7 @@ enum class Status {
   kOutOfMemory,        // a library could not get the memory it needs
   kDictionaryTooLarge, // LZMA data reaching past the dictionary we allow
   kWriteError,         // the sink refused the bytes
+  kOverlappingMembers, // two members share bytes of the archive: refused whole
 };
 
 // A short lower-case phrase ("CRC error"), never empty.

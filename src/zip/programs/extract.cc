@@ -1,15 +1,13 @@
 #include "zip/programs/extract.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "archive/sink.h"
+#include "dos/temporary_file.h"
 #include "dos/write_all.h"
 #include "zip/member_reader.h"
 
@@ -17,21 +15,32 @@ namespace zip {
 
 namespace {
 
+constexpr char kTemporaryPrefix[] = ".pkunzip-";
+constexpr char kStopped[] = "; extraction stopped";
+
 class FileSink : public archive::Sink {
  public:
-  explicit FileSink(int fd) : fd_(fd) {}
+  FileSink(int fd, archive::UnpackBudget* budget) : fd_(fd), budget_(budget) {}
   bool Write(const uint8_t* data, size_t n) override {
+    if (!budget_->Take(n)) {
+      over_limit_ = true;
+      return false;
+    }
     return dos::WriteAll(fd_, data, n, &error_);
   }
   int error() const { return error_; }
+  bool over_limit() const { return over_limit_; }
 
  private:
   int fd_;
+  archive::UnpackBudget* budget_;
   int error_ = 0;
+  bool over_limit_ = false;
 };
 
-// The member's DOS date and time (local time) as the file's times.
-void SetTimes(int fd, const Entry& entry) {
+// The member's DOS date and time (local time), or -1 when they are no
+// date.
+time_t MemberTime(const Entry& entry) {
   struct tm t = {};
   t.tm_year = 80 + (entry.dos_date >> 9);
   t.tm_mon = ((entry.dos_date >> 5) & 15) - 1;
@@ -40,23 +49,26 @@ void SetTimes(int fd, const Entry& entry) {
   t.tm_min = (entry.dos_time >> 5) & 63;
   t.tm_sec = (entry.dos_time & 31) * 2;
   t.tm_isdst = -1;
-  if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday == 0) return;
-  time_t when = mktime(&t);
-  if (when == static_cast<time_t>(-1)) return;
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  futimens(fd, times);
-}
-
-mode_t CreationMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday == 0) return static_cast<time_t>(-1);
+  return mktime(&t);
 }
 
 ExtractOutcome Failure(const std::string& problem) {
   ExtractOutcome outcome;
   outcome.failed = true;
   outcome.problem = problem;
+  return outcome;
+}
+
+ExtractOutcome Stop(const std::string& problem) {
+  ExtractOutcome outcome = Failure(problem + kStopped);
+  outcome.stop = true;
+  return outcome;
+}
+
+ExtractOutcome Kept(const char* why) {
+  ExtractOutcome outcome;
+  outcome.problem = why;
   return outcome;
 }
 
@@ -70,45 +82,34 @@ std::string ExtractionName(const std::string& member_name) {
   return name;
 }
 
-ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace) {
+ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace,
+                           archive::UnpackBudget* budget) {
   struct stat st;
   if (lstat(name.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Failure("a directory of that name is in the way");
-    if (!replace) {
-      ExtractOutcome outcome;
-      outcome.problem = "exists, not replaced";
-      return outcome;
-    }
+    if (!replace) return Kept("exists, not replaced");
   }
 
-  char temp[] = ".pkunzip-XXXXXX";
-  int fd = mkostemp(temp, O_CLOEXEC);
-  if (fd < 0) return Failure(std::string("cannot create a file here: ") + strerror(errno));
-  FileSink sink(fd);
-  archive::Status status = ExtractMember(file, entry, sink);
-  if (status == archive::Status::kOk) {
-    fchmod(fd, CreationMode());
-    SetTimes(fd, entry);
+  dos::TemporaryFile temp;
+  if (int error = temp.Create(kTemporaryPrefix); error != 0) {
+    return Stop(std::string("cannot create a file here: ") + strerror(error));
   }
-  if (close(fd) != 0 && status == archive::Status::kOk) status = archive::Status::kWriteError;
-  if (status != archive::Status::kOk) {
-    unlink(temp);
-    if (status == archive::Status::kWriteError && sink.error() != 0) {
-      return Failure(std::string("write error: ") + strerror(sink.error()) + ", not kept");
-    }
-    return Failure(std::string(archive::StatusText(status)) + ", not kept");
+  FileSink sink(temp.fd(), budget);
+  archive::Status status = ExtractMember(file, entry, sink);
+  if (sink.over_limit()) {
+    return Stop("more than " + std::to_string(budget->limit_mb()) + " MB unpacked in this run");
+  }
+  if (status == archive::Status::kWriteError) {
+    return Stop(std::string("write error: ") + strerror(sink.error() != 0 ? sink.error() : EIO) + ", not kept");
+  }
+  if (status != archive::Status::kOk) return Failure(std::string(archive::StatusText(status)) + ", not kept");
+  if (int error = temp.Finish(MemberTime(entry)); error != 0) {
+    return Stop(std::string("write error: ") + strerror(error) + ", not kept");
   }
   // Without `replace`, a file that appeared meanwhile still wins.
-  int rc = renameat2(AT_FDCWD, temp, AT_FDCWD, name.c_str(), replace ? 0 : RENAME_NOREPLACE);
-  if (rc != 0) {
-    int err = errno;
-    unlink(temp);
-    if (err == EEXIST && !replace) {
-      ExtractOutcome outcome;
-      outcome.problem = "exists, not replaced";
-      return outcome;
-    }
-    return Failure(std::string("cannot write it: ") + strerror(err));
+  if (int error = temp.RenameTo(name, replace); error != 0) {
+    if (error == EEXIST && !replace) return Kept("exists, not replaced");
+    return Failure(std::string("cannot write it: ") + strerror(error));
   }
   ExtractOutcome outcome;
   outcome.written = true;

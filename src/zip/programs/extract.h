@@ -7,13 +7,18 @@
 // link) and renamed over the name only once its CRC has checked out; the
 // rename replaces an existing file or symbolic link of that name itself
 // and never writes through it. A member that fails to decode is not kept:
-// its temporary file is removed and an existing file of the name is left
-// as it was.
+// its temporary file is removed (also when a signal ends the program: see
+// dos/temporary_file.h) and an existing file of the name is left as it was.
+//
+// A failure to create or write a file stops the extraction: on a full disk
+// every member after it would fail the same way. So does passing the run's
+// unpack limit (archive/unpack_limit.h).
 #pragma once
 
 #include <string>
 
 #include "archive/archive_file.h"
+#include "archive/unpack_limit.h"
 #include "zip/zip_archive.h"
 
 namespace zip {
@@ -26,11 +31,14 @@ std::string ExtractionName(const std::string& member_name);
 struct ExtractOutcome {
   bool written = false;
   bool failed = false;   // a fault, as opposed to a file left alone on purpose
+  bool stop = false;     // nothing more can be written: extraction ends here
   std::string problem;   // what went wrong, in words; empty when written
 };
 
 // Extracts `entry` to `name` (from ExtractionName) in the current
-// directory, replacing an existing file only when `replace`.
-ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace);
+// directory, replacing an existing file only when `replace`; what it
+// writes is counted against `budget`.
+ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace,
+                           archive::UnpackBudget* budget);
 
 }  // namespace zip

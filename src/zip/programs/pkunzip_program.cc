@@ -7,9 +7,11 @@
 #include "archive/archive_name.h"
 #include "archive/exit_codes.h"
 #include "archive/typed_text.h"
+#include "archive/unpack_limit.h"
 #include "dos/caller_output.h"
 #include "dos/console_input.h"
 #include "dos/pager.h"
+#include "zip/member_layout.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"
 #include "zip/programs/extract.h"
@@ -166,6 +168,7 @@ int Run::Type() {
 }
 
 int Run::Extract() {
+  archive::UnpackBudget budget(archive::UnpackLimitMb());
   DirectoryReader reader(opened_.archive);
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
@@ -192,13 +195,14 @@ int Run::Extract() {
     snprintf(verb, sizeof verb, "%11s", method->verb);
     out_.Write(std::string(verb) + ": " + ShownName(name));
     out_.Flush();
-    ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace);
+    ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace, &budget);
     if (outcome.problem.empty()) {
       out_.Line("");
     } else {
       out_.Line("  -- " + outcome.problem);
     }
     if (outcome.failed) problem_ = true;
+    if (outcome.stop) return archive::kExitStopped;
   }
   DirectoryEnded(reader, nullptr);
   ReportUnmatched(nullptr);
@@ -251,7 +255,14 @@ int PkunzipMain(int argc, char** argv) {
 
   int code;
   OpenedArchive opened;
+  archive::Status layout = archive::Status::kOk;
   if (!OpenNamedArchive(kProgram, name, &opened, &out)) {
+    code = archive::kExitNoArchive;
+  } else if (options.mode != Mode::kList &&
+             (layout = CheckMembersApart(opened.archive)) != archive::Status::kOk) {
+    // Nothing of an archive whose members share bytes is decoded: a
+    // thousand records on one member would unpack it a thousand times.
+    out.Line(std::string(kProgram) + ": " + name + ": " + archive::StatusText(layout));
     code = archive::kExitNoArchive;
   } else {
     Run run(options, name, filespecs, &opened, &out);
