@@ -1,13 +1,12 @@
 #include "dos/temporary_file.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "dos/host_files.h"
 
 namespace dos {
 
@@ -16,12 +15,13 @@ namespace {
 const int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2};
 
 // The one temporary file's name, for the signal handler: set and cleared
-// only while the ending signals are blocked.
-char g_name[64];
+// only while the ending signals are held back.
+char g_name[256];
 volatile sig_atomic_t g_exists = 0;
 bool g_handlers_installed = false;
 
 void RemoveAndEnd(int signal_number) {
+  // The host's own call: the only one a signal handler may make.
   if (g_exists) unlink(g_name);
   // SA_RESETHAND put the default action back, SA_NODEFER lets it through.
   raise(signal_number);
@@ -31,8 +31,8 @@ void InstallHandlers() {
   if (g_handlers_installed) return;
   g_handlers_installed = true;
   for (int signal_number : kEndingSignals) {
-    struct sigaction current;
     // Ignored or handled by the program itself: left as it is.
+    struct sigaction current;
     if (sigaction(signal_number, nullptr, &current) != 0) continue;
     if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
     struct sigaction action = {};
@@ -63,7 +63,7 @@ class SignalsHeld {
 }  // namespace
 
 TemporaryFile::~TemporaryFile() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) Host().Close(fd_);
   Remove();
 }
 
@@ -71,12 +71,20 @@ const char* TemporaryFile::name() const { return exists_ ? g_name : ""; }
 
 int TemporaryFile::Create(const char* prefix) {
   if (exists_ || g_exists) return EBUSY;
-  if (strlen(prefix) + 7 > sizeof g_name) return ENAMETOOLONG;
   InstallHandlers();
   SignalsHeld held;
-  snprintf(g_name, sizeof g_name, "%sXXXXXX", prefix);
-  fd_ = mkostemp(g_name, O_CLOEXEC);
-  if (fd_ < 0) return errno;
+  std::string name;
+  if (int error = Host().CreateUnique(prefix, &fd_, &name); error != 0) {
+    fd_ = -1;
+    return error;
+  }
+  if (name.size() >= sizeof g_name) {
+    Host().Close(fd_);
+    Host().Remove(name);
+    fd_ = -1;
+    return ENAMETOOLONG;
+  }
+  memcpy(g_name, name.c_str(), name.size() + 1);
   exists_ = true;
   g_exists = 1;
   return 0;
@@ -84,24 +92,21 @@ int TemporaryFile::Create(const char* prefix) {
 
 int TemporaryFile::Finish(time_t modified) {
   if (fd_ < 0) return EBADF;
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd_, 0666 & ~mask);
+  Host().SetPermissions(fd_, 0666);
   if (modified != static_cast<time_t>(-1)) {
-    struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    futimens(fd_, times);
+    HostTime time = {static_cast<int64_t>(modified), 0};
+    Host().SetTimes(fd_, time, time);
   }
-  int rc = close(fd_);
+  int error = Host().Close(fd_);
   fd_ = -1;
-  return rc == 0 ? 0 : errno;
+  return error;
 }
 
 int TemporaryFile::RenameTo(const std::string& name, bool replace) {
   if (!exists_) return ENOENT;
   SignalsHeld held;
-  int rc = renameat2(AT_FDCWD, g_name, AT_FDCWD, name.c_str(), replace ? 0 : RENAME_NOREPLACE);
-  int error = rc == 0 ? 0 : errno;
-  if (error != 0) unlink(g_name);
+  int error = Host().Rename(g_name, name, replace);
+  if (error != 0) Host().Remove(g_name);
   exists_ = false;
   g_exists = 0;
   return error;
@@ -110,7 +115,7 @@ int TemporaryFile::RenameTo(const std::string& name, bool replace) {
 void TemporaryFile::Remove() {
   if (!exists_) return;
   SignalsHeld held;
-  unlink(g_name);
+  Host().Remove(g_name);
   exists_ = false;
   g_exists = 0;
 }

@@ -8,7 +8,9 @@
 // signal, as it would have ended without us. A signal the program ignores
 // or handles itself is left as it is. SIGXFSZ is ignored from the first Create on, so that a
 // file-size limit shows as a failed write (EFBIG) instead of killing the
-// program with the file in place. One temporary file at a time.
+// program with the file in place. One temporary file at a time. The file
+// is made, written and renamed through Host() (dos/host_files.h); only the
+// signal handler removes it with the host's own call.
 #pragma once
 
 #include <ctime>

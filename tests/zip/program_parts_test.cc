@@ -63,12 +63,12 @@ TEST(ExtractionNameTest, PathsDroppedUnsafeNamesRefused) {
 }
 
 TEST(ListingTest, RatiosAndMethodNames) {
-  EXPECT_EQ(zip::RatioPercent(68, 62), 9);
-  EXPECT_EQ(zip::RatioPercent(750054, 2312), 99);
-  EXPECT_EQ(zip::RatioPercent(750054, 0), 100);
-  EXPECT_EQ(zip::RatioPercent(100, 150), -50);
-  EXPECT_EQ(zip::RatioPercent(0, 0), 0);
-  EXPECT_EQ(zip::RatioPercent(0, 2), 0);
+  EXPECT_EQ(archive::RatioPercent(68, 62), 9);
+  EXPECT_EQ(archive::RatioPercent(750054, 2312), 99);
+  EXPECT_EQ(archive::RatioPercent(750054, 0), 100);
+  EXPECT_EQ(archive::RatioPercent(100, 150), -50);
+  EXPECT_EQ(archive::RatioPercent(0, 0), 0);
+  EXPECT_EQ(archive::RatioPercent(0, 2), 0);
   struct Case {
     uint16_t method;
     const char* name;

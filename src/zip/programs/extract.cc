@@ -1,14 +1,11 @@
 #include "zip/programs/extract.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include "archive/sink.h"
+#include "dos/host_files.h"
 #include "dos/temporary_file.h"
-#include "dos/write_all.h"
 #include "zip/member_reader.h"
 
 namespace zip {
@@ -26,7 +23,8 @@ class FileSink : public archive::Sink {
       over_limit_ = true;
       return false;
     }
-    return dos::WriteAll(fd_, data, n, &error_);
+    error_ = dos::Host().Write(fd_, data, n);
+    return error_ == 0;
   }
   int error() const { return error_; }
   bool over_limit() const { return over_limit_; }
@@ -84,15 +82,15 @@ std::string ExtractionName(const std::string& member_name) {
 
 ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace,
                            archive::UnpackBudget* budget) {
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Failure("a directory of that name is in the way");
+  dos::HostFileInfo info;
+  if (dos::Host().StatLink(name, &info) == 0) {
+    if (info.directory()) return Failure("a directory of that name is in the way");
     if (!replace) return Kept("exists, not replaced");
   }
 
   dos::TemporaryFile temp;
   if (int error = temp.Create(kTemporaryPrefix); error != 0) {
-    return Stop(std::string("cannot create a file here: ") + strerror(error));
+    return Stop("cannot create a file here: " + dos::HostErrorText(error));
   }
   FileSink sink(temp.fd(), budget);
   archive::Status status = ExtractMember(file, entry, sink);
@@ -100,16 +98,16 @@ ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const
     return Stop("more than " + std::to_string(budget->limit_mb()) + " MB unpacked in this run");
   }
   if (status == archive::Status::kWriteError) {
-    return Stop(std::string("write error: ") + strerror(sink.error() != 0 ? sink.error() : EIO) + ", not kept");
+    return Stop("write error: " + dos::HostErrorText(sink.error() != 0 ? sink.error() : EIO) + ", not kept");
   }
   if (status != archive::Status::kOk) return Failure(std::string(archive::StatusText(status)) + ", not kept");
   if (int error = temp.Finish(MemberTime(entry)); error != 0) {
-    return Stop(std::string("write error: ") + strerror(error) + ", not kept");
+    return Stop("write error: " + dos::HostErrorText(error) + ", not kept");
   }
   // Without `replace`, a file that appeared meanwhile still wins.
   if (int error = temp.RenameTo(name, replace); error != 0) {
-    if (error == EEXIST && !replace) return Kept("exists, not replaced");
-    return Failure(std::string("cannot write it: ") + strerror(error));
+    if (dos::IsExistsError(error) && !replace) return Kept("exists, not replaced");
+    return Failure("cannot write it: " + dos::HostErrorText(error));
   }
   ExtractOutcome outcome;
   outcome.written = true;

@@ -1,7 +1,6 @@
 #include "zip/programs/listing.h"
 
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 
 #include "zip/methods.h"
@@ -23,15 +22,6 @@ std::string Columns(const char* length, const char* method, const char* size, co
 }
 
 }  // namespace
-
-std::string ShownName(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) c = '?';
-  }
-  return shown;
-}
 
 namespace {
 
@@ -85,26 +75,17 @@ std::string MethodName(uint16_t method) {
   return name;
 }
 
-int RatioPercent(uint64_t length, uint64_t packed) {
-  if (length == 0) return 0;
-  long double saved = 100.0L * (static_cast<long double>(length) - static_cast<long double>(packed)) /
-                      static_cast<long double>(length);
-  int percent = static_cast<int>(std::lround(static_cast<double>(saved)));
-  // 100% would say nothing is left of the member.
-  return percent == 100 && packed > 0 ? 99 : percent;
-}
-
 std::string ListingLine(const Entry& e) {
   unsigned year = 1980 + (e.dos_date >> 9), month = (e.dos_date >> 5) & 15, day = e.dos_date & 31;
   unsigned hour = e.dos_time >> 11, minute = (e.dos_time >> 5) & 63;
   char length[24], size[24], ratio[16], date[16], time[16], crc[16];
   snprintf(length, sizeof length, "%" PRIu64, e.uncompressed_size);
   snprintf(size, sizeof size, "%" PRIu64, e.compressed_size);
-  snprintf(ratio, sizeof ratio, "%d%%", RatioPercent(e.uncompressed_size, e.compressed_size));
+  snprintf(ratio, sizeof ratio, "%d%%", archive::RatioPercent(e.uncompressed_size, e.compressed_size));
   snprintf(date, sizeof date, "%02u-%02u-%02u", month % 100, day, year % 100);
   snprintf(time, sizeof time, "%02u:%02u", hour % 100, minute);
   snprintf(crc, sizeof crc, "%08" PRIx32, e.crc);
-  std::string name = ShownName(e.name);
+  std::string name = archive::ShownName(e.name);
   if (e.encrypted()) name += '*';
   return Columns(length, MethodName(e.method).c_str(), size, ratio, date, time, crc, "") + name;
 }
@@ -130,7 +111,7 @@ archive::Status WriteListing(const char* program, const std::string& shown_name,
   char length[24], size[24], ratio[16], files[40];
   snprintf(length, sizeof length, "%" PRIu64, total_length);
   snprintf(size, sizeof size, "%" PRIu64, total_packed);
-  snprintf(ratio, sizeof ratio, "%d%%", RatioPercent(total_length, total_packed));
+  snprintf(ratio, sizeof ratio, "%d%%", archive::RatioPercent(total_length, total_packed));
   snprintf(files, sizeof files, "%" PRIu64 " %s", count, count == 1 ? "file" : "files");
   out->Line(Columns(length, "", size, ratio, "", "", "", files));
   if (any_encrypted) out->Line("* encrypted: cannot be extracted here");

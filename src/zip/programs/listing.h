@@ -7,14 +7,11 @@
 #include <string>
 
 #include "archive/status.h"
+#include "archive/progress_lines.h"
 #include "dos/caller_output.h"
 #include "zip/zip_archive.h"
 
 namespace zip {
-
-// A member's name as the caller is shown it: control characters, which
-// would move the caller's cursor, become "?".
-std::string ShownName(const std::string& name);
 
 // The archive comment as the caller is shown it, ready to write: CR LF
 // line ends (a bare LF becomes one), the printable characters of code
@@ -26,11 +23,6 @@ std::string ShownComment(const std::string& comment);
 
 // The method's historic name ("Imploded", "Reduced3"), or "Unk:nnn".
 std::string MethodName(uint16_t method);
-
-// The saving in whole percent, rounded: 100 - 100 * packed / length, and 0
-// for an empty member; 99 at most while anything is packed. Negative when
-// the member grew.
-int RatioPercent(uint64_t length, uint64_t packed);
 
 // One member's line, without its line end.
 std::string ListingLine(const Entry& entry);

@@ -8,7 +8,9 @@
 #include "archive/exit_codes.h"
 #include "archive/typed_text.h"
 #include "archive/unpack_limit.h"
+#include "dos/ascii_case.h"
 #include "dos/caller_output.h"
+#include "dos/program_start.h"
 #include "dos/console_input.h"
 #include "dos/pager.h"
 #include "zip/member_layout.h"
@@ -50,7 +52,7 @@ bool ApplyOption(const std::string& arg, Options* options) {
   std::string letters;
   for (size_t i = 1; i < arg.size(); ++i) {
     char c = arg[i];
-    letters += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    letters += dos::UpcaseLetter(c);
   }
   for (const OptionEntry& entry : kOptions) {
     if (letters == entry.letters) {
@@ -72,7 +74,7 @@ void Usage(dos::CallerOutput* out) {
 }
 
 std::string MemberProblem(const Entry& entry, const std::string& problem) {
-  return std::string(kProgram) + ": " + ShownName(entry.name) + ": " + problem;
+  return std::string(kProgram) + ": " + archive::ShownName(entry.name) + ": " + problem;
 }
 
 // Why a member cannot be decoded at all, or "" when it can.
@@ -193,7 +195,7 @@ int Run::Extract() {
     const MethodInfo* method = FindMethod(entry.method);
     char verb[16];
     snprintf(verb, sizeof verb, "%11s", method->verb);
-    out_.Write(std::string(verb) + ": " + ShownName(name));
+    out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
     ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace, &budget);
     if (outcome.problem.empty()) {
@@ -220,7 +222,7 @@ int Run::Test() {
       archive::Status status = ExtractMember(opened_.file, entry, sink);
       if (status != archive::Status::kOk) why = archive::StatusText(status);
     }
-    out_.Line("    Testing: " + ShownName(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
+    out_.Line("    Testing: " + archive::ShownName(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
     if (!why.empty()) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
@@ -231,7 +233,7 @@ int Run::Test() {
 }  // namespace
 
 int PkunzipMain(int argc, char** argv) {
-  PrepareProgramOutput();
+  dos::IgnoreBrokenPipe();
   dos::CallerOutput out(1);
   Options options;
   int i = 1;
