@@ -12,6 +12,7 @@ namespace zip {
 
 namespace {
 
+constexpr char kNotReplaced[] = "exists, not replaced";
 constexpr char kTemporaryPrefix[] = ".pkunzip-";
 constexpr char kStopped[] = "; extraction stopped";
 
@@ -51,23 +52,9 @@ time_t MemberTime(const Entry& entry) {
   return mktime(&t);
 }
 
-ExtractOutcome Failure(const std::string& problem) {
-  ExtractOutcome outcome;
-  outcome.failed = true;
-  outcome.problem = problem;
-  return outcome;
-}
-
-ExtractOutcome Stop(const std::string& problem) {
-  ExtractOutcome outcome = Failure(problem + kStopped);
-  outcome.stop = true;
-  return outcome;
-}
-
-ExtractOutcome Kept(const char* why) {
-  ExtractOutcome outcome;
-  outcome.problem = why;
-  return outcome;
+archive::Status Fail(archive::Status status, const std::string& words, std::string* note) {
+  *note = EndsExtraction(status) ? words + kStopped : words;
+  return status;
 }
 
 }  // namespace
@@ -80,38 +67,47 @@ std::string ExtractionName(const std::string& member_name) {
   return name;
 }
 
-ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace,
-                           archive::UnpackBudget* budget) {
+bool EndsExtraction(archive::Status status) {
+  return status == archive::Status::kWriteError || status == archive::Status::kUnpackLimit;
+}
+
+archive::Status ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name,
+                            bool replace, archive::UnpackBudget* budget, std::string* note) {
+  note->clear();
   dos::HostFileInfo info;
   if (dos::Host().StatLink(name, &info) == 0) {
-    if (info.directory()) return Failure("a directory of that name is in the way");
-    if (!replace) return Kept("exists, not replaced");
+    if (info.directory()) {
+      return Fail(archive::Status::kNameRefused, "a directory of that name is in the way", note);
+    }
+    if (!replace) return Fail(archive::Status::kOk, kNotReplaced, note);
   }
 
   dos::TemporaryFile temp;
   if (int error = temp.Create(kTemporaryPrefix); error != 0) {
-    return Stop("cannot create a file here: " + dos::HostErrorText(error));
+    return Fail(archive::Status::kWriteError, "cannot create a file here: " + dos::HostErrorText(error), note);
   }
   FileSink sink(temp.fd(), budget);
   archive::Status status = ExtractMember(file, entry, sink);
   if (sink.over_limit()) {
-    return Stop("more than " + std::to_string(budget->limit_mb()) + " MB unpacked in this run");
+    return Fail(archive::Status::kUnpackLimit,
+                "more than " + std::to_string(budget->limit_mb()) + " MB unpacked in this run", note);
   }
   if (status == archive::Status::kWriteError) {
-    return Stop("write error: " + dos::HostErrorText(sink.error() != 0 ? sink.error() : EIO) + ", not kept");
+    int error = sink.error() != 0 ? sink.error() : EIO;
+    return Fail(status, "write error: " + dos::HostErrorText(error) + ", not kept", note);
   }
-  if (status != archive::Status::kOk) return Failure(std::string(archive::StatusText(status)) + ", not kept");
+  if (status != archive::Status::kOk) {
+    return Fail(status, std::string(archive::StatusText(status)) + ", not kept", note);
+  }
   if (int error = temp.Finish(MemberTime(entry)); error != 0) {
-    return Stop("write error: " + dos::HostErrorText(error) + ", not kept");
+    return Fail(archive::Status::kWriteError, "write error: " + dos::HostErrorText(error) + ", not kept", note);
   }
   // Without `replace`, a file that appeared meanwhile still wins.
   if (int error = temp.RenameTo(name, replace); error != 0) {
-    if (dos::IsExistsError(error) && !replace) return Kept("exists, not replaced");
-    return Failure("cannot write it: " + dos::HostErrorText(error));
+    if (dos::IsExistsError(error) && !replace) return Fail(archive::Status::kOk, kNotReplaced, note);
+    return Fail(archive::Status::kNameRefused, "cannot write it: " + dos::HostErrorText(error), note);
   }
-  ExtractOutcome outcome;
-  outcome.written = true;
-  return outcome;
+  return archive::Status::kOk;
 }
 
 }  // namespace zip

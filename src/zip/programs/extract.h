@@ -10,9 +10,10 @@
 // its temporary file is removed (also when a signal ends the program: see
 // dos/temporary_file.h) and an existing file of the name is left as it was.
 //
-// A failure to create or write a file stops the extraction: on a full disk
-// every member after it would fail the same way. So does passing the run's
-// unpack limit (archive/unpack_limit.h).
+// A file that cannot be created or written (kWriteError: on a full disk
+// every member after it would fail the same way) and a member that would
+// pass the run's unpack limit (kUnpackLimit, archive/unpack_limit.h) end
+// the extraction; the program stops there.
 #pragma once
 
 #include <string>
@@ -28,17 +29,18 @@ namespace zip {
 // file name.
 std::string ExtractionName(const std::string& member_name);
 
-struct ExtractOutcome {
-  bool written = false;
-  bool failed = false;   // a fault, as opposed to a file left alone on purpose
-  bool stop = false;     // nothing more can be written: extraction ends here
-  std::string problem;   // what went wrong, in words; empty when written
-};
-
 // Extracts `entry` to `name` (from ExtractionName) in the current
 // directory, replacing an existing file only when `replace`; what it
-// writes is counted against `budget`.
-ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace,
-                           archive::UnpackBudget* budget);
+// writes is counted against `budget`. kOk when the member was written, or
+// left alone on purpose as *note then says ("exists, not replaced");
+// otherwise the fault, with *note saying it in words ("write error: No
+// space left on device, not kept"). kNameRefused where only this name
+// failed (a directory in the way, a rename the host refused). *note is
+// empty when the member was written.
+archive::Status ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name,
+                            bool replace, archive::UnpackBudget* budget, std::string* note);
+
+// Whether a status from ExtractHere ends the extraction.
+bool EndsExtraction(archive::Status status);
 
 }  // namespace zip

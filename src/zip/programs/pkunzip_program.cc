@@ -197,14 +197,11 @@ int Run::Extract() {
     snprintf(verb, sizeof verb, "%11s", method->verb);
     out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
-    ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace, &budget);
-    if (outcome.problem.empty()) {
-      out_.Line("");
-    } else {
-      out_.Line("  -- " + outcome.problem);
-    }
-    if (outcome.failed) problem_ = true;
-    if (outcome.stop) return archive::kExitStopped;
+    std::string note;
+    archive::Status status = ExtractHere(opened_.file, entry, name, options_.replace, &budget, &note);
+    out_.Line(note.empty() ? std::string() : "  -- " + note);
+    if (status != archive::Status::kOk) problem_ = true;
+    if (EndsExtraction(status)) return archive::kExitStopped;
   }
   DirectoryEnded(reader, nullptr);
   ReportUnmatched(nullptr);
