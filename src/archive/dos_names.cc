@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "dos/ascii_case.h"
+
 namespace archive {
 
 namespace {
@@ -20,8 +22,7 @@ bool Refused(unsigned char c) {
 
 char DosCharacter(unsigned char c) {
   if (Refused(c)) return '_';
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  return static_cast<char>(c);
+  return dos::UpcaseLetter(static_cast<char>(c));
 }
 
 // One name cut to 8.3: the part before the last dot (other dots dropped,
@@ -46,14 +47,6 @@ Parts Split(std::string_view name) {
   if (parts.extension.size() > 3) parts.extension.resize(3);
   if (parts.base.empty()) parts.base = "_";
   return parts;
-}
-
-std::string UpperAscii(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 std::string Join(const std::string& base, const std::string& extension) {
@@ -90,7 +83,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
   // Names that fit as they stand go first, so that a numbered name never
   // takes one of them.
   for (size_t i = 0; i < host_names.size(); ++i) {
-    std::string upper = UpperAscii(host_names[i]);
+    std::string upper = dos::Upcase(host_names[i]);
     if (IsShortName(upper) && taken.insert(upper).second) out[i] = upper;
   }
   std::map<std::string, unsigned> next_number;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 
+#include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/posix_platform.h"
 
@@ -31,12 +32,8 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
     close(fd);
     return kAccessDenied;
   }
-  if (fd < 5) {
-    // Handles 0 to 4 are the standard ones.
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 5);
-    close(fd);
-    if (moved < 0) return DosErrorFromErrno(errno, Request::kOpen);
-    fd = moved;
+  if (int moved_error = MoveAtLeast(&fd, kFirstFileHandle); moved_error != 0) {
+    return DosErrorFromErrno(moved_error, Request::kOpen);
   }
   struct flock whole_file = {};
   whole_file.l_type = F_WRLCK;

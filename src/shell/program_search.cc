@@ -1,33 +1,16 @@
 #include "shell/program_search.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
+#include "dos/ascii_case.h"
 #include "dos/drive_map.h"
-#include "shell/command_line.h"
+#include "dos/host_files.h"
 
 namespace shell {
 
 namespace {
 
-bool IsProgram(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 // The directory free of links and relative parts; false when it is none.
 bool RealDirectory(const std::string& directory, std::string* real) {
-  char buffer[PATH_MAX];
-  struct stat st;
-  if (realpath(directory.c_str(), buffer) == nullptr || stat(buffer, &st) != 0 ||
-      !S_ISDIR(st.st_mode)) {
-    return false;
-  }
-  *real = buffer;
-  return true;
+  return dos::Host().RealDirectory(directory, real) == 0;
 }
 
 // `real` is a directory free of links, as drive roots are.
@@ -111,7 +94,7 @@ bool FindProgram(std::string_view command_word, const std::vector<std::string>& 
       command_word == "." || command_word == "..") {
     return false;
   }
-  std::string upper = UpperAscii(command_word);
+  std::string upper = dos::Upcase(command_word);
   if (upper.size() > 4 && (upper.ends_with(".EXE") || upper.ends_with(".COM"))) {
     command_word.remove_suffix(4);
   }
@@ -120,7 +103,7 @@ bool FindProgram(std::string_view command_word, const std::vector<std::string>& 
     for (int i = 0; i < 2; ++i) {
       if (i == 1 && names[1] == names[0]) break;
       std::string candidate = directory + "/" + names[i];
-      if (IsProgram(candidate)) {
+      if (dos::Host().IsProgram(candidate)) {
         *host_path = candidate;
         return true;
       }
@@ -129,11 +112,6 @@ bool FindProgram(std::string_view command_word, const std::vector<std::string>& 
   return false;
 }
 
-std::string SelfExecutable() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  return std::string(buffer, static_cast<size_t>(n));
-}
+std::string SelfExecutable() { return dos::Host().SelfExecutable(); }
 
 }  // namespace shell

@@ -7,7 +7,9 @@
 #include "archive/archive_name.h"
 #include "archive/exit_codes.h"
 #include "archive/typed_text.h"
+#include "dos/ascii_case.h"
 #include "dos/caller_output.h"
+#include "dos/program_start.h"
 #include "dos/console_input.h"
 #include "dos/pager.h"
 #include "zip/member_reader.h"
@@ -48,7 +50,7 @@ bool ApplyOption(const std::string& arg, Options* options) {
   std::string letters;
   for (size_t i = 1; i < arg.size(); ++i) {
     char c = arg[i];
-    letters += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    letters += dos::UpcaseLetter(c);
   }
   for (const OptionEntry& entry : kOptions) {
     if (letters == entry.letters) {
@@ -192,13 +194,10 @@ int Run::Extract() {
     snprintf(verb, sizeof verb, "%11s", method->verb);
     out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
-    ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace);
-    if (outcome.problem.empty()) {
-      out_.Line("");
-    } else {
-      out_.Line("  -- " + outcome.problem);
-    }
-    if (outcome.failed) problem_ = true;
+    std::string note;
+    archive::Status status = ExtractHere(opened_.file, entry, name, options_.replace, &note);
+    out_.Line(note.empty() ? std::string() : "  -- " + note);
+    if (status != archive::Status::kOk) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
   ReportUnmatched(nullptr);
@@ -227,7 +226,7 @@ int Run::Test() {
 }  // namespace
 
 int PkunzipMain(int argc, char** argv) {
-  PrepareProgramOutput();
+  dos::IgnoreBrokenPipe();
   dos::CallerOutput out(1);
   Options options;
   int i = 1;
