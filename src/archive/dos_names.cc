@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "dos/ascii_case.h"
+
 namespace archive {
 
 namespace {
@@ -19,9 +21,7 @@ bool Refused(unsigned char c) {
 }
 
 char DosCharacter(unsigned char c) {
-  if (Refused(c)) return '_';
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  return static_cast<char>(c);
+  return Refused(c) ? '_' : dos::UpcaseLetter(static_cast<char>(c));
 }
 
 // One name cut to 8.3: the part before the last dot (other dots dropped,
@@ -50,9 +50,7 @@ Parts Split(std::string_view name) {
 
 std::string UpperAscii(std::string_view name) {
   std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = dos::UpcaseLetter(c);
   return out;
 }
 
@@ -78,7 +76,7 @@ bool IsShortName(std::string_view name) {
   for (std::string_view part : {base, extension}) {
     for (char c : part) {
       unsigned char u = static_cast<unsigned char>(c);
-      if (c == '.' || Refused(u) || (c >= 'a' && c <= 'z')) return false;
+      if (c == '.' || Refused(u) || dos::UpcaseLetter(c) != c) return false;
     }
   }
   return true;
