@@ -104,7 +104,9 @@ void ExpectVerifiersRead(const quarlo_test::ScratchBoard& board, const std::stri
   quarlo_test::RunResult r = Tool(board, "/usr/bin/nomarch", {"-t", host});
   EXPECT_EQ(r.exit_code, 0) << "nomarch -t " << archive << ":\n" << r.out << r.err;
   for (const auto& [name, bytes] : expected) {
-    EXPECT_NE(Lower(r.out).find(Lower(name) + " "), std::string::npos)
+    size_t at = Lower(r.out).find(Lower(name));
+    EXPECT_TRUE(at != std::string::npos && at + name.size() < r.out.size() &&
+                isspace(static_cast<unsigned char>(r.out[at + name.size()])))
         << name << " not tested by nomarch:\n" << r.out;
   }
   r = Tool(board, "/usr/bin/arc", {"t", host});
