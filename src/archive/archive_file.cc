@@ -1,55 +1,40 @@
 #include "archive/archive_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "dos/host_files.h"
 
 namespace archive {
 
-PosixArchiveFile::~PosixArchiveFile() {
-  if (fd_ >= 0) close(fd_);
+HostArchiveFile::~HostArchiveFile() {
+  if (fd_ >= 0) dos::Host().Close(fd_);
 }
 
-Status PosixArchiveFile::Open(const std::string& host_path) {
-  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return (errno == ENOENT || errno == ENOTDIR) ? Status::kNotFound : Status::kReadError;
+Status HostArchiveFile::Open(const std::string& host_path) {
+  int fd = -1;
+  dos::HostFileInfo info;
+  if (int error = dos::Host().OpenToRead(host_path, &fd, &info); error != 0) {
+    return dos::IsNotFoundError(error) ? Status::kNotFound : Status::kReadError;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return Status::kReadError;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    close(fd);
-    return Status::kNotFound;
-  }
-  if (!S_ISREG(st.st_mode)) {
+  Status refused = Status::kOk;
+  if (info.directory()) {
+    refused = Status::kNotFound;
+  } else if (!info.regular()) {
     // A FIFO or device has no size to find the directory from.
-    close(fd);
-    return Status::kNotZip;
+    refused = Status::kNotZip;
   }
-  if (fd_ >= 0) close(fd_);
+  if (refused != Status::kOk) {
+    dos::Host().Close(fd);
+    return refused;
+  }
+  if (fd_ >= 0) dos::Host().Close(fd_);
   fd_ = fd;
-  size_ = static_cast<uint64_t>(st.st_size);
+  size_ = info.size;
   return Status::kOk;
 }
 
-Status PosixArchiveFile::ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t* got) {
-  *got = 0;
-  while (*got < n) {
-    ssize_t r = pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + *got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Status::kReadError;
-    }
-    if (r == 0) break;
-    *got += static_cast<size_t>(r);
-  }
-  return Status::kOk;
+Status HostArchiveFile::ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t* got) {
+  return dos::Host().ReadAt(fd_, offset, buffer, n, got) == 0 ? Status::kOk : Status::kReadError;
 }
 
 Status MemoryArchiveFile::ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t* got) {

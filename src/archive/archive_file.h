@@ -1,6 +1,6 @@
 // The archive as the reader sees it: a file of known size read at offsets.
-// The POSIX form reads a host file with pread; the memory form lets tests
-// hand the reader crafted bytes.
+// The host form reads a host file through the DOS layer's host files; the
+// memory form lets tests hand the reader crafted bytes.
 #pragma once
 
 #include <cstddef>
@@ -20,12 +20,12 @@ class ArchiveFile {
   virtual Status ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t* got) = 0;
 };
 
-class PosixArchiveFile : public ArchiveFile {
+class HostArchiveFile : public ArchiveFile {
  public:
-  PosixArchiveFile() = default;
-  ~PosixArchiveFile() override;
-  PosixArchiveFile(const PosixArchiveFile&) = delete;
-  PosixArchiveFile& operator=(const PosixArchiveFile&) = delete;
+  HostArchiveFile() = default;
+  ~HostArchiveFile() override;
+  HostArchiveFile(const HostArchiveFile&) = delete;
+  HostArchiveFile& operator=(const HostArchiveFile&) = delete;
 
   // kNotFound when there is no such file (or it is a directory),
   // kReadError when it cannot be opened.

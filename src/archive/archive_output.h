@@ -1,31 +1,39 @@
 // The archive being written: bytes go to a temporary file beside the
-// target, which Commit renames over it once the archive is whole. An
-// output destroyed without Commit leaves the target as it was.
+// target, which Commit renames over it once the archive is whole. Until
+// then the target is untouched: an earlier archive of that name stays as
+// it was, and a failure (a full disk, an input that cannot be read, a
+// break) leaves nothing behind once the output is destroyed.
 #pragma once
 
 #include <string>
 
 #include "archive/byte_output.h"
-#include "dos/replacing_file.h"
 
 namespace archive {
 
 class ArchiveOutput : public ByteOutput {
  public:
-  // False with error() set when the temporary file cannot be made.
-  bool Create(const std::string& host_target) { return file_.Create(host_target); }
-  // Flushes, makes the bytes durable and renames; false on any failure,
-  // the temporary file then removed.
+  ArchiveOutput() = default;
+  ~ArchiveOutput() override;  // abandons what was not committed
+
+  // Creates the temporary file in the target's directory; false with
+  // error() set (a host error number) when it cannot be made.
+  bool Create(const std::string& host_target);
+  // Flushes and renames over the target, replacing a file (or link) of
+  // that name itself; false on any failure, the temporary file removed.
   bool Commit();
-  void Abandon() { file_.Abandon(); }
-  // The errno of the first failure.
-  int error() const { return file_.error(); }
+  void Abandon();
+  // The host error number of the first failure.
+  int error() const { return error_; }
 
  protected:
-  bool Deliver(const uint8_t* data, size_t n) override { return file_.Write(data, n); }
+  bool Deliver(const uint8_t* data, size_t n) override;
 
  private:
-  dos::ReplacingFile file_;
+  int fd_ = -1;
+  std::string target_;
+  std::string temporary_;
+  int error_ = 0;
 };
 
 }  // namespace archive

@@ -21,7 +21,8 @@ bool Refused(unsigned char c) {
 }
 
 char DosCharacter(unsigned char c) {
-  return Refused(c) ? '_' : dos::UpcaseLetter(static_cast<char>(c));
+  if (Refused(c)) return '_';
+  return dos::UpcaseLetter(static_cast<char>(c));
 }
 
 // One name cut to 8.3: the part before the last dot (other dots dropped,
@@ -48,12 +49,6 @@ Parts Split(std::string_view name) {
   return parts;
 }
 
-std::string UpperAscii(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = dos::UpcaseLetter(c);
-  return out;
-}
-
 std::string Join(const std::string& base, const std::string& extension) {
   return extension.empty() ? base : base + "." + extension;
 }
@@ -76,7 +71,7 @@ bool IsShortName(std::string_view name) {
   for (std::string_view part : {base, extension}) {
     for (char c : part) {
       unsigned char u = static_cast<unsigned char>(c);
-      if (c == '.' || Refused(u) || dos::UpcaseLetter(c) != c) return false;
+      if (c == '.' || Refused(u) || (c >= 'a' && c <= 'z')) return false;
     }
   }
   return true;
@@ -88,7 +83,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
   // Names that fit as they stand go first, so that a numbered name never
   // takes one of them.
   for (size_t i = 0; i < host_names.size(); ++i) {
-    std::string upper = UpperAscii(host_names[i]);
+    std::string upper = dos::Upcase(host_names[i]);
     if (IsShortName(upper) && taken.insert(upper).second) out[i] = upper;
   }
   std::map<std::string, unsigned> next_number;

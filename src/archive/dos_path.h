@@ -8,9 +8,10 @@
 namespace archive {
 
 // Sets *host to where `dos_path` lies. Returns 0, or a DOS error number
-// (3 for a missing directory on the way, 15 for an unmapped drive); for a
-// set-up problem (no drive holds the current directory, a bad drive
-// variable) also a sentence in *error.
+// (kPathNotFound for a missing directory on the way, kInvalidDrive for an
+// unmapped drive); for a drive map that cannot be started (a bad drive
+// variable, a current directory on no mapped drive) also the sentence of
+// dos::StartDriveMap in *error, for dos::ReportSetUpError.
 int MapDosPath(const std::string& dos_path, std::string* host, std::string* error);
 
 }  // namespace archive

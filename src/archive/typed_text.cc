@@ -3,18 +3,8 @@
 namespace archive {
 
 bool TypedText::Write(const uint8_t* data, size_t n) {
-  const char* bytes = reinterpret_cast<const char*>(data);
-  size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    char c = bytes[i];
-    if (c == '\n' && !after_cr_) {
-      Emit(std::string_view(bytes + start, i - start));
-      Emit("\r");
-      start = i;  // the LF itself goes out with the next piece
-    }
-    after_cr_ = c == '\r';
-  }
-  Emit(std::string_view(bytes + start, n - start));
+  line_ends_.Feed(std::string_view(reinterpret_cast<const char*>(data), n),
+                  [this](std::string_view piece) { Emit(piece); });
   return !out_->failed();
 }
 
@@ -22,7 +12,7 @@ void TypedText::Message(std::string_view text) {
   if (!at_line_start_) Emit("\r\n");
   Emit(text);
   Emit("\r\n");
-  after_cr_ = false;
+  line_ends_.Reset();
 }
 
 void TypedText::Emit(std::string_view bytes) {

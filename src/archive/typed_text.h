@@ -8,6 +8,7 @@
 
 #include "archive/sink.h"
 #include "dos/caller_output.h"
+#include "dos/line_ends.h"
 #include "dos/pager.h"
 
 namespace archive {
@@ -18,7 +19,7 @@ class TypedText : public Sink {
   TypedText(dos::CallerOutput* out, dos::Pager* pager) : out_(out), pager_(pager) {}
 
   // A new member: an LF at its start is bare whatever ended the last one.
-  void StartMember() { after_cr_ = false; }
+  void StartMember() { line_ends_.Reset(); }
   bool Write(const uint8_t* data, size_t n) override;
   // A line of our own (a message), begun on a fresh row when the typed text
   // left the cursor inside a line.
@@ -29,7 +30,7 @@ class TypedText : public Sink {
 
   dos::CallerOutput* out_;
   dos::Pager* pager_;
-  bool after_cr_ = false;
+  dos::CrLfFilter line_ends_;
   bool at_line_start_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include "areas/area_line.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
+#include "dos/dos_error.h"
 #include "services/io_errors.h"
 #include "services/process.h"
 #include "services/text_stream.h"
@@ -87,7 +88,7 @@ void ListFileArea() {
     int result = TakeIoResult();
     SkipLine(StandardInput);
     CheckIo(kFileAreaListingSegment, 0x00A0);
-    if (result != 0 && result != 106) ErrorStop(result, kFileAreaListingSegment, 0x00B0);
+    if (result != 0 && result != dos::kInvalidNumber) ErrorStop(result, kFileAreaListingSegment, 0x00B0);
     if (result == 0 && chosen >= 1 && chosen <= area_count && FindShownArea(chosen, chosen_line)) {
       break;
     }

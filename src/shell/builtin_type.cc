@@ -3,13 +3,10 @@
 // comes before goes out as CR LF; every other byte goes out as it is, up to
 // the first Ctrl-Z, the end-of-file mark of a DOS text file: what follows
 // it is no text.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "dos/host_files.h"
+#include "dos/line_ends.h"
 #include "shell/builtins.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
@@ -25,36 +22,26 @@ int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
   if (stage.words.size() > 2) return FailWith(out, kTooManyParameters);
   int fd = -1;
   std::string host;
-  struct stat st;
-  if (const char* problem = OpenFileToRead(context, stage.words[1], &fd, &host, &st)) {
-    return FailWith(out, problem);
+  dos::HostFileInfo info;
+  if (int error = OpenFileToRead(context, stage.words[1], &fd, &host, &info)) {
+    return FailWith(out, MessageFor(error));
   }
   char buffer[16384];
-  bool after_cr = false;
+  dos::CrLfFilter line_ends;
   bool read_failed = false;
   while (!out.failed()) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      read_failed = n < 0;
+    size_t length = 0;
+    if (dos::Host().Read(fd, buffer, sizeof buffer, &length) != 0) {
+      read_failed = true;
       break;
     }
-    size_t length = static_cast<size_t>(n);
+    if (length == 0) break;
     const void* mark = std::memchr(buffer, kEndOfFileMark, length);
     if (mark != nullptr) length = static_cast<size_t>(static_cast<const char*>(mark) - buffer);
-    size_t start = 0;
-    for (size_t i = 0; i < length; ++i) {
-      if (buffer[i] == '\n' && !after_cr) {
-        out.Write(std::string_view(buffer + start, i - start));
-        out.Write("\r");
-        start = i;  // the LF goes out with the next run
-      }
-      after_cr = buffer[i] == '\r';
-    }
-    out.Write(std::string_view(buffer + start, length - start));
+    line_ends.Feed(std::string_view(buffer, length), [&](std::string_view piece) { out.Write(piece); });
     if (mark != nullptr) break;
   }
-  close(fd);
+  dos::Host().Close(fd);
   bool written = out.Flush();
   return written && !read_failed ? 0 : 1;
 }

@@ -1,7 +1,5 @@
 #include "zip/zip_archive.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "archive/cp437.h"
@@ -16,20 +14,21 @@ bool Entry::encrypted() const {
 
 bool Entry::is_directory() const {
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
-  if ((version_made_by >> 8) == kHostUnix) return S_ISDIR(external_attributes >> 16);
+  if ((version_made_by >> 8) == kHostUnix) return ((external_attributes >> 16) & kUnixTypeMask) == kUnixDirectory;
   return (external_attributes & kDosAttrDirectory) != 0;
 }
 
 bool Entry::is_symlink() const {
-  return (version_made_by >> 8) == kHostUnix && S_ISLNK(external_attributes >> 16);
+  return (version_made_by >> 8) == kHostUnix &&
+         ((external_attributes >> 16) & kUnixTypeMask) == kUnixLink;
 }
 
 bool Entry::is_plain_file() const {
   if (is_directory()) return false;
   if ((version_made_by >> 8) == kHostUnix) {
     // Writers that record no Unix mode leave the type bits zero.
-    uint32_t type = (external_attributes >> 16) & S_IFMT;
-    return type == 0 || type == S_IFREG;
+    uint32_t type = (external_attributes >> 16) & kUnixTypeMask;
+    return type == 0 || type == kUnixRegular;
   }
   return true;
 }

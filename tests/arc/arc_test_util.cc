@@ -82,12 +82,7 @@ const std::vector<Input>& Inputs() {
   return inputs;
 }
 
-bool FixturesRequired() {
-  const char* value = getenv("QUARLO_REQUIRE_FIXTURES");
-  return value != nullptr && std::string(value) == "1";
-}
-
-bool ToolMissing(const std::string& path) { return access(path.c_str(), X_OK) != 0; }
+bool HaveTool(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 quarlo_test::RunResult Tool(const quarlo_test::ScratchBoard& board, const std::string& path,
                             std::vector<std::string> args, const std::string& cwd) {

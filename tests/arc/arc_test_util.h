@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/scratch_board.h"
 
 namespace arc_test {
@@ -22,20 +23,11 @@ struct Input {
 // changes so that the table is reset, and files past 64 KB and 1 MB.
 const std::vector<Input>& Inputs();
 
-// True when an independent tool is installed. Under
-// QUARLO_REQUIRE_FIXTURES=1 a missing one fails the test instead of
-// skipping it.
-bool ToolMissing(const std::string& path);
+// True when an independent tool is installed (scripts/install-deps).
+bool HaveTool(const std::string& path);
 
-#define ARC_NEED_TOOL(path)                                                         \
-  do {                                                                              \
-    if (arc_test::ToolMissing(path)) {                                              \
-      if (arc_test::FixturesRequired()) FAIL() << path << " is not installed";     \
-      GTEST_SKIP() << path << " is not installed (scripts/install-deps)";           \
-    }                                                                               \
-  } while (0)
-
-bool FixturesRequired();
+// Skips, or under QUARLO_REQUIRE_FIXTURES=1 fails, a test without the tool.
+#define ARC_NEED_TOOL(path) QUARLO_NEED_FIXTURE(arc_test::HaveTool(path), path)
 
 // Runs a tool on the board with no standard input (SEA ARC loops on an
 // empty prompt otherwise: it is always given the w and o options too).

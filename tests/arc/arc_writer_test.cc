@@ -164,10 +164,7 @@ std::vector<RealMember> ReadHeaders(const std::string& archive) {
 TEST(ArcWriterTest, ARealDosArchiveIsTheReference) {
   ScratchBoard board;
   std::string legacy = quarlo_test::LegacyDir();
-  if (legacy.empty()) {
-    if (arc_test::FixturesRequired()) FAIL() << "legacy archives not found";
-    GTEST_SKIP() << "legacy archives not found";
-  }
+  QUARLO_NEED_FIXTURE(!legacy.empty(), "legacy archives (../shared/testdata/legacy)");
   ARC_NEED_TOOL("/usr/bin/nomarch");
   std::string real = quarlo_test::ReadHostFile(legacy + "/ARC521P.ARC");
   std::vector<RealMember> members = ReadHeaders(real);

@@ -18,8 +18,8 @@ namespace {
 std::string DropFile(const std::string& city, const std::string& mode, const std::string& level,
                      const std::string& line_end) {
   std::string text;
-  for (const char* line : {"MY BOARD", "JOHN", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JANE",
-                           "DOE"}) {
+  for (const char* line :
+       {"MY BOARD", "JOHN", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JANE", "DOE"}) {
     text += std::string(line) + line_end;
   }
   return text + city + line_end + mode + line_end + level + line_end + "30" + line_end;
@@ -44,10 +44,9 @@ TEST(DropFileTest, TheFirstLineEndRulesTheWholeFile) {
       {"CR alone", DropFile("Springfield", "1", "10", "\r"), 1, 10},
       // A caller's line feeds in the city are text in a CR LF file, and
       // cannot put their own level on line 11.
-      {"an LF in a field of a CR LF file", DropFile("Springfield\n0\n32767", "1", "10", "\r\n"),
-       1, 10},
-      {"an LF in a field of a CR file", DropFile("Springfield\n0\n32767", "1", "10", "\r"), 1,
+      {"an LF in a field of a CR LF file", DropFile("Springfield\n0\n32767", "1", "10", "\r\n"), 1,
        10},
+      {"an LF in a field of a CR file", DropFile("Springfield\n0\n32767", "1", "10", "\r"), 1, 10},
       // After an LF first line, LF ends the lines that end in CR LF too.
       {"LF first, CR LF after", "MY BOARD\n" + DropFile("x", "2", "7", "\r\n").substr(10), 2, 7},
       {"empty file", "", 0, 0},

@@ -69,9 +69,8 @@ TEST(ShowArchiveTest, ALongFilespecIsCutByTheTailLimit) {
 TEST(ShowArchiveTest, TheRealArchiversServeViewAndDisplay) {
   std::string pkzip = BuildDir() + "/libexec/pkzip";
   struct stat st;
-  if (stat(pkzip.c_str(), &st) != 0 || stat((BuildDir() + "/quarlo-command").c_str(), &st) != 0) {
-    GTEST_SKIP() << "the interpreter or the ZIP programs are not built";
-  }
+  ASSERT_TRUE(stat(pkzip.c_str(), &st) == 0 && stat((BuildDir() + "/quarlo-command").c_str(), &st) == 0)
+      << "the interpreter or the ZIP programs are not built";
   DoorBoard board(0, 10);
   board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
   board.Write("work/README.TXT", "Hello from inside the ZIP.\n");

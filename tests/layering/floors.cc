@@ -73,7 +73,7 @@ bool MayInclude(const std::string& from, const std::string& to) {
   return it != Floors().end() && it->second.count(to) > 0;
 }
 
-std::vector<Violation> CheckFile(const std::string& path, std::string_view text, bool posix) {
+std::vector<Violation> CheckFile(const std::string& path, std::string_view text) {
   std::vector<Violation> found;
   const std::string from = FloorOf(path);
   if (from != "programs" && Floors().count(from) == 0) {
@@ -98,7 +98,7 @@ std::vector<Violation> CheckFile(const std::string& path, std::string_view text,
     std::string header(line.substr(1, stop - 1));
     std::string where = "src/" + path + ":" + std::to_string(line_number);
     if (close == '>') {
-      if (posix && from != "dos" && IsPosixHeader(header)) {
+      if (from != "dos" && IsPosixHeader(header)) {
         found.push_back({where, "includes the POSIX header <" + header + ">; only src/dos may"});
       }
       continue;

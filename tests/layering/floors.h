@@ -22,9 +22,8 @@ struct Violation {
   std::string what;   // what the line does wrong
 };
 
-// The includes of `text` (the file `path` below src/) that run up a floor
-// or cross between formats, and with `posix` those that name a POSIX
-// header outside src/dos.
-std::vector<Violation> CheckFile(const std::string& path, std::string_view text, bool posix);
+// The includes of `text` (the file `path` below src/) that run up a floor,
+// cross between formats, or name a POSIX header outside src/dos.
+std::vector<Violation> CheckFile(const std::string& path, std::string_view text);
 
 }  // namespace layering

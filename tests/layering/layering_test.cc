@@ -1,6 +1,6 @@
 // The floors of the house, checked on every file below src/: an include
-// that runs up a floor or crosses between formats fails, naming the file
-// and line.
+// that runs up a floor, crosses between formats, or names a POSIX header
+// outside src/dos fails, naming the file and line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +24,7 @@ TEST(LayeringTest, EveryIncludeRunsDownward) {
     text << in.rdbuf();
     ++files;
     std::string path = std::filesystem::relative(entry.path(), src).generic_string();
-    for (const layering::Violation& v : layering::CheckFile(path, text.str(), false)) {
+    for (const layering::Violation& v : layering::CheckFile(path, text.str())) {
       report += v.where + ": " + v.what + "\n";
     }
   }
@@ -60,7 +60,7 @@ TEST(LayeringTest, TheRulesCatchWhatTheyShould) {
       {"newfloor/x.cc", "#include \"dos/platform.h\"\n", "src/newfloor/x.cc:1"},
   };
   for (const Case& c : cases) {
-    std::vector<layering::Violation> found = layering::CheckFile(c.path, c.text, true);
+    std::vector<layering::Violation> found = layering::CheckFile(c.path, c.text);
     if (c.where[0] == '\0') {
       EXPECT_TRUE(found.empty()) << c.path << ": " << (found.empty() ? "" : found[0].what);
     } else {

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "support/fixtures.h"
+#include "test_packers.h"
 #include "zip/member_reader.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
-#include "test_packers.h"
 #include "zip_builder.h"
 #include "zip_test_util.h"
 
@@ -351,7 +352,7 @@ TEST(LibraryMethodsTest, EveryLibraryIsDrainedAtTheEndOfItsInput) {
 
 // The compressed data of a real member, for damaging.
 TestMember RawMember(const std::string& zip_path, const std::string& name) {
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   TestMember m;
   if (file.Open(zip_path) != archive::Status::kOk) return m;
   zip::ZipArchive archive;
@@ -416,7 +417,7 @@ void ExpectDamageCaught(const TestMember& good, const std::string& what) {
 
 TEST(DamagedDataTest, EveryMethodReportsAnError) {
   std::string dir = zip_test::LegacyDir();
-  if (dir.empty()) GTEST_SKIP() << "legacy archives not found at " << QUARLO_LEGACY_DIR;
+  QUARLO_NEED_FIXTURE(!dir.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   struct Source {
     const char* zip;
     const char* member;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/fixtures.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"
 #include "zip/zip_archive.h"
@@ -19,7 +20,7 @@ using zip_test::StringSink;
 
 std::map<std::string, std::string> StoredOriginals(const std::string& dir) {
   std::map<std::string, std::string> originals;
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   if (file.Open(dir + "/PKZ204E0.ZIP") != archive::Status::kOk) return originals;
   zip::ZipArchive archive;
   if (archive.Open(&file) != archive::Status::kOk) return originals;
@@ -36,11 +37,11 @@ class LegacyArchiveTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LegacyArchiveTest, EveryMemberMatchesTheStoredCopy) {
   std::string dir = LegacyDir();
-  if (dir.empty()) GTEST_SKIP() << "legacy archives not found at " << QUARLO_LEGACY_DIR;
+  QUARLO_NEED_FIXTURE(!dir.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   static const std::map<std::string, std::string> originals = StoredOriginals(dir);
   ASSERT_EQ(originals.size(), 15u) << "PKZ204E0.ZIP should hold the fifteen files stored";
 
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   ASSERT_EQ(file.Open(dir + "/" + GetParam()), archive::Status::kOk);
   zip::ZipArchive archive;
   ASSERT_EQ(archive.Open(&file), archive::Status::kOk);

@@ -1,6 +1,5 @@
 #include "arc/programs/pak_program.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,8 @@
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
+#include "dos/host_files.h"
+#include "dos/program_start.h"
 #include "dos/signals.h"
 #include "dos/wildcard.h"
 
@@ -82,7 +83,10 @@ class Packer {
     std::string host, error;
     int rc = archive::MapDosPath(line_.archive, &host, &error);
     if (rc != 0) {
-      if (!error.empty()) return Fail(archive::kExitNoArchive, error);
+      if (!error.empty()) {
+        dos::ReportSetUpError(kProgram, error);
+        return archive::kExitNoArchive;
+      }
       return Fail(archive::kExitNoArchive,
                   line_.archive + (rc == dos::kInvalidDrive ? ": invalid drive" : ": path not found"));
     }
@@ -93,7 +97,7 @@ class Packer {
     archive::ArchiveOutput output;
     if (!output.Create(host)) {
       return Fail(archive::kExitNoArchive,
-                  line_.archive + ": cannot be written (" + strerror(output.error()) + ")");
+                  line_.archive + ": cannot be written (" + dos::HostErrorText(output.error()) + ")");
     }
     out_->Line("Creating archive: " + archive::ShownName(line_.archive));
     ArcWriter writer(&output);
@@ -105,7 +109,7 @@ class Packer {
       archive::HostFileSource source;
       if (!source.Open(file.host_name)) {
         return Fail(archive::kExitMemberProblem, archive::ShownName(file.host_name) +
-                    ": cannot be read (" + strerror(source.error()) + "); no archive written");
+                    ": cannot be read (" + dos::HostErrorText(source.error()) + "); no archive written");
       }
       MemberPlan plan;
       AddResult added = writer.Add(&source, file.stored_name, file.stamp, &plan);
@@ -120,7 +124,7 @@ class Packer {
     if (Interrupted()) return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
     if (!output.Commit()) {
       return Fail(archive::kExitNoArchive,
-                  line_.archive + ": cannot be written (" + strerror(output.error()) + ")");
+                  line_.archive + ": cannot be written (" + dos::HostErrorText(output.error()) + ")");
     }
     out_->Line(archive::TotalLine(count, original, packed));
     return archive::kExitOk;
@@ -138,7 +142,7 @@ class Packer {
     switch (added) {
       case AddResult::kReadFailed:
         return Fail(archive::kExitMemberProblem,
-                    name + ": cannot be read (" + strerror(source.error()) + "); no archive written");
+                    name + ": cannot be read (" + dos::HostErrorText(source.error()) + "); no archive written");
       case AddResult::kChanged:
         return Fail(archive::kExitMemberProblem,
                     name + ": changed while it was packed; no archive written");
@@ -147,7 +151,7 @@ class Packer {
                     name + ": 4 GB or more, too large for the archive; no archive written");
       default:
         return Fail(archive::kExitNoArchive,
-                    line_.archive + ": cannot be written (" + strerror(output.error()) + ")");
+                    line_.archive + ": cannot be written (" + dos::HostErrorText(output.error()) + ")");
     }
   }
 

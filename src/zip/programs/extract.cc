@@ -1,16 +1,9 @@
 #include "zip/programs/extract.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "archive/sink.h"
-#include "dos/write_all.h"
+#include "dos/host_files.h"
 #include "zip/member_reader.h"
 
 namespace zip {
@@ -21,7 +14,8 @@ class FileSink : public archive::Sink {
  public:
   explicit FileSink(int fd) : fd_(fd) {}
   bool Write(const uint8_t* data, size_t n) override {
-    return dos::WriteAll(fd_, data, n, &error_);
+    error_ = dos::Host().Write(fd_, data, n);
+    return error_ == 0;
   }
   int error() const { return error_; }
 
@@ -43,14 +37,8 @@ void SetTimes(int fd, const Entry& entry) {
   if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday == 0) return;
   time_t when = mktime(&t);
   if (when == static_cast<time_t>(-1)) return;
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  futimens(fd, times);
-}
-
-mode_t CreationMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  dos::HostTime time = {static_cast<int64_t>(when), 0};
+  dos::Host().SetTimes(fd, time, time);
 }
 
 ExtractOutcome Failure(const std::string& problem) {
@@ -71,9 +59,10 @@ std::string ExtractionName(const std::string& member_name) {
 }
 
 ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace) {
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Failure("a directory of that name is in the way");
+  dos::HostFiles& host = dos::Host();
+  dos::HostFileInfo info;
+  if (host.StatLink(name, &info) == 0) {
+    if (info.directory()) return Failure("a directory of that name is in the way");
     if (!replace) {
       ExtractOutcome outcome;
       outcome.problem = "exists, not replaced";
@@ -81,34 +70,34 @@ ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const
     }
   }
 
-  char temp[] = ".pkunzip-XXXXXX";
-  int fd = mkostemp(temp, O_CLOEXEC);
-  if (fd < 0) return Failure(std::string("cannot create a file here: ") + strerror(errno));
+  int fd = -1;
+  std::string temp;
+  if (int error = host.CreateUnique(".pkunzip-", &fd, &temp); error != 0) {
+    return Failure("cannot create a file here: " + dos::HostErrorText(error));
+  }
   FileSink sink(fd);
   archive::Status status = ExtractMember(file, entry, sink);
   if (status == archive::Status::kOk) {
-    fchmod(fd, CreationMode());
+    host.SetPermissions(fd, 0666);
     SetTimes(fd, entry);
   }
-  if (close(fd) != 0 && status == archive::Status::kOk) status = archive::Status::kWriteError;
+  if (host.Close(fd) != 0 && status == archive::Status::kOk) status = archive::Status::kWriteError;
   if (status != archive::Status::kOk) {
-    unlink(temp);
+    host.Remove(temp);
     if (status == archive::Status::kWriteError && sink.error() != 0) {
-      return Failure(std::string("write error: ") + strerror(sink.error()) + ", not kept");
+      return Failure("write error: " + dos::HostErrorText(sink.error()) + ", not kept");
     }
     return Failure(std::string(archive::StatusText(status)) + ", not kept");
   }
   // Without `replace`, a file that appeared meanwhile still wins.
-  int rc = renameat2(AT_FDCWD, temp, AT_FDCWD, name.c_str(), replace ? 0 : RENAME_NOREPLACE);
-  if (rc != 0) {
-    int err = errno;
-    unlink(temp);
-    if (err == EEXIST && !replace) {
+  if (int error = host.Rename(temp, name, replace); error != 0) {
+    host.Remove(temp);
+    if (dos::IsExistsError(error) && !replace) {
       ExtractOutcome outcome;
       outcome.problem = "exists, not replaced";
       return outcome;
     }
-    return Failure(std::string("cannot write it: ") + strerror(err));
+    return Failure("cannot write it: " + dos::HostErrorText(error));
   }
   ExtractOutcome outcome;
   outcome.written = true;

@@ -1,9 +1,8 @@
 #include "zip/programs/named_archive.h"
 
-#include <signal.h>
-
 #include "archive/dos_path.h"
 #include "dos/dos_error.h"
+#include "dos/program_start.h"
 
 namespace zip {
 
@@ -14,11 +13,9 @@ bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedAr
   int rc = archive::MapDosPath(dos_name, &host, &error);
   if (rc != 0) {
     if (!error.empty()) {
-      out->Line(std::string(program) + ": " + error);
-    } else if (rc == dos::kInvalidDrive) {
-      out->Line(prefix + "invalid drive");
+      dos::ReportSetUpError(program, error);
     } else {
-      out->Line(prefix + "path not found");
+      out->Line(prefix + (rc == dos::kInvalidDrive ? "invalid drive" : "path not found"));
     }
     return false;
   }
@@ -30,7 +27,5 @@ bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedAr
   }
   return true;
 }
-
-void PrepareProgramOutput() { signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace zip

@@ -1,5 +1,4 @@
-// Opening the archive a PKZIP or PKUNZIP command line names, and the
-// caller's output the programs write to.
+// Opening the archive a PKZIP or PKUNZIP command line names.
 #pragma once
 
 #include <string>
@@ -11,18 +10,15 @@
 namespace zip {
 
 struct OpenedArchive {
-  archive::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   ZipArchive archive;
 };
 
-// Maps `dos_name` through the drive map and opens it as a ZIP. On failure
-// writes one line ("PKZIP: C:\FILES\GAMES.ZIP: file not found") and
-// returns false.
+// Maps `dos_name` through the board's drive map and opens it as a ZIP. On
+// failure writes one line ("PKZIP: C:\FILES\GAMES.ZIP: file not found") and
+// returns false; a drive map that cannot be started is reported on
+// standard error instead, as every program of ours reports it.
 bool OpenNamedArchive(const char* program, const std::string& dos_name, OpenedArchive* opened,
                       dos::CallerOutput* out);
-
-// The caller's output for a program: standard output, with SIGPIPE off so
-// that a hung-up caller shows as a failed write.
-void PrepareProgramOutput();
 
 }  // namespace zip

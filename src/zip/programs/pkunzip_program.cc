@@ -7,7 +7,9 @@
 #include "archive/archive_name.h"
 #include "archive/exit_codes.h"
 #include "archive/typed_text.h"
+#include "dos/ascii_case.h"
 #include "dos/caller_output.h"
+#include "dos/program_start.h"
 #include "dos/console_input.h"
 #include "dos/pager.h"
 #include "zip/member_reader.h"
@@ -48,7 +50,7 @@ bool ApplyOption(const std::string& arg, Options* options) {
   std::string letters;
   for (size_t i = 1; i < arg.size(); ++i) {
     char c = arg[i];
-    letters += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    letters += dos::UpcaseLetter(c);
   }
   for (const OptionEntry& entry : kOptions) {
     if (letters == entry.letters) {
@@ -227,7 +229,7 @@ int Run::Test() {
 }  // namespace
 
 int PkunzipMain(int argc, char** argv) {
-  PrepareProgramOutput();
+  dos::IgnoreBrokenPipe();
   dos::CallerOutput out(1);
   Options options;
   int i = 1;

@@ -4,7 +4,9 @@
 
 #include "archive/archive_name.h"
 #include "archive/exit_codes.h"
+#include "dos/ascii_case.h"
 #include "dos/caller_output.h"
+#include "dos/program_start.h"
 #include "zip/programs/listing.h"
 #include "zip/programs/named_archive.h"
 
@@ -21,7 +23,7 @@ void Usage(dos::CallerOutput* out) {
 
 bool SameLetters(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 'a' + 'A') : *a;
+    char x = dos::UpcaseLetter(*a);
     if (x != *b) return false;
   }
   return *a == *b;
@@ -30,7 +32,7 @@ bool SameLetters(const char* a, const char* b) {
 }  // namespace
 
 int PkzipMain(int argc, char** argv) {
-  PrepareProgramOutput();
+  dos::IgnoreBrokenPipe();
   dos::CallerOutput out(1);
   int code = archive::kExitOk;
   if (argc < 2) {
