@@ -10,6 +10,8 @@ namespace zip {
 
 namespace {
 
+constexpr char kNotReplaced[] = "exists, not replaced";
+
 class FileSink : public archive::Sink {
  public:
   explicit FileSink(int fd) : fd_(fd) {}
@@ -41,11 +43,9 @@ void SetTimes(int fd, const Entry& entry) {
   dos::Host().SetTimes(fd, time, time);
 }
 
-ExtractOutcome Failure(const std::string& problem) {
-  ExtractOutcome outcome;
-  outcome.failed = true;
-  outcome.problem = problem;
-  return outcome;
+archive::Status Fail(archive::Status status, const std::string& words, std::string* note) {
+  *note = words;
+  return status;
 }
 
 }  // namespace
@@ -58,22 +58,23 @@ std::string ExtractionName(const std::string& member_name) {
   return name;
 }
 
-ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace) {
+archive::Status ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name,
+                            bool replace, std::string* note) {
+  note->clear();
   dos::HostFiles& host = dos::Host();
   dos::HostFileInfo info;
   if (host.StatLink(name, &info) == 0) {
-    if (info.directory()) return Failure("a directory of that name is in the way");
-    if (!replace) {
-      ExtractOutcome outcome;
-      outcome.problem = "exists, not replaced";
-      return outcome;
+    if (info.directory()) {
+      return Fail(archive::Status::kWriteError, "a directory of that name is in the way", note);
     }
+    if (!replace) return Fail(archive::Status::kOk, kNotReplaced, note);
   }
 
   int fd = -1;
   std::string temp;
   if (int error = host.CreateUnique(".pkunzip-", &fd, &temp); error != 0) {
-    return Failure("cannot create a file here: " + dos::HostErrorText(error));
+    return Fail(archive::Status::kWriteError,
+                "cannot create a file here: " + dos::HostErrorText(error), note);
   }
   FileSink sink(fd);
   archive::Status status = ExtractMember(file, entry, sink);
@@ -85,23 +86,17 @@ ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const
   if (status != archive::Status::kOk) {
     host.Remove(temp);
     if (status == archive::Status::kWriteError && sink.error() != 0) {
-      return Failure("write error: " + dos::HostErrorText(sink.error()) + ", not kept");
+      return Fail(status, "write error: " + dos::HostErrorText(sink.error()) + ", not kept", note);
     }
-    return Failure(std::string(archive::StatusText(status)) + ", not kept");
+    return Fail(status, std::string(archive::StatusText(status)) + ", not kept", note);
   }
   // Without `replace`, a file that appeared meanwhile still wins.
   if (int error = host.Rename(temp, name, replace); error != 0) {
     host.Remove(temp);
-    if (dos::IsExistsError(error) && !replace) {
-      ExtractOutcome outcome;
-      outcome.problem = "exists, not replaced";
-      return outcome;
-    }
-    return Failure("cannot write it: " + dos::HostErrorText(error));
+    if (dos::IsExistsError(error) && !replace) return Fail(archive::Status::kOk, kNotReplaced, note);
+    return Fail(archive::Status::kWriteError, "cannot write it: " + dos::HostErrorText(error), note);
   }
-  ExtractOutcome outcome;
-  outcome.written = true;
-  return outcome;
+  return archive::Status::kOk;
 }
 
 }  // namespace zip

@@ -23,14 +23,13 @@ namespace zip {
 // file name.
 std::string ExtractionName(const std::string& member_name);
 
-struct ExtractOutcome {
-  bool written = false;
-  bool failed = false;   // a fault, as opposed to a file left alone on purpose
-  std::string problem;   // what went wrong, in words; empty when written
-};
-
 // Extracts `entry` to `name` (from ExtractionName) in the current
-// directory, replacing an existing file only when `replace`.
-ExtractOutcome ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name, bool replace);
+// directory, replacing an existing file only when `replace`. kOk when the
+// member was written, or left alone on purpose as *note then says ("exists,
+// not replaced"); otherwise the fault, with *note saying it in words
+// ("write error: No space left on device, not kept"). *note is empty when
+// the member was written.
+archive::Status ExtractHere(archive::ArchiveFile& file, const Entry& entry, const std::string& name,
+                            bool replace, std::string* note);
 
 }  // namespace zip

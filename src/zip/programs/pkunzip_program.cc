@@ -194,13 +194,10 @@ int Run::Extract() {
     snprintf(verb, sizeof verb, "%11s", method->verb);
     out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
-    ExtractOutcome outcome = ExtractHere(opened_.file, entry, name, options_.replace);
-    if (outcome.problem.empty()) {
-      out_.Line("");
-    } else {
-      out_.Line("  -- " + outcome.problem);
-    }
-    if (outcome.failed) problem_ = true;
+    std::string note;
+    archive::Status status = ExtractHere(opened_.file, entry, name, options_.replace, &note);
+    out_.Line(note.empty() ? std::string() : "  -- " + note);
+    if (status != archive::Status::kOk) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
   ReportUnmatched(nullptr);
