@@ -1,0 +1,56 @@
+// A file replaced only whole, as the archivers write theirs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dos/replacing_file.h"
+#include "temp_tree.h"
+
+namespace {
+
+using dos_test::TempTree;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(ReplacingFileTest, TargetChangesOnlyOnCommit) {
+  TempTree tree;
+  tree.File("GAMES.ARC", "old");
+  {
+    dos::ReplacingFile file;
+    ASSERT_TRUE(file.Create(tree.Path("GAMES.ARC")));
+    ASSERT_TRUE(file.Write("half", 4));
+    EXPECT_EQ(ReadAll(tree.Path("GAMES.ARC")), "old");
+    // Destroyed without Commit: abandoned.
+  }
+  EXPECT_EQ(ReadAll(tree.Path("GAMES.ARC")), "old");
+  EXPECT_EQ(Names(tree.root()), std::vector<std::string>{"GAMES.ARC"}) << "no temporary file left";
+
+  dos::ReplacingFile file;
+  ASSERT_TRUE(file.Create(tree.Path("GAMES.ARC")));
+  ASSERT_TRUE(file.Write("new!", 4));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadAll(tree.Path("GAMES.ARC")), "new!");
+  EXPECT_EQ(Names(tree.root()), std::vector<std::string>{"GAMES.ARC"});
+
+  EXPECT_FALSE(file.Create(tree.Path("missing/GAMES.ARC")));
+  EXPECT_EQ(file.error(), ENOENT);
+}
+
+}  // namespace
