@@ -1,9 +1,9 @@
 #include "actions/cleanup_list.h"
 
 #include "actions/command_runner.h"
+#include "door/check_sites.h"
 #include "dos/ascii_case.h"
 #include "dos/platform.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 

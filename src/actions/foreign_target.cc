@@ -2,9 +2,9 @@
 
 #include "actions/cleanup_list.h"
 #include "actions/command_runner.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
 #include "dos/dos_error.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 

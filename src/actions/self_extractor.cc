@@ -6,8 +6,8 @@
 #include "actions/command_runner.h"
 #include "actions/foreign_target.h"
 #include "actions/work_dir.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 

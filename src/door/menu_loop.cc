@@ -7,13 +7,14 @@
 #include "actions/show_archive.h"
 #include "areas/archive_name_prompt.h"
 #include "areas/archive_search.h"
+#include "areas/area_line.h"
 #include "areas/file_area_listing.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
 #include "door/drop_file.h"
 #include "door/options.h"
 #include "dos/ascii_case.h"
 #include "screens/menu_screens.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/process.h"
 #include "services/text_stream.h"
@@ -93,7 +94,7 @@ void RunDoor() {
   CurrentDir(0, Door.StartDir);
   ReadDropFile();
   for (;;) {
-    Bind(Door.AreaFile, "vedezida.ctl");
+    Bind(Door.AreaFile, AreaControlFile);
     ReadChoice();
     char choice = Door.Choice.chars[0];
     if (choice == 'Q') StopDoor(0);

@@ -3,12 +3,19 @@
 // the caller's menu letter all compare this way.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dos {
 
 inline char UpcaseLetter(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline std::string Upcase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpcaseLetter(c);
+  return upper;
 }
 
 inline bool SameIgnoringCase(std::string_view a, std::string_view b) {

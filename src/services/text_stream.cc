@@ -63,6 +63,10 @@ int Peek(TextStream& stream) {
 
 bool EndsText(int c) { return c == kPhysicalEnd || c == kCtrlZ; }
 
+bool EndsLine(const TextStream& stream, int c) {
+  return c == kCR || (c == kLF && stream.BareLfRule != BareLf::kIsText);
+}
+
 void Transfer(TextStream& stream) {
   int count = stream.BufferPos;
   stream.BufferPos = 0;
@@ -156,6 +160,7 @@ void Bind(TextStream& stream, std::string_view name) {
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
   stream.AtPhysicalEnd = false;
+  stream.BareLfRule = BareLf::kEndsLine;
 }
 
 void OpenRead(TextStream& stream) { Open(stream, OpenKind::kRead); }
@@ -182,7 +187,7 @@ int ReadTextInto(TextStream& stream, char* out, int maximum) {
   int taken = 0;
   while (taken < maximum) {
     int c = Peek(stream);
-    if (EndsText(c) || c == kCR || c == kLF) break;
+    if (EndsText(c) || EndsLine(stream, c)) break;
     out[taken++] = static_cast<char>(c);
     ++stream.BufferPos;
   }
@@ -260,11 +265,12 @@ void SkipLine(TextStream& stream) {
     int c = Peek(stream);
     if (EndsText(c)) break;
     ++stream.BufferPos;
-    if (c == kLF) break;
-    if (c == kCR) {
-      if (Peek(stream) == kLF) ++stream.BufferPos;
-      break;
+    if (!EndsLine(stream, c)) continue;
+    if (stream.BareLfRule == BareLf::kAsTheFirstLine) {
+      stream.BareLfRule = c == kCR ? BareLf::kIsText : BareLf::kEndsLine;
     }
+    if (c == kCR && Peek(stream) == kLF) ++stream.BufferPos;
+    break;
   }
 }
 

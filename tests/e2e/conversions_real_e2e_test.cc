@@ -114,29 +114,38 @@ const std::vector<Choice>& Choices() {
 
 std::string Program(const std::string& name) { return BuildDir() + "/libexec/" + name; }
 
-// Empty when everything the conversion and its checks need is there;
-// otherwise what is missing.
-std::string MissingFor(const Choice& c) {
+// The programs a conversion runs; a test fails without them. Empty when
+// all are built.
+std::string MissingPrograms() {
   std::string missing;
-  for (const std::string& p :
-       {BuildDir() + "/quarlo-command", Program("pkunzip"), Program(c.program)}) {
-    if (!IsExecutable(p)) missing += p + " (not built) ";
-  }
-  for (const Extractor& tool : c.tools) {
-    if (!IsExecutable(tool.program))
-      missing += std::string(tool.program) + " (scripts/install-deps) ";
+  std::vector<std::string> programs = {BuildDir() + "/quarlo-command", Program("pkunzip")};
+  for (const Choice& c : Choices()) programs.push_back(Program(c.program));
+  for (const std::string& p : programs) {
+    if (!IsExecutable(p) && missing.find(p) == std::string::npos) missing += p + " ";
   }
   return missing;
 }
 
-std::string MissingForAll() {
+// The independent tools that check the results (scripts/install-deps); a
+// test skips without them, or fails under QUARLO_REQUIRE_FIXTURES=1.
+std::string MissingTools() {
   std::string missing;
   for (const Choice& c : Choices()) {
-    std::string m = MissingFor(c);
-    if (missing.find(m) == std::string::npos) missing += m;
+    for (const Extractor& tool : c.tools) {
+      if (!IsExecutable(tool.program) && missing.find(tool.program) == std::string::npos) {
+        missing += std::string(tool.program) + " ";
+      }
+    }
   }
+  if (!IsExecutable("/usr/bin/zip")) missing += "/usr/bin/zip ";
   return missing;
 }
+
+#define NEED_PROGRAMS_AND_TOOLS()                                                            \
+  do {                                                                                       \
+    ASSERT_EQ(MissingPrograms(), "") << "not built";                                         \
+    QUARLO_NEED_FIXTURE(MissingTools().empty(), MissingTools() << "(scripts/install-deps)"); \
+  } while (0)
 
 // Deterministic bytes that do not compress.
 std::string NoiseBytes(size_t n, uint32_t seed) {
@@ -230,9 +239,8 @@ void ExpectExtractsTo(const ScratchBoard& board, const Choice& c, const std::str
 }
 
 TEST(RealConversionTest, EachChoiceConvertsAnInfoZipAndALegacyImplodedZip) {
-  QUARLO_NEED(MissingForAll().empty(), MissingForAll());
-  QUARLO_NEED(IsExecutable("/usr/bin/zip"), "Info-ZIP zip (scripts/install-deps)");
-  QUARLO_NEED(!LegacyImploded().empty(), "the legacy archives at " << QUARLO_LEGACY_DIR);
+  NEED_PROGRAMS_AND_TOOLS();
+  QUARLO_NEED_FIXTURE(!LegacyImploded().empty(), "the legacy archives (../shared/testdata/legacy)");
 
   bool ok = false;
   Files legacy = ExtractWith(kUnzip, LegacyImploded(), &ok);
@@ -272,8 +280,7 @@ TEST(RealConversionTest, EachChoiceConvertsAnInfoZipAndALegacyImplodedZip) {
 }
 
 TEST(RealConversionTest, FourDoorsConvertingAtOnceOnOneDriveEachFinish) {
-  QUARLO_NEED(MissingForAll().empty(), MissingForAll());
-  QUARLO_NEED(IsExecutable("/usr/bin/zip"), "Info-ZIP zip (scripts/install-deps)");
+  NEED_PROGRAMS_AND_TOOLS();
   FilesBoard board;
   const std::vector<Choice>& choices = Choices();
   std::vector<Files> members;
@@ -329,7 +336,7 @@ std::string FoundOutside(const std::string& tag) {
 }
 
 TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAndRunNothing) {
-  QUARLO_NEED(MissingForAll().empty(), MissingForAll());
+  NEED_PROGRAMS_AND_TOOLS();
   using zip_test::TestMember;
   // Unique names, so that an escape is seen and cannot meet a real file.
   std::string tag = "quarlo-escape-" + std::to_string(getpid());
@@ -388,8 +395,7 @@ TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAn
 }
 
 TEST(RealConversionTest, ADamagedZipStillEndsInTheCompletionTextsWithNoPartialMember) {
-  QUARLO_NEED(MissingForAll().empty(), MissingForAll());
-  QUARLO_NEED(IsExecutable("/usr/bin/zip"), "Info-ZIP zip (scripts/install-deps)");
+  NEED_PROGRAMS_AND_TOOLS();
   for (const Choice& c : Choices()) {
     SCOPED_TRACE(c.letter);
     FilesBoard board;
@@ -418,8 +424,7 @@ TEST(RealConversionTest, ADamagedZipStillEndsInTheCompletionTextsWithNoPartialMe
 }
 
 TEST(RealConversionTest, AZipThatUnpacksPastTheLimitLeavesTheDriveAsItWas) {
-  QUARLO_NEED(MissingForAll().empty(), MissingForAll());
-  QUARLO_NEED(IsExecutable("/usr/bin/zip"), "Info-ZIP zip (scripts/install-deps)");
+  NEED_PROGRAMS_AND_TOOLS();
   for (const Choice& c : Choices()) {
     if (std::string(c.letter) == "E") continue;  // E does not unpack
     SCOPED_TRACE(c.letter);

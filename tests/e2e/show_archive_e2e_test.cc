@@ -25,7 +25,7 @@ TEST(ShowArchiveTest, ViewRunsTheListingAndThePrompt) {
 TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
   struct Case {
     const char* name;
-    std::string spec_answer, pause_answer;
+    std::string filespec_answer, pause_answer;
     std::string tail;
   } cases[] = {
       {"Enter at both", "", "", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES "},
@@ -34,15 +34,15 @@ TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
       {"no counts by its n", "X", "no", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES X"},
       {"a leading blank pauses", "X", " n", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES X"},
       {"y pauses", "X", "y", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES X"},
-      {"a pipe empties the spec", "*.TXT|DEL", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
-      {"a redirection empties the spec", "X >Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
+      {"a pipe empties the filespec", "*.TXT|DEL", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
+      {"a redirection empties the filespec", "X >Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
       {"an input redirection too", "X <Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EchoBoard board;
     RunResult r = board.Door(
-        {"/r"}, "d\r\nGAMES\r\n" + c.spec_answer + "\r\n" + c.pause_answer + "\r\n\r\nq\r\n");
+        {"/r"}, "d\r\nGAMES\r\n" + c.filespec_answer + "\r\n" + c.pause_answer + "\r\n\r\nq\r\n");
     EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea +
                          "</C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n" +
                          "Enter the filespec you wish to VIEW or [ENTER] for all files\r\n"
@@ -59,19 +59,18 @@ TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
 
 TEST(ShowArchiveTest, ALongFilespecIsCutByTheTailLimit) {
   EchoBoard board;
-  std::string spec(300, 'A');
-  RunResult r = board.Door({"/r"}, "d\r\nGAMES\r\n" + spec + "\r\nn\r\n\r\nq\r\n");
+  std::string filespec(300, 'A');
+  RunResult r = board.Door({"/r"}, "d\r\nGAMES\r\n" + filespec + "\r\nn\r\n\r\nq\r\n");
   std::string prefix = " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES ";
-  std::string tail = (prefix + spec).substr(0, 126);
+  std::string tail = (prefix + filespec).substr(0, 126);
   EXPECT_NE(r.out.find("<" + tail + ">\r\n"), std::string::npos);
 }
 
 TEST(ShowArchiveTest, TheRealArchiversServeViewAndDisplay) {
   std::string pkzip = BuildDir() + "/libexec/pkzip";
   struct stat st;
-  if (stat(pkzip.c_str(), &st) != 0 || stat((BuildDir() + "/quarlo-command").c_str(), &st) != 0) {
-    GTEST_SKIP() << "the interpreter or the ZIP programs are not built";
-  }
+  ASSERT_TRUE(stat(pkzip.c_str(), &st) == 0 && stat((BuildDir() + "/quarlo-command").c_str(), &st) == 0)
+      << "the interpreter or the ZIP programs are not built";
   DoorBoard board(0, 10);
   board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
   board.Write("work/README.TXT", "Hello from inside the ZIP.\n");
