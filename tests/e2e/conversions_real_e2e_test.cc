@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "dosbox.h"
 #include "e2e/door_e2e.h"
 #include "support/fixtures.h"
 #include "zip_builder.h"
@@ -138,6 +139,7 @@ std::string MissingTools() {
     }
   }
   if (!IsExecutable("/usr/bin/zip")) missing += "/usr/bin/zip ";
+  if (sfx_test::DosBox().empty()) missing += "dosbox ";
   return missing;
 }
 
@@ -216,25 +218,47 @@ class FilesBoard : public DoorBoard {
 
 // Checks the archive at `rel` with every tool of the choice against
 // `expected`.
+void ExpectSameFiles(const Files& got, const Files& expected, const std::string& log) {
+  EXPECT_EQ(got.size(), expected.size()) << log;
+  for (const auto& [name, bytes] : expected) {
+    auto it = got.find(name);
+    if (it == got.end()) {
+      ADD_FAILURE() << name << " is missing; " << log;
+    } else {
+      EXPECT_TRUE(it->second == bytes) << name << " differs (" << it->second.size() << " bytes, "
+                                       << bytes.size() << " expected)";
+    }
+  }
+}
+
+// Runs the self-extracting program at `rel` in DOSBox, in an empty
+// directory of the board, and checks what it wrote there.
+void ExpectRunsInDosTo(const ScratchBoard& board, const std::string& rel, const Files& expected) {
+  static int runs = 0;
+  std::string work = "DOSRUN" + std::to_string(++runs);
+  board.MakeDir(work);
+  board.Write(std::string(sfx_test::kTools) + "/PROGRAM.EXE", board.Read(rel));
+  sfx_test::DosRun run = sfx_test::RunInDosBox(board, "\\" + work, "D:\\PROGRAM.EXE");
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  Files got;
+  ReadTree(board.Path(work), &got);
+  ExpectSameFiles(got, expected, run.out);
+}
+
 void ExpectExtractsTo(const ScratchBoard& board, const Choice& c, const std::string& rel,
                       const Files& expected) {
   ASSERT_TRUE(board.Exists(rel)) << rel << " was not written";
+  if (std::string(c.letter) == "E") {
+    SCOPED_TRACE("DOSBox");
+    ExpectRunsInDosTo(board, rel, expected);
+  }
   for (const Extractor& tool : c.tools) {
     SCOPED_TRACE(tool.name);
     bool ok = false;
     std::string log;
     Files got = ExtractWith(tool, board.Path(rel), &ok, &log);
     EXPECT_TRUE(ok) << log;
-    EXPECT_EQ(got.size(), expected.size()) << log;
-    for (const auto& [name, bytes] : expected) {
-      auto it = got.find(name);
-      if (it == got.end()) {
-        ADD_FAILURE() << name << " is missing; " << log;
-      } else {
-        EXPECT_TRUE(it->second == bytes) << name << " differs (" << it->second.size() << " bytes, "
-                                         << bytes.size() << " expected)";
-      }
-    }
+    ExpectSameFiles(got, expected, log);
   }
 }
 
