@@ -6,10 +6,10 @@ namespace archive {
 
 enum ExitCode {
   kExitOk = 0,
-  kExitMemberProblem = 1,   // some member was not served, or a filespec matched nothing
-  kExitNoArchive = 2,       // the archive is missing, unreadable or not of the format
-  kExitUsage = 3,           // the command line makes no sense
-  kExitOutputFailed = 4,    // the caller's output could not be written
+  kExitMemberProblem = 1,  // some member was not served, or a filespec matched nothing
+  kExitNoArchive = 2,      // the archive is missing, unreadable or not of the format
+  kExitUsage = 3,          // the command line makes no sense
+  kExitOutputFailed = 4,   // the caller's output could not be written
 };
 
 }  // namespace archive
