@@ -79,6 +79,7 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
   uint64_t dir_size = archive::Load32(end + 12);
   uint64_t dir_offset = archive::Load32(end + 16);
   uint64_t dir_end = end_pos;  // the directory ends where the next record starts
+  end_record_offset_ = end_pos;
 
   if (end_pos >= kZip64LocatorSize) {
     uint8_t locator[kZip64LocatorSize];
@@ -105,6 +106,7 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
       dir_size = archive::Load64(record + 40);
       dir_offset = archive::Load64(record + 48);
       dir_end = record_pos;
+      zip64_record_offset_ = record_pos;
     }
   }
 

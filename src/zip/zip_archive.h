@@ -66,6 +66,10 @@ class ZipArchive {
   int64_t prefix_size() const { return prefix_; }
   uint64_t directory_offset() const { return directory_offset_; }
   uint64_t directory_size() const { return directory_size_; }
+  // Where the end record lies in the file, and the ZIP64 end record (only
+  // when zip64()): a writer that moves the ZIP patches their offsets.
+  uint64_t end_record_offset() const { return end_record_offset_; }
+  uint64_t zip64_record_offset() const { return zip64_record_offset_; }
 
  private:
   archive::ArchiveFile* file_ = nullptr;
@@ -76,6 +80,8 @@ class ZipArchive {
   int64_t prefix_ = 0;
   uint64_t directory_offset_ = 0;  // in the file
   uint64_t directory_size_ = 0;
+  uint64_t end_record_offset_ = 0;
+  uint64_t zip64_record_offset_ = 0;
 };
 
 // Walks the central directory of an open archive.
