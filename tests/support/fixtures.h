@@ -28,3 +28,13 @@ inline bool FixturesRequired() {
       GTEST_SKIP() << reason;                                                \
     }                                                                        \
   } while (0)
+
+// Skips a test that cannot run in the sanitizer build (make sanitize), and
+// says why; it still runs in every other build, CI's make check among them.
+#ifdef QUARLO_SANITIZED
+#define QUARLO_SKIP_IF_SANITIZED(reason) GTEST_SKIP() << "not in the sanitizer build: " << reason
+#else
+#define QUARLO_SKIP_IF_SANITIZED(reason) \
+  do {                                   \
+  } while (0)
+#endif

@@ -13,6 +13,7 @@
 #include "zip/member_reader.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
+#include "hand_streams.h"
 #include "zip_builder.h"
 #include "zip_test_util.h"
 
@@ -20,6 +21,11 @@ namespace {
 
 using archive::Status;
 using zip_test::BitWriter;
+using zip_test::Expand;
+using zip_test::ImplodeStep;
+using zip_test::ImplodeStream;
+using zip_test::ReduceBytes;
+using zip_test::ShrinkCodes;
 using zip_test::Bzip2;
 using zip_test::RawDeflate;
 using zip_test::ZipLzma;
@@ -36,12 +42,6 @@ archive::Status DecodeOnly(const TestMember& member, std::string* out) {
 }
 
 // --- Shrink ---------------------------------------------------------------
-
-std::string ShrinkCodes(const std::vector<std::pair<int, int>>& codes) {
-  BitWriter w;
-  for (auto [code, bits] : codes) w.Bits(code, bits);
-  return w.Finish();
-}
 
 struct ShrinkCase {
   const char* what;
@@ -87,14 +87,6 @@ TEST(ShrinkTest, BadCodesAreErrors) {
 }
 
 // --- Reduce ---------------------------------------------------------------
-
-// Stage one with every follower set empty: each byte is 8 plain bits.
-std::string ReduceBytes(const std::vector<int>& bytes) {
-  BitWriter w;
-  for (int j = 0; j < 256; ++j) w.Bits(0, 6);
-  for (int b : bytes) w.Byte(static_cast<uint8_t>(b));
-  return w.Finish();
-}
 
 std::string Alternating(size_t n) {
   std::string s;
@@ -153,65 +145,6 @@ TEST(ReduceTest, FollowerSetsPickTheNextByte) {
 }
 
 // --- Implode --------------------------------------------------------------
-
-// Every symbol of a tree the same length: one run byte per 16 symbols.
-void FlatTree(BitWriter* w, int symbols, int length) {
-  w->Byte(static_cast<uint8_t>(symbols / 16 - 1));
-  for (int i = 0; i < symbols / 16; ++i) w->Byte(static_cast<uint8_t>(0xf0 | (length - 1)));
-}
-
-// With equal lengths the canonical code of symbol s is s; Implode sends
-// it with every bit inverted.
-void FlatCode(BitWriter* w, int symbol, int length) { w->Code(~symbol & ((1 << length) - 1), length); }
-
-struct ImplodeStep {
-  int literal = -1;  // or a match:
-  int distance = 0;
-  int length = 0;
-};
-
-std::string ImplodeStream(bool big_window, bool literal_tree, const std::vector<ImplodeStep>& steps) {
-  BitWriter w;
-  if (literal_tree) FlatTree(&w, 256, 8);
-  FlatTree(&w, 64, 6);  // lengths
-  FlatTree(&w, 64, 6);  // distances
-  const int low_bits = big_window ? 7 : 6;
-  const int min_match = literal_tree ? 3 : 2;
-  for (const ImplodeStep& s : steps) {
-    if (s.literal >= 0) {
-      w.Bits(1, 1);
-      if (literal_tree) {
-        FlatCode(&w, s.literal, 8);
-      } else {
-        w.Byte(static_cast<uint8_t>(s.literal));
-      }
-      continue;
-    }
-    w.Bits(0, 1);
-    int d = s.distance - 1;
-    w.Bits(d & ((1 << low_bits) - 1), low_bits);
-    FlatCode(&w, d >> low_bits, 6);
-    int l = s.length - min_match;
-    FlatCode(&w, l < 63 ? l : 63, 6);
-    if (l >= 63) w.Byte(static_cast<uint8_t>(l - 63));
-  }
-  return w.Finish();
-}
-
-std::string Expand(const std::vector<ImplodeStep>& steps) {
-  std::string out;
-  for (const ImplodeStep& s : steps) {
-    if (s.literal >= 0) {
-      out += static_cast<char>(s.literal);
-      continue;
-    }
-    for (int i = 0; i < s.length; ++i) {
-      long from = static_cast<long>(out.size()) - s.distance;
-      out += from < 0 ? '\0' : out[from];
-    }
-  }
-  return out;
-}
 
 TEST(ImplodeTest, WindowsAndTreeCounts) {
   // 300 varied literals, then a match 201 back (whose low distance bits

@@ -211,6 +211,8 @@ TEST_F(ProgramsTest, HighRatioDeflateOfInfoZip) {
 // a 4 GB length still decodes (to the length it really has), and so does
 // one that declares the dictionary only.
 TEST_F(ProgramsTest, LzmaMembersCannotTakeTheMemoryTheyDeclare) {
+  QUARLO_SKIP_IF_SANITIZED("AddressSanitizer reserves terabytes of shadow memory, so no program "
+                           "starts under ulimit -v");
   std::string content(1 << 20, 'a');
   std::string packed = zip_test::ZipLzma(content, 1);
   packed.replace(5, 4, "\xff\xff\xff\xff");  // the dictionary size in the properties

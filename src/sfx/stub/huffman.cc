@@ -53,18 +53,21 @@ int DecodeSymbol(const Huffman* h) {
   }
   uint16_t bits = static_cast<uint16_t>(PeekBits(kMaxCodeLength));
   if (h->inverted) bits = static_cast<uint16_t>(~bits);
-  int16_t code = 0, first = 0, index = 0;
+  // 16-bit codes need 17 bits here: a pattern that an incomplete code
+  // (Deflate's) lacks runs on to the 16th bit, where code and first pass
+  // 32767 and must not wrap into a negative index.
+  int32_t code = 0, first = 0, index = 0;
   for (uint8_t len = 1; len <= kMaxCodeLength; ++len) {
     code |= bits & 1;
     bits >>= 1;
-    int16_t n = static_cast<int16_t>(h->count[len]);
+    int32_t n = h->count[len];
     if (code - first < n) {
       DropBits(len);
       return h->symbol[index + code - first];
     }
     index += n;
-    first = static_cast<int16_t>((first + n) << 1);
-    code = static_cast<int16_t>(code << 1);
+    first = (first + n) << 1;
+    code <<= 1;
   }
   return -1;
 }
