@@ -4,7 +4,13 @@
 // did not write, which must give back the file's bytes six times over.
 // No ARC reader can be called in the process (libarchive reads none and
 // our tests have none of their own), so the round trip runs nomarch as a
-// program on a scratch board: slower, but the same check.
+// program: slower, but the same check. It is started with posix_spawn,
+// which does not copy the sanitizers' large mappings as fork would.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +19,8 @@
 #include "archive/byte_output.h"
 #include "archive/input_source.h"
 #include "support/scratch_board.h"
+
+extern char** environ;
 
 namespace {
 
@@ -48,6 +56,35 @@ void AddInMethod(const std::string& file, const char* name, uint8_t method, arc:
   Require(encoder->Write(&source, plan, out) == arc::EncodeResult::kOk);
 }
 
+// nomarch -p: every member's bytes on standard output, in archive order.
+bool ExtractWithNomarch(const std::string& archive, std::string* out) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
+  const char* argv[] = {"nomarch", "-p", archive.c_str(), nullptr};
+  pid_t pid;
+  int spawned = posix_spawn(&pid, "/usr/bin/nomarch", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    close(pipe_fds[0]);
+    return false;
+  }
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out->append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,11 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(out.Flush());
 
   board.Write("FUZZ.ARC", out.bytes);
-  quarlo_test::RunOptions options;
-  options.args = {"-p", board.Path("FUZZ.ARC")};
-  quarlo_test::RunResult r = board.Run("/usr/bin/nomarch", options);
+  std::string extracted;
+  Require(ExtractWithNomarch(board.Path("FUZZ.ARC"), &extracted));
   std::string expected;
   for (int i = 0; i < 6; ++i) expected += file;
-  Require(r.exit_code == 0 && r.out == expected);
+  Require(extracted == expected);
   return 0;
 }

@@ -152,10 +152,13 @@ void FixtureSeeds(const fs::path& out) {
             zip_test::BuildZip({TestMember::Packed("B.TXT", 12, 0, zip_test::Bzip2(text), text),
                                 TestMember::Packed("L.TXT", 14, 2, zip_test::ZipLzma(text), text),
                                 TestMember::Symlink("LINK", "README.TXT")}));
-  WriteSeed(out / "zip_directory", "zip64-descriptor",
-            zip_test::BuildZip({zip64, described}, {.zip64_end = true}));
-  WriteSeed(out / "zip_directory", "prefix-comment-encrypted",
-            zip_test::BuildZip({stored, encrypted}, {.prefix = "MZ stub bytes", .comment = "a comment"}));
+  zip_test::ArchiveOptions zip64_end;
+  zip64_end.zip64_end = true;
+  WriteSeed(out / "zip_directory", "zip64-descriptor", zip_test::BuildZip({zip64, described}, zip64_end));
+  zip_test::ArchiveOptions prefixed;
+  prefixed.prefix = "MZ stub bytes";
+  prefixed.comment = "a comment";
+  WriteSeed(out / "zip_directory", "prefix-comment-encrypted", zip_test::BuildZip({stored, encrypted}, prefixed));
   WriteSeed(out / "zip_directory", "into-another-member", zip_test::BuildZip({stored, pointing}));
   std::string cut = zip_test::BuildZip({stored, described});
   WriteSeed(out / "zip_directory", "no-directory", cut.substr(0, cut.size() / 2));
