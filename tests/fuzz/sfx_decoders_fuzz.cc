@@ -16,7 +16,7 @@
 #include "sfx/stub/decoders.h"
 #include "sfx/stub/stream.h"
 #include "sfx/stub/workspace.h"
-#include "sfx_host_dos.h"
+#include "stub_host_dos.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 

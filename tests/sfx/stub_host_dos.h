@@ -1,6 +1,7 @@
 // The DOS calls that the self-extractor's decoders make, served on the host
-// from memory, so that the decoders can be built and fuzzed here: reads
-// come from `sfx_host::input`, writes go to `sfx_host::output`.
+// from memory, so that the decoders can be built, tested and fuzzed here
+// (the library sfx_stub_host): reads come from `sfx_host::input`, writes
+// go to `sfx_host::output`.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "sfx_host_dos.h"
+#include "stub_host_dos.h"
 
 #include <cstring>
 
