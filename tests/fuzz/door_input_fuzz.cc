@@ -3,8 +3,13 @@
 // sets the board (QuickBBS or RBBS-PC, display mode, the caller's level);
 // the rest is what the caller types. The door may end only through its own
 // exits, and once the input has ended it must end rather than ask again.
+// Whatever was typed, the commands the door starts use the interpreter's
+// redirection and pipes only where the door's own commands do: a caller's
+// `<`, `>` or `|` never reaches a command line.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "door/door_state.h"
 #include "door/menu_loop.h"
@@ -47,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunDoor();
   } catch (const FakeExit&) {
     // Every way out of the door ends here; RunDoor never returns.
+  }
+  for (const std::string& executed : os.executed) {
+    // "program|tail", as the fake records it
+    std::string command = executed.substr(executed.find('|') + 1);
+    for (std::string_view own : {" >Y", "|DEL *.* >NUL", " | MORE", " > NUL:", " >NUL"}) {
+      for (size_t at; (at = command.find(own)) != std::string::npos;) command.erase(at, own.size());
+    }
+    if (command.find_first_of("<>|") != std::string::npos) std::abort();
   }
   return 0;
 }
