@@ -18,7 +18,11 @@ namespace {
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 
-bool EndsCrLine(int byte) { return byte == kLf || byte == 0; }
+// The second byte of a line end that began with `first`: CR LF and CR NUL
+// senders, and LF NUL where a terminal made the CR of CR NUL an LF.
+bool EndsLineBegunWith(int first, int byte) {
+  return byte == 0 || (first == kCr && byte == kLf);
+}
 
 }  // namespace
 
@@ -70,37 +74,58 @@ int ConsoleInput::NextByte(int* error) {
   }
 }
 
-void ConsoleInput::SettleAfterCr() {
+void ConsoleInput::SettleAfterLineEnd(int first) {
   uint8_t byte = 0;
   struct stat st;
   const bool known = fstat(fd_, &st) == 0;
   if (known && S_ISREG(st.st_mode)) {
     // A file can step back, so the next reader finds its offset exact.
-    if (read(fd_, &byte, 1) == 1 && !EndsCrLine(byte)) lseek(fd_, -1, SEEK_CUR);
+    if (read(fd_, &byte, 1) == 1 && !EndsLineBegunWith(first, byte)) lseek(fd_, -1, SEEK_CUR);
     return;
   }
   if (known && S_ISSOCK(st.st_mode)) {
     const ssize_t n = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 1 && EndsCrLine(byte)) {
-      if (read(fd_, &byte, 1) != 1) drop_lf_ = true;
+    if (n == 1 && EndsLineBegunWith(first, byte)) {
+      if (read(fd_, &byte, 1) != 1) line_end_ = first;
     } else if (n < 0) {
-      drop_lf_ = true;  // nothing there yet
+      line_end_ = first;  // nothing there yet
     }
     return;
   }
+  // A pipe or a terminal cannot give a byte back. After an LF, which most
+  // senders use alone, the next byte is left where it is: a NUL that opens
+  // the next read is dropped there.
   struct pollfd wanted = {fd_, POLLIN, 0};
-  if (poll(&wanted, 1, 0) != 1 || (wanted.revents & (POLLIN | POLLHUP)) == 0) {
-    drop_lf_ = true;
+  if (first == kLf || poll(&wanted, 1, 0) != 1 || (wanted.revents & (POLLIN | POLLHUP)) == 0) {
+    line_end_ = first;
     return;
   }
   const ssize_t n = read(fd_, &byte, 1);
   if (n == 1) {
-    if (!EndsCrLine(byte)) pushback_ = byte;
+    if (!EndsLineBegunWith(first, byte)) pushback_ = byte;
   } else if (n == 0) {
     ended_ = true;
   } else {
-    drop_lf_ = true;  // the next read meets the failure itself
+    line_end_ = first;  // the next read meets the failure itself
   }
+}
+
+bool ConsoleInput::HungUp() const {
+  if (ended_) return true;
+  if (pushback_ >= 0) return false;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return true;
+  if (S_ISREG(st.st_mode)) return false;  // a file's end is seen by reading it
+  if (S_ISSOCK(st.st_mode)) {
+    uint8_t byte = 0;
+    return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
+  struct pollfd wanted = {fd_, POLLIN, 0};
+  if (poll(&wanted, 1, 0) != 1) return false;
+  // A hung-up terminal also reports input (its end); a pipe may still hold
+  // what was written before its writer closed.
+  if (isatty(fd_)) return (wanted.revents & POLLHUP) != 0;
+  return (wanted.revents & POLLHUP) != 0 && (wanted.revents & POLLIN) == 0;
 }
 
 int ConsoleInput::Read(uint8_t* buffer, int size, int* got) {
@@ -118,9 +143,10 @@ int ConsoleInput::Read(uint8_t* buffer, int size, int* got) {
     const int byte = NextByte(&error);
     if (byte == kFailed) return error;
     if (byte < 0) break;  // the end, or a break: deliver what there is
-    if (drop_lf_) {
-      drop_lf_ = false;
-      if (EndsCrLine(byte)) continue;
+    if (line_end_ != 0) {
+      const int first = line_end_;
+      line_end_ = 0;
+      if (EndsLineBegunWith(first, byte)) continue;
     }
     if (byte == kCr || byte == kLf) {
       buffer[n++] = kCr;
@@ -129,7 +155,7 @@ int ConsoleInput::Read(uint8_t* buffer, int size, int* got) {
       } else {
         lf_owed_ = true;
       }
-      if (byte == kCr) SettleAfterCr();
+      SettleAfterLineEnd(byte);
       break;
     }
     buffer[n++] = static_cast<uint8_t>(byte);

@@ -45,6 +45,10 @@ class ConsoleInput {
 
   int fd() const { return fd_; }
   bool at_end() const { return ended_; }
+  // True when the input has ended, or the line shows that it has (a socket
+  // whose caller closed it, a terminal or pipe hung up with nothing left),
+  // looked at without taking a byte or waiting.
+  bool HungUp() const;
 
  private:
   static constexpr int kEnd = -1;
@@ -54,13 +58,16 @@ class ConsoleInput {
   // The next byte of input (0 to 255), or kEnd, kInterrupted, or kFailed
   // with the DOS error number in *error.
   int NextByte(int* error);
-  // Just after a CR: takes the LF or NUL that follows it when it is there.
-  void SettleAfterCr();
+  // Just after a CR or LF (`first`): takes the rest of its line end when it
+  // is there (an LF or NUL after a CR, a NUL after an LF).
+  void SettleAfterLineEnd(int first);
 
   int fd_;
   int pushback_ = -1;     // a byte read after a CR that belongs to the next line
   bool lf_owed_ = false;  // a CR was delivered whose LF did not fit the read
-  bool drop_lf_ = false;  // drop an LF or NUL that opens the next read
+  // The line end that began with this byte may still have its second byte
+  // to come: drop it when it opens the next read.
+  int line_end_ = 0;
   bool ended_ = false;
 };
 

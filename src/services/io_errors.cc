@@ -38,7 +38,6 @@ void WriteDirectText(dos::Platform& os, const char* text) {
   SetStopping(true);
   if (StandardInput.Mode == StreamMode::kInput) Close(StandardInput);
   if (StandardOutput.Mode == StreamMode::kOutput) Close(StandardOutput);
-  os.RestoreHandlers();
   if (report) {
     WriteDirectText(os, "Runtime error ");
     int number = error % 1000;
@@ -51,6 +50,9 @@ void WriteDirectText(dos::Platform& os, const char* text) {
     WriteHex4(os, offset);
     WriteDirectText(os, ".\r\n");
   }
+  // Only after the last write: with SIGPIPE back at its default, a write to
+  // a closed connection would end the process before its exit code is set.
+  os.RestoreHandlers();
   os.Exit(exit_code & 0xFF);
   __builtin_unreachable();  // Exit never returns; a test platform throws instead
 }
