@@ -117,7 +117,13 @@ void RunProgram(const char* host_program, const char* tail, char* const* environ
   }
   sigprocmask(SIG_SETMASK, &only_held, nullptr);
   WaitForEndOrSignal(child, unheld);
-  if (!g_reaped) EndRunningProgram(BreakSignalled() ? SIGINT : SIGHUP);
+  if (!g_reaped) {
+    EndRunningProgram(BreakSignalled() ? SIGINT : SIGHUP);
+  } else if (!GroupGone(child)) {
+    // A DOS program leaves nothing running when it ends; what it left in
+    // the background here would read the caller's keys after the door.
+    EndRunningProgram(SIGTERM);
+  }
   g_group = 0;
   TakeTerminalBack();
   sigprocmask(SIG_SETMASK, &previous, nullptr);

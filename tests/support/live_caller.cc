@@ -214,6 +214,16 @@ void LiveCaller::HangUp() {
   line_open_ = false;
 }
 
+void LiveCaller::StopReading() {
+  Pump(0);
+  line_open_ = false;
+}
+
+void LiveCaller::RefuseOutput() {
+  StopReading();
+  shutdown(line_, SHUT_RD);
+}
+
 void LiveCaller::Signal(int signal_number) { kill(pid_, signal_number); }
 
 RunResult LiveCaller::Finish(int timeout_seconds) {

@@ -44,6 +44,12 @@ class LiveCaller {
   void Type(const std::string& keys);
   // The caller's end of the line closes: the pty's master, or the socket.
   void HangUp();
+  // The caller reads nothing more: the line fills and the program's writes
+  // wait.
+  void StopReading();
+  // The caller's side of a socket shuts down its reading: the program's
+  // writes fail while its input stays open.
+  void RefuseOutput();
   // A signal to the program alone, as a board sends it.
   void Signal(int signal_number);
   // Waits for the program's end (SIGKILL to its session after the timeout).
