@@ -1,13 +1,19 @@
 #include "actions/cleanup_list.h"
 
 #include "actions/command_runner.h"
+#include "door/check_sites.h"
+#include "dos/ascii_case.h"
 #include "dos/platform.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 
 namespace {
+
 TextStream CleanupList;
+
+// "DEL ", the longest ArchiveBase and the extension.
+constexpr int kLongestLine = 4 + 255 + 4;
+
 }  // namespace
 
 void AddCleanupEntry(std::string_view extension) {
@@ -33,4 +39,42 @@ void AddCleanupEntry(std::string_view extension) {
   Close(CleanupList);
   CheckIo(kCleanupListSegment, 0x0030);
   if (lock >= 0) os.Close(lock);
+}
+
+bool HoldsCleanupEntry(std::string_view extension) {
+  ShortString<255> base;
+  ArchiveBase(base);
+  char wanted[kLongestLine];
+  int wanted_length = 0;
+  for (std::string_view piece : {std::string_view("DEL "), base.view(), extension}) {
+    for (char c : piece) {
+      if (wanted_length < kLongestLine) wanted[wanted_length++] = c;
+    }
+  }
+
+  Bind(CleanupList, "KILLARCS.BAT");
+  OpenRead(CleanupList);
+  if (TakeIoResult() != 0) return false;
+  // Taken only once the list is known to exist, since taking it creates the
+  // file; a line another door is writing is then read whole.
+  dos::Platform& os = dos::CurrentPlatform();
+  dos::Handle lock = -1;
+  if (os.LockFile("KILLARCS.BAT", &lock) != 0) lock = -1;
+  bool held = false;
+  // One character more than the line sought, so that a longer line that
+  // begins with it does not pass for it.
+  char line[kLongestLine + 1];
+  while (!held && !AtEnd(CleanupList) && PendingError == 0) {
+    int length = ReadTextInto(CleanupList, line, kLongestLine + 1);
+    SkipLine(CleanupList);
+    held = dos::SameIgnoringCase(std::string_view(line, static_cast<size_t>(length)),
+                                 std::string_view(wanted, static_cast<size_t>(wanted_length)));
+  }
+  // The list is only read: a failure to read it is no reason to stop, and
+  // the answer is then "not held", the safe one.
+  if (TakeIoResult() != 0) held = false;
+  Close(CleanupList);
+  TakeIoResult();
+  if (lock >= 0) os.Close(lock);
+  return held;
 }

@@ -9,3 +9,8 @@
 // it is missing. Doors on other nodes wait while a line is written, so no
 // line is lost or mixed with another.
 void AddCleanupEntry(std::string_view extension);
+
+// Whether KILLARCS.BAT already holds the line that AddCleanupEntry would
+// write for this extension, in any case of letters (the file it names is
+// the same). A missing or unreadable list holds no line.
+bool HoldsCleanupEntry(std::string_view extension);

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "actions/command_runner.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 
@@ -39,12 +39,12 @@ void DisplayMembers() {
   WriteText(StandardOutput, ": ");
   EndStatement(StandardOutput);
   CheckIo(kShowArchiveSegment, 0x0020);
-  ShortString<255> member_spec;
-  ReadText(StandardInput, member_spec);
+  ShortString<255> member_filespec;
+  ReadText(StandardInput, member_filespec);
   SkipLine(StandardInput);
   CheckIo(kShowArchiveSegment, 0x0030);
   // The interpreter would take these as redirection or a pipe.
-  if (member_spec.view().find_first_of("<>|") != std::string_view::npos) member_spec.Clear();
+  if (member_filespec.view().find_first_of("<>|") != std::string_view::npos) member_filespec.Clear();
 
   WritePrompt("Paused? ([Y]/n)", 0x0040);
   ShortString<1> pause_answer;
@@ -61,7 +61,7 @@ void DisplayMembers() {
   tail.Set(continuous ? " /C PKUNZIP -C " : " /C PKUNZIP -cm ");
   tail.Append(base.view());
   tail.Append(" ");
-  tail.Append(member_spec.view());
+  tail.Append(member_filespec.view());
   RunTail(tail);
   WriteLine("        --------End Display--------", 0x0080);
 }

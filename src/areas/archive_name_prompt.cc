@@ -1,7 +1,7 @@
 #include "areas/archive_name_prompt.h"
 
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 

@@ -1,8 +1,8 @@
 #include "areas/archive_search.h"
 
 #include "areas/area_line.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 

@@ -1,7 +1,33 @@
 #include "areas/area_line.h"
 
-#include "services/check_sites.h"
+#include "door/check_sites.h"
 #include "services/io_errors.h"
+
+namespace {
+
+// Blanks as the level reader passes over them: every byte up to the space.
+bool IsBlank(int c) { return c >= 0 && c <= ' '; }
+
+bool IsBlank(const ShortString<255>& text) {
+  for (char c : text.view()) {
+    if (!IsBlank(static_cast<uint8_t>(c))) return false;
+  }
+  return true;
+}
+
+// Passes over the blanks that follow on this line; true when the line (or
+// the file) ends before anything else.
+bool OnlyBlanksToLineEnd(TextStream& stream) {
+  for (;;) {
+    int c = PeekChar(stream);
+    CheckIo(kAreaLineSegment, 0x0070);
+    if (c < 0 || c == '\r' || c == '\n') return true;
+    if (!IsBlank(c)) return false;
+    ReadChar(stream);
+  }
+}
+
+}  // namespace
 
 bool ReadAreaLine(TextStream& stream, AreaLine& line) {
   line.Directory.Clear();
@@ -27,6 +53,15 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line) {
     CheckIo(kAreaLineSegment, 0x0030);
     if (c == ' ') break;
     line.Directory.Append(static_cast<char>(c));
+  }
+
+  if (IsBlank(line.Directory) && OnlyBlanksToLineEnd(stream)) {
+    // A line of blanks names no directory and holds no level: read on, it
+    // would become an area at the drive's root or take the next line's
+    // directory for its level.
+    SkipLine(stream);
+    CheckIo(kAreaLineSegment, 0x0080);
+    return false;
   }
 
   int32_t level = ReadNumber(stream);

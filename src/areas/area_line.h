@@ -12,6 +12,11 @@
 #include "services/short_string.h"
 #include "services/text_stream.h"
 
+// The name both readers open it by. File names match without regard to
+// case, but on a host where two spellings are two files the exact one wins,
+// so the search and the listing must spell it alike to read the same file.
+inline constexpr const char* AreaControlFile = "VEDEZIDA.CTL";
+
 struct AreaLine {
   ShortString<255> Directory;
   int16_t AreaLevel = 0;

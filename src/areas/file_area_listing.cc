@@ -1,10 +1,11 @@
 #include "areas/file_area_listing.h"
 
-#include "actions/command_runner.h"
 #include "areas/area_line.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
+#include "dos/dos_error.h"
 #include "services/io_errors.h"
+#include "services/process.h"
 #include "services/text_stream.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool FindShownArea(int chosen, AreaLine& line) {
 
 void ListFileArea() {
   for (int i = 0; i < 5; ++i) EndLine(0x0010);
-  Bind(Listing, "VEDEZIDA.CTL");
+  Bind(Listing, AreaControlFile);
 
   AreaLine chosen_line;
   for (;;) {
@@ -87,7 +88,7 @@ void ListFileArea() {
     int result = TakeIoResult();
     SkipLine(StandardInput);
     CheckIo(kFileAreaListingSegment, 0x00A0);
-    if (result != 0 && result != 106) ErrorStop(result, kFileAreaListingSegment, 0x00B0);
+    if (result != 0 && result != dos::kInvalidNumber) ErrorStop(result, kFileAreaListingSegment, 0x00B0);
     if (result == 0 && chosen >= 1 && chosen <= area_count && FindShownArea(chosen, chosen_line)) {
       break;
     }
@@ -117,11 +118,11 @@ void ListFileArea() {
   SkipLine(StandardInput);
   CheckIo(kFileAreaListingSegment, 0x0100);
 
-  CommandTail tail;
+  ShortString<255> tail;
   tail.Set(" /C TYPE ");
   tail.Append(list_path.view());
   if (answer == 'n' || answer == 'N') tail.Append(" | MORE");
-  RunTail(tail);
+  RunCommand(CommandInterpreter, tail.view());
 
   EndLine(0x0110);
   Prompt("Hit [Enter] to continue", 0x0120);

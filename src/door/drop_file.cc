@@ -1,7 +1,7 @@
 #include "door/drop_file.h"
 
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/process.h"
 #include "services/text_stream.h"
@@ -12,6 +12,10 @@ TextStream DropFile;
 
 void ReadDropFile() {
   Bind(DropFile, "DORINFO1.DEF");
+  // A board on Linux may end its lines in LF alone; but a board that writes
+  // CR LF may let a caller's LF into a field (the city on line 9), and that
+  // LF must not move the security level to another line.
+  DropFile.BareLfRule = BareLf::kAsTheFirstLine;
   OpenRead(DropFile);
   CheckIo(kDropFileSegment, 0x0010);
 

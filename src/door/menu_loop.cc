@@ -2,15 +2,19 @@
 
 #include <string_view>
 
+#include "actions/convert_archive.h"
+#include "actions/self_extractor.h"
 #include "actions/show_archive.h"
 #include "areas/archive_name_prompt.h"
 #include "areas/archive_search.h"
+#include "areas/area_line.h"
 #include "areas/file_area_listing.h"
+#include "door/check_sites.h"
 #include "door/door_state.h"
 #include "door/drop_file.h"
 #include "door/options.h"
+#include "dos/ascii_case.h"
 #include "screens/menu_screens.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/process.h"
 #include "services/text_stream.h"
@@ -21,7 +25,8 @@ namespace {
 constexpr std::string_view kMenuLetters = "PDSQVLEF";
 
 bool IsMenuLetter() {
-  return Door.Choice.length == 1 && kMenuLetters.find(Door.Choice.chars[0]) != std::string_view::npos;
+  return Door.Choice.length == 1 &&
+         kMenuLetters.find(Door.Choice.chars[0]) != std::string_view::npos;
 }
 
 void ShowMenu() {
@@ -60,12 +65,16 @@ void ReadChoice() {
 void ServeArchiveRequest() {
   PromptArchiveName();
   SearchAreas();
+  std::string_view choice = Door.Choice.view();
   if (!Door.Found) {
     ShowNotFound();
-  } else if (Door.Choice.view() == "V" || Door.Choice.view() == "D") {
+  } else if (choice == "E") {
+    MakeSelfExtractor();
+  } else if (choice == "V" || choice == "D") {
     ShowArchive();
+  } else if (choice == "S" || choice == "P" || choice == "L") {
+    ConvertArchive();
   }
-  // E, S, P and L: the conversions join here as they are built.
   // An error of this close stays pending for the next check, after the
   // first line of the next menu.
   Close(Door.AreaFile);
@@ -75,7 +84,7 @@ void ServeArchiveRequest() {
 
 void UpcaseChoice() {
   char c = Door.Choice.empty() ? ' ' : Door.Choice.chars[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  c = dos::UpcaseLetter(c);
   Door.Choice.Set(std::string_view(&c, 1));
 }
 
@@ -85,7 +94,7 @@ void RunDoor() {
   CurrentDir(0, Door.StartDir);
   ReadDropFile();
   for (;;) {
-    Bind(Door.AreaFile, "vedezida.ctl");
+    Bind(Door.AreaFile, AreaControlFile);
     ReadChoice();
     char choice = Door.Choice.chars[0];
     if (choice == 'Q') StopDoor(0);

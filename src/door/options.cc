@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "door/check_sites.h"
 #include "door/door_state.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/process.h"
 #include "services/text_stream.h"

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/ascii_case.h"
+
 namespace dos {
 
 namespace {
@@ -24,21 +26,11 @@ enum Folding : uint8_t {
   kFoldsCase,  // a name not listed was found all the same (FAT, CIFS)
 };
 
-// DOS upper-cases only the letters a to z; other bytes are names as they are.
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 // Names that differ only in case hash alike.
 uint32_t NameHash(const char* name, size_t n) {
   uint32_t hash = 2166136261u;
   for (size_t i = 0; i < n; ++i) {
-    hash ^= static_cast<uint8_t>(Upper(name[i]));
+    hash ^= static_cast<uint8_t>(UpcaseLetter(name[i]));
     hash *= 16777619u;
   }
   return hash;
@@ -88,7 +80,88 @@ bool IsDirectoryEntryType(uint8_t type) { return type == DT_DIR; }
 // Links and entries the file system gives no type for need a stat to tell.
 bool NeedsStat(uint8_t type) { return type == DT_LNK || type == DT_UNKNOWN; }
 
+// True when `host` (links followed) is a directory, whose stamp the step
+// then holds.
+bool StampIfDirectory(const char* host, LookupStep* step) {
+  struct stat st;
+  if (stat(host, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  step->found_stamped = true;
+  step->found_stamp = DirectoryStamp::Of(st);
+  return true;
+}
+
+enum class Exact { kFound, kNotThere, kScan };
+
+// The name exactly as written, looked up before any scan: on the way by a
+// stat of the whole path, for the last name in the directory opened for the
+// scan, which is the same test and cheaper. For kScan *fd is that directory;
+// *exact_missing tells whether the exact name is known to be absent.
+Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, int* fd,
+                  bool* exact_missing) {
+  struct stat st;
+  if (!last) {
+    if (stat(host, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        step->found_stamped = true;
+        step->found_stamp = DirectoryStamp::Of(st);
+        return Exact::kFound;
+      }
+    } else {
+      *exact_missing = errno == ENOENT;
+    }
+  }
+  {
+    DirectoryPath dir(host, dir_length);
+    *fd = open(dir.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (last) {
+    if (*fd < 0) return lstat(host, &st) == 0 ? Exact::kFound : Exact::kNotThere;
+    if (fstatat(*fd, host + dir_length + 1, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      close(*fd);
+      return Exact::kFound;
+    }
+    *exact_missing = errno == ENOENT;
+  }
+  return *fd < 0 ? Exact::kNotThere : Exact::kScan;
+}
+
 }  // namespace
+
+// The best entry a scan has met for the name looked up.
+struct DirectoryCache::Match {
+  char best[NAME_MAX + 1];
+  bool found = false;
+  bool variant_listed = false;
+
+  // Takes the entry `entry_name` (n bytes, the name's length) of the open
+  // directory `fd` when it equals the name without regard to case and, on
+  // the way, is a directory.
+  void Consider(int fd, const char* entry_name, uint8_t type, const char* name, size_t n,
+                bool last, LookupStep* step) {
+    if (!SameIgnoringCase(std::string_view(entry_name, n), std::string_view(name, n))) return;
+    if (memcmp(entry_name, name, n) != 0) variant_listed = true;
+    // Several such entries (NAME and Name) give the byte-wise smallest,
+    // so that every node of a board picks the same one whatever order the
+    // file system lists them in.
+    if (found && memcmp(entry_name, best, n) >= 0) return;
+    bool stamped = false;
+    if (!last) {
+      bool is_dir = IsDirectoryEntryType(type);
+      if (NeedsStat(type)) {
+        struct stat target;
+        is_dir = fstatat(fd, entry_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        if (is_dir) {
+          stamped = true;
+          step->found_stamp = DirectoryStamp::Of(target);
+        }
+      }
+      if (!is_dir) return;
+    }
+    step->found_stamped = stamped;
+    memcpy(best, entry_name, n);
+    found = true;
+  }
+};
 
 DirectoryStamp DirectoryStamp::Of(const struct stat& st) {
   DirectoryStamp stamp;
@@ -123,6 +196,7 @@ struct DirectoryCache::Record {
 
   char* bytes() { return reinterpret_cast<char*>(this); }
   uint32_t* slots() { return reinterpret_cast<uint32_t*>(bytes() + size - 4 * size_t{slot_count}); }
+  void Spellings(const char* name, size_t n, const char** exact, bool* variants);
 };
 
 // A directory being read into the arena, above the kept ones; it becomes a
@@ -157,7 +231,6 @@ DirectoryCache* DirectoryCache::None() {
 }
 
 void DirectoryCache::Clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
   top_ = 0;
   index_used_ = 0;
   if (index_slots_ > 0) memset(index_, 0, index_slots_ * sizeof index_[0]);
@@ -306,116 +379,115 @@ bool DirectoryCache::Seal(Listing* listing) {
 
 bool DirectoryCache::Find(char* host, size_t dir_length, size_t n, bool last, LookupStep* step) {
   step->found_stamped = false;
-  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-  return FindLocked(host, dir_length, n, last, step, lock.owns_lock());
-}
-
-bool DirectoryCache::FindLocked(char* host, size_t dir_length, size_t n, bool last,
-                                LookupStep* step, bool locked) {
-  const bool use = locked && arena_bytes_ > 0;
-  if (use) {
+  if (arena_bytes_ > 0) {
     ++clock_;
-    Record* record = FindRecord(step->dir_hash);
-    if (record != nullptr && !record->dead) {
-      bool stamped = step->dir_stamped;
-      DirectoryStamp now = step->dir_stamp;
-      if (!stamped) {
-        DirectoryPath dir(host, dir_length);
-        struct stat st;
-        stamped = stat(dir.get(), &st) == 0;
-        if (stamped) {
-          now = DirectoryStamp::Of(st);
-          // Should the directory be read again below, this is its stamp.
-          step->dir_stamped = true;
-          step->dir_stamp = now;
-        }
-      }
-      if (stamped && now == record->stamp) {
-        record->last_used = clock_;
-        ++counters_.answered;
-        return Answer(record, host, dir_length, n, last, step);
-      }
-      record->dead = 1;
+    if (Record* record = CurrentRecord(host, dir_length, step)) {
+      record->last_used = clock_;
+      ++counters_.answered;
+      return Answer(record, host, dir_length, n, last, step);
     }
   }
-  return Read(host, dir_length, n, last, step, use, locked);
+  return Read(host, dir_length, n, last, step);
+}
+
+// The kept directory while a stat of it still gives the stamp it was read
+// under; a stale one is marked dead.
+DirectoryCache::Record* DirectoryCache::CurrentRecord(char* host, size_t dir_length,
+                                                      LookupStep* step) {
+  Record* record = FindRecord(step->dir_hash);
+  if (record == nullptr || record->dead) return nullptr;
+  if (!step->dir_stamped) {
+    DirectoryPath dir(host, dir_length);
+    struct stat st;
+    if (stat(dir.get(), &st) == 0) {
+      // Should the directory be read again, this is its stamp.
+      step->dir_stamped = true;
+      step->dir_stamp = DirectoryStamp::Of(st);
+    }
+  }
+  if (step->dir_stamped && step->dir_stamp == record->stamp) return record;
+  record->dead = 1;
+  return nullptr;
+}
+
+// The listed spellings of a name: the exact one, and whether any other
+// spelling of it is listed.
+void DirectoryCache::Record::Spellings(const char* name, size_t n, const char** exact,
+                                       bool* variants) {
+  *exact = nullptr;
+  *variants = false;
+  if (slot_count == 0) return;
+  const size_t mask = slot_count - 1;
+  for (size_t i = NameHash(name, n) & mask; slots()[i] != 0; i = (i + 1) & mask) {
+    const char* entry = bytes() + slots()[i];
+    if (static_cast<uint8_t>(entry[1]) != n ||
+        !SameIgnoringCase(std::string_view(entry + 2, n), std::string_view(name, n)))
+      continue;
+    if (memcmp(entry + 2, name, n) == 0) {
+      *exact = entry;
+    } else {
+      *variants = true;
+    }
+  }
 }
 
 // Answers from a kept directory, as reading it would: the exact name first,
 // then the smallest other-case spelling that qualifies.
 bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_t n, bool last,
                             LookupStep* step) {
-  char* name = host + dir_length + 1;
-  const uint32_t* slots = record->slots();
-  const size_t mask = record->slot_count - 1;
-  const char* exact = nullptr;
-  bool variants = false;
-  if (record->slot_count > 0) {
-    for (size_t i = NameHash(name, n) & mask; slots[i] != 0; i = (i + 1) & mask) {
-      const char* entry = record->bytes() + slots[i];
-      if (static_cast<uint8_t>(entry[1]) != n || !SameIgnoringCase(entry + 2, name, n)) continue;
-      if (memcmp(entry + 2, name, n) == 0) {
-        exact = entry;
-      } else {
-        variants = true;
-      }
-    }
-  }
-  struct stat st;
+  const char* exact;
+  bool variants;
+  record->Spellings(host + dir_length + 1, n, &exact, &variants);
   if (exact != nullptr) {
     if (last) return true;
     const uint8_t type = static_cast<uint8_t>(exact[0]);
     if (IsDirectoryEntryType(type)) return true;
-    if (NeedsStat(type) && stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
-      step->found_stamped = true;
-      step->found_stamp = DirectoryStamp::Of(st);
-      return true;
-    }
+    if (NeedsStat(type) && StampIfDirectory(host, step)) return true;
   } else if (!variants) {
     // Nothing listed by that name. A last name is then kept as written
     // whatever a lookup would say; on the way, a file system that folds
     // more than a to z could still find the directory.
     if (last || record->folding == kKeepsCase) return false;
-    if (stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
-      step->found_stamped = true;
-      step->found_stamp = DirectoryStamp::Of(st);
-      return true;
-    }
-    return false;
+    return StampIfDirectory(host, step);
   } else if (record->folding != kKeepsCase) {
     // A file system that folds case itself finds the name as written
     // though only another spelling is listed; there that name wins, as it
     // does when the directory is read.
+    struct stat st;
     if (lstat(host, &st) == 0) {
       record->folding = kFoldsCase;
-      if (last) return true;
-      if (stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
-        step->found_stamped = true;
-        step->found_stamp = DirectoryStamp::Of(st);
-        return true;
-      }
+      if (last || StampIfDirectory(host, step)) return true;
     } else if (errno == ENOENT) {
       record->folding = kKeepsCase;
     }
   }
   if (!variants) return false;
+  return AnswerOtherSpelling(record, host, dir_length, n, last, step, exact);
+}
 
+// The byte-wise smallest listed spelling other than `exact` that qualifies,
+// written over the name; the name is left as written when none does.
+bool DirectoryCache::AnswerOtherSpelling(Record* record, char* host, size_t dir_length, size_t n,
+                                         bool last, LookupStep* step, const char* exact) {
+  char* name = host + dir_length + 1;
   char written[NAME_MAX + 1];
   memcpy(written, name, n);
+  const uint32_t* slots = record->slots();
+  const size_t mask = record->slot_count - 1;
   const char* best = nullptr;
   for (size_t i = NameHash(written, n) & mask; slots[i] != 0; i = (i + 1) & mask) {
     const char* entry = record->bytes() + slots[i];
     const char* entry_name = entry + 2;
-    if (static_cast<uint8_t>(entry[1]) != n || !SameIgnoringCase(entry_name, written, n)) continue;
+    if (static_cast<uint8_t>(entry[1]) != n ||
+        !SameIgnoringCase(std::string_view(entry_name, n), std::string_view(written, n)))
+      continue;
     if (entry == exact) continue;
     if (best != nullptr && memcmp(entry_name, best + 2, n) >= 0) continue;
     if (!last) {
       const uint8_t type = static_cast<uint8_t>(entry[0]);
       if (NeedsStat(type)) {
         memcpy(name, entry_name, n);
-        if (stat(host, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        step->found_stamped = true;
-        step->found_stamp = DirectoryStamp::Of(st);
+        if (!StampIfDirectory(host, step)) continue;
       } else if (IsDirectoryEntryType(type)) {
         step->found_stamped = false;
       } else {
@@ -430,109 +502,35 @@ bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_
 
 // Reads the directory: the exact name first, and only when it is missing the
 // directory's entries, which are kept where they may be.
-bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step,
-                          bool use, bool locked) {
-  char* name = host + dir_length + 1;
-  struct stat st;
+bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step) {
+  int fd = -1;
   bool exact_missing = false;
-  if (!last) {
-    if (stat(host, &st) == 0) {
-      if (S_ISDIR(st.st_mode)) {
-        step->found_stamped = true;
-        step->found_stamp = DirectoryStamp::Of(st);
-        return true;
-      }
-    } else {
-      exact_missing = errno == ENOENT;
-    }
+  switch (LookUpExact(host, dir_length, last, step, &fd, &exact_missing)) {
+    case Exact::kFound: return true;
+    case Exact::kNotThere: return false;
+    case Exact::kScan: break;
   }
-  int fd;
-  {
-    DirectoryPath dir(host, dir_length);
-    fd = open(dir.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
-  if (last) {
-    // The exact name is looked up in the directory just opened, which is
-    // the same test as on the whole path and cheaper.
-    if (fd < 0) return lstat(host, &st) == 0;
-    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      close(fd);
-      return true;
-    }
-    exact_missing = errno == ENOENT;
-  }
-  if (fd < 0) return false;
 
-  if (locked) ++counters_.reads;
-  const int64_t now = CoarseNow();
+  ++counters_.reads;
   Listing listing;
   // A stat made on the way serves as the directory's stamp: should another
   // directory have taken its place since, the names read are kept under a
   // stamp that no later stat gives (a directory moved back gets a new
   // change time), so they are never used again.
   DirectoryStamp stamp = step->dir_stamp;
-  if (use && (step->dir_stamped || fstat(fd, &st) == 0)) {
+  struct stat st;
+  if (arena_bytes_ > 0 && (step->dir_stamped || fstat(fd, &st) == 0)) {
     if (!step->dir_stamped) stamp = DirectoryStamp::Of(st);
-    listing.keep = Settled(stamp, now);
+    listing.keep = Settled(stamp, CoarseNow());
   }
   if (listing.keep) {
     listing.start = listing.end = top_;
     if (Reserve(&listing, sizeof(Record))) listing.end += sizeof(Record);
   }
 
-  char best[NAME_MAX + 1];
-  bool found = false;
-  bool variant_listed = false;
-  bool complete = false;
-  // glibc's opendir allocates, so the directory is read raw into a buffer
-  // on the stack.
-  alignas(struct dirent64) char buffer[16384];
-  for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got <= 0) {
-      complete = got == 0;
-      break;
-    }
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      const char* entry_name = entry->d_name;
-      const size_t length = strlen(entry_name);
-      // "." and ".." never match: a path's dots are applied to its text.
-      if (entry_name[0] == '.' && (length == 1 || (length == 2 && entry_name[1] == '.'))) continue;
-      if (length > 255) listing.keep = false;  // not on Linux, where NAME_MAX is 255
-      if (listing.keep && Reserve(&listing, 2 + length)) {
-        char* out = arena_ + listing.end;
-        out[0] = static_cast<char>(entry->d_type);
-        out[1] = static_cast<char>(length);
-        memcpy(out + 2, entry_name, length);
-        listing.end += 2 + length;
-        ++listing.count;
-      }
-      if (length != n || !SameIgnoringCase(entry_name, name, n)) continue;
-      if (memcmp(entry_name, name, n) != 0) variant_listed = true;
-      // Several such entries (NAME and Name) give the byte-wise smallest,
-      // so that every node of a board picks the same one whatever order the
-      // file system lists them in.
-      if (found && memcmp(entry_name, best, n) >= 0) continue;
-      bool stamped = false;
-      if (!last) {
-        bool is_dir = IsDirectoryEntryType(entry->d_type);
-        if (NeedsStat(entry->d_type)) {
-          struct stat target;
-          is_dir = fstatat(fd, entry_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-          if (is_dir) {
-            stamped = true;
-            step->found_stamp = DirectoryStamp::Of(target);
-          }
-        }
-        if (!is_dir) continue;
-      }
-      step->found_stamped = stamped;
-      memcpy(best, entry_name, n);
-      found = true;
-    }
-  }
+  char* name = host + dir_length + 1;
+  Match match;
+  const bool complete = Scan(fd, name, n, last, step, &listing, &match);
   close(fd);
 
   if (listing.keep && complete) {
@@ -541,11 +539,42 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
     record->stamp = stamp;
     record->last_used = clock_;
     record->dead = 0;
-    record->folding = exact_missing && variant_listed ? kKeepsCase : kFoldingUnknown;
+    record->folding = exact_missing && match.variant_listed ? kKeepsCase : kFoldingUnknown;
     Seal(&listing);
   }
-  if (found) memcpy(name, best, n);
-  return found;
+  if (match.found) memcpy(name, match.best, n);
+  return match.found;
+}
+
+// Reads every entry of the open directory `fd` into the listing (as far as
+// it is kept) and into `match`. False when the read failed on the way.
+bool DirectoryCache::Scan(int fd, const char* name, size_t n, bool last, LookupStep* step,
+                          Listing* listing, Match* match) {
+  // glibc's opendir allocates, so the directory is read raw into a buffer
+  // on the stack.
+  alignas(struct dirent64) char buffer[16384];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got <= 0) return got == 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* entry_name = entry->d_name;
+      const size_t length = strlen(entry_name);
+      // "." and ".." never match: a path's dots are applied to its text.
+      if (entry_name[0] == '.' && (length == 1 || (length == 2 && entry_name[1] == '.'))) continue;
+      if (length > 255) listing->keep = false;  // not on Linux, where NAME_MAX is 255
+      if (listing->keep && Reserve(listing, 2 + length)) {
+        char* out = arena_ + listing->end;
+        out[0] = static_cast<char>(entry->d_type);
+        out[1] = static_cast<char>(length);
+        memcpy(out + 2, entry_name, length);
+        listing->end += 2 + length;
+        ++listing->count;
+      }
+      if (length == n) match->Consider(fd, entry_name, entry->d_type, name, n, last, step);
+    }
+  }
 }
 
 }  // namespace dos

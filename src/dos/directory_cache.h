@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 namespace dos {
 
@@ -97,12 +96,15 @@ class DirectoryCache {
  private:
   struct Record;
   struct Listing;
+  struct Match;
 
-  bool FindLocked(char* host, size_t dir_length, size_t n, bool last, LookupStep* step,
-                  bool locked);
+  Record* CurrentRecord(char* host, size_t dir_length, LookupStep* step);
   bool Answer(Record* record, char* host, size_t dir_length, size_t n, bool last, LookupStep* step);
-  bool Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step, bool use,
-            bool locked);
+  bool AnswerOtherSpelling(Record* record, char* host, size_t dir_length, size_t n, bool last,
+                           LookupStep* step, const char* exact);
+  bool Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step);
+  bool Scan(int fd, const char* name, size_t n, bool last, LookupStep* step, Listing* listing,
+            Match* match);
   Record* FindRecord(uint64_t dir_hash);
   Record* RecordAt(size_t offset) const;
   bool Reserve(Listing* listing, size_t bytes);
@@ -118,9 +120,6 @@ class DirectoryCache {
   size_t index_used_ = 0;  // slots of the index in use
   uint32_t clock_ = 0;     // counts lookups, for "used longest ago"
   Counters counters_;
-  // The programs are single-threaded; a second thread that finds the cache
-  // busy reads the directory itself rather than wait.
-  std::mutex mutex_;
 };
 
 }  // namespace dos

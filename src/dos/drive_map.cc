@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/ascii_case.h"
 #include "dos/directory_cache.h"
 #include "dos/dos_error.h"
 
@@ -17,9 +18,6 @@ namespace {
 constexpr char kVariablePrefix[] = "QUARLO_DRIVE_";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// DOS upper-cases only the letters a to z; other bytes are names as they are.
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsDirectory(const char* host) {
   struct stat st;
@@ -47,7 +45,7 @@ bool DriveMap::LoadFromEnvironment(const std::string& default_c, std::string* er
     const char* equals = strchr(text, '=');
     if (equals == nullptr) continue;
     const std::string name(text, equals);
-    const char letter = Upper(text[prefix_length]);
+    const char letter = UpcaseLetter(text[prefix_length]);
     if (equals != text + prefix_length + 1 || letter < 'A' || letter > 'Z') {
       *error = name + " names no drive: use one letter, as in QUARLO_DRIVE_C";
       return false;
@@ -84,8 +82,8 @@ bool DriveMap::EnterHostDirectory(const std::string& host_dir) {
     if (!drives_[d].mapped) continue;
     const std::string& root = drives_[d].root;
     const size_t n = root.size();
-    const bool holds = root == "/" || (strncmp(real, root.c_str(), n) == 0 &&
-                                       (real[n] == '\0' || real[n] == '/'));
+    const bool holds =
+        root == "/" || (strncmp(real, root.c_str(), n) == 0 && (real[n] == '\0' || real[n] == '/'));
     if (holds && (best < 0 || n > best_length)) {
       best = d;
       best_length = n;
@@ -97,7 +95,7 @@ bool DriveMap::EnterHostDirectory(const std::string& host_dir) {
   Drive& drive = drives_[best];
   const size_t n = strlen(rest);
   if (!CopyText(drive.host_current, kDosDirMax, rest, n)) return false;
-  for (size_t i = 0; i <= n; ++i) drive.current[i] = rest[i] == '/' ? '\\' : Upper(rest[i]);
+  for (size_t i = 0; i <= n; ++i) drive.current[i] = rest[i] == '/' ? '\\' : UpcaseLetter(rest[i]);
   current_drive_ = best;
   return true;
 }
@@ -124,7 +122,7 @@ int DriveMap::Normalize(const char* dos_path, int* drive, char* below_root) cons
   const char* p = dos_path;
   int d = current_drive_;
   if (p[0] != '\0' && p[1] == ':') {
-    const char letter = Upper(p[0]);
+    const char letter = UpcaseLetter(p[0]);
     if (letter < 'A' || letter > 'Z') return kInvalidDrive;
     d = letter - 'A';
     p += 2;
@@ -219,7 +217,7 @@ int DriveMap::ChangeDir(const char* dos_path) {
   const size_t n = strlen(rest);
   Drive& target = drives_[drive];
   if (!CopyText(target.host_current, kDosDirMax, rest, n)) return kPathNotFound;
-  for (size_t i = 0; i <= n; ++i) target.current[i] = rest[i] == '/' ? '\\' : Upper(rest[i]);
+  for (size_t i = 0; i <= n; ++i) target.current[i] = rest[i] == '/' ? '\\' : UpcaseLetter(rest[i]);
   return 0;
 }
 

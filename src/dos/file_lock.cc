@@ -6,10 +6,12 @@
 // the close of any descriptor of the file, and the door opens and closes the
 // locked file itself (KILLARCS.BAT) while it holds the lock.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/posix_platform.h"
 
@@ -21,15 +23,17 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   if (error != 0) return error;
   int fd;
   do {
-    fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno, Request::kOpen);
-  if (fd < 5) {
-    // Handles 0 to 4 are the standard ones.
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 5);
+  // Only a regular file is locked; anything else (a FIFO) is refused.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    if (moved < 0) return DosErrorFromErrno(errno, Request::kOpen);
-    fd = moved;
+    return kAccessDenied;
+  }
+  if (int moved_error = MoveAtLeast(&fd, kFirstFileHandle); moved_error != 0) {
+    return DosErrorFromErrno(moved_error, Request::kOpen);
   }
   struct flock whole_file = {};
   whole_file.l_type = F_WRLCK;

@@ -48,12 +48,21 @@ bool Pager::WrapsBefore(unsigned char c) const {
 }
 
 void Pager::Advance(unsigned char c) {
+  const bool line_end = c == '\n' || c == '\r';
   switch (escape_) {
     case Escape::kStart:
+      // "ESC [" opens a sequence; ESC and one more byte are a sequence of
+      // their own. A line end is never part of one.
       escape_ = c == '[' ? Escape::kSequence : Escape::kNone;
-      return;
+      sequence_bytes_ = 0;
+      if (!line_end) return;
+      break;
     case Escape::kSequence:
-      if (c >= 0x40 && c <= 0x7e) escape_ = Escape::kNone;
+      if (line_end) {
+        escape_ = Escape::kNone;
+        break;
+      }
+      if ((c >= 0x40 && c <= 0x7e) || ++sequence_bytes_ >= kMaxSequenceBytes) escape_ = Escape::kNone;
       return;
     case Escape::kNone:
       break;

@@ -6,7 +6,8 @@
 // read from the caller's own input (never the text being paged). Rows are
 // counted as an 80-column terminal shows them: a longer line takes more
 // than one, a tab moves to the next multiple of 8, ANSI colour and cursor
-// sequences take no room. Once the caller's input has ended there is no one
+// sequences take no room (a sequence ends at a line end or after
+// kMaxSequenceBytes, whether or not its final byte came). Once the caller's input has ended there is no one
 // to wait for, and the rest goes out without pauses.
 #pragma once
 
@@ -34,6 +35,10 @@ class Pager {
 
  private:
   enum class Escape { kNone, kStart, kSequence };
+  // The longest control sequence counted as one (colours with 24-bit
+  // values take some 20 bytes): text that opens a sequence and never ends
+  // it must not hide the rest of the display from the row count.
+  static constexpr int kMaxSequenceBytes = 24;
 
   // Asks for the caller's Enter, then clears the prompt's row.
   void Pause();
@@ -48,6 +53,7 @@ class Pager {
   int rows_ = 0;
   int column_ = 0;
   Escape escape_ = Escape::kNone;
+  int sequence_bytes_ = 0;  // after "ESC ["
 };
 
 }  // namespace dos

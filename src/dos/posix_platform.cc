@@ -12,7 +12,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "dos/descriptors.h"
 #include "dos/dos_error.h"
+#include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/terminal_mode.h"
 
@@ -46,29 +48,25 @@ bool WaitUntilWritable(Handle handle, bool break_ends_wait) {
 
 // DOS hands a program at most 127 characters of command tail.
 constexpr size_t kCommandTailMax = 127;
-// Handles 0 to 4 are DOS's standard handles: never closed, never given out.
-constexpr int kFirstFileHandle = 5;
-
-// Opens `host` and moves the descriptor above the standard handles: with
-// one of 0 to 4 closed at start-up, a file would otherwise take its place
-// and be read as the console or never closed.
+// Opens `host` above the standard handles (descriptors.h).
+//
+// Only regular files are served. A FIFO, socket or device put in a file
+// area (or as FILES.BBS, DORINFO1.DEF) is refused like a directory; it is
+// opened without blocking first, as opening a FIFO waits for a writer.
 int OpenHost(const char* host, int flags, Request request, Handle* handle) {
   int fd;
   do {
-    fd = open(host, flags | O_CLOEXEC, 0666);
+    fd = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DosErrorFromErrno(errno, request);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
   }
-  if (fd < kFirstFileHandle) {
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstFileHandle);
-    const int saved_errno = errno;
-    close(fd);
-    if (moved < 0) return DosErrorFromErrno(saved_errno, request);
-    fd = moved;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (int error = MoveAtLeast(&fd, kFirstFileHandle); error != 0) {
+    return DosErrorFromErrno(error, request);
   }
   *handle = fd;
   return 0;
@@ -79,46 +77,12 @@ bool SameFile(const struct stat& a, const char* host) {
   return stat(host, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The mapped drives as the variables that set them. (With no variable set,
-// drive C is the start directory, which then cannot lie outside it.)
-std::string DriveList(const DriveMap& drives) {
-  std::string list;
-  for (int d = 0; d < kDriveCount; ++d) {
-    if (!drives.IsMapped(d)) continue;
-    if (!list.empty()) list += ", ";
-    list += "QUARLO_DRIVE_";
-    list += static_cast<char>('A' + d);
-    list += '=';
-    list += drives.Root(d);
-  }
-  return list;
-}
-
 }  // namespace
 
 bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) {
-    *error = std::string("cannot tell the current directory: ") + strerror(errno);
-    return false;
-  }
-  std::string map_error;
-  if (!drives_.LoadFromEnvironment(cwd, &map_error)) {
-    *error = "drive map: " + map_error;
-    return false;
-  }
-  if (!drives_.EnterHostDirectory(cwd)) {
-    *error = std::string("started in ") + cwd + ", which lies outside every mapped drive (" +
-             DriveList(drives_) +
-             "); start the door in a directory of one of them, or map a drive to it";
-    return false;
-  }
+  if (!StartDriveMap(&drives_, error)) return false;
   FollowCurrentDir();
-  tail_.clear();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail_ += ' ';
-    tail_ += argv[i];
-  }
+  tail_ = JoinArguments(argc, argv);
   if (tail_.size() > kCommandTailMax) tail_.resize(kCommandTailMax);
   MakeProgramEnvironment();
   return true;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "dos/ascii_case.h"
+
 namespace dos {
 
 namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Splits at the last dot; without one, all is base.
 void SplitFields(std::string_view s, std::string_view* base, std::string_view* ext) {
@@ -42,7 +42,7 @@ bool MatchWildcardField(std::string_view pattern, std::string_view name) {
         // One character, or none once the name's field is used up.
         next[j] = (j > 0 && row[j - 1]) || (j == name.size() && row[j]);
       } else {
-        next[j] = j > 0 && row[j - 1] && Upper(p) == Upper(name[j - 1]);
+        next[j] = j > 0 && row[j - 1] && UpcaseLetter(p) == UpcaseLetter(name[j - 1]);
       }
     }
     row.swap(next);

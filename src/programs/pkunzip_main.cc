@@ -1,4 +1,4 @@
 // PKUNZIP: types, tests and extracts the members of a ZIP.
-#include "zip/pkunzip_program.h"
+#include "zip/programs/pkunzip_program.h"
 
 int main(int argc, char** argv) { return zip::PkunzipMain(argc, argv); }

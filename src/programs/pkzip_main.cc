@@ -1,4 +1,4 @@
 // PKZIP: lists a ZIP for the door (PKZIP -V base).
-#include "zip/pkzip_program.h"
+#include "zip/programs/pkzip_program.h"
 
 int main(int argc, char** argv) { return zip::PkzipMain(argc, argv); }

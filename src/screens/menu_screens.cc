@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "door/check_sites.h"
 #include "screens/support_contacts.h"
-#include "services/check_sites.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 

@@ -1,5 +1,6 @@
 #include "services/process.h"
 
+#include "dos/dos_error.h"
 #include "dos/platform.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
@@ -77,7 +78,7 @@ void ChangeDir(std::string_view path) {
     int drive = (static_cast<unsigned char>(path[0]) & ~0x20) - 'A';
     Os().SelectDrive(drive);
     if (Os().CurrentDrive() != drive) {
-      SetIoError(15);
+      SetIoError(dos::kInvalidDrive);
       return;
     }
     if (path.size() == 2) return;

@@ -18,14 +18,16 @@ struct ShortString {
     length = 0;
     chars[0] = 0;
   }
+  // The text may lie inside this string (a part of its own value): the
+  // bytes are moved, never copied over themselves.
   void Set(std::string_view text) {
-    Clear();
+    length = 0;
     Append(text);
   }
   void Append(std::string_view text) {
     size_t room = static_cast<size_t>(Capacity - length);
     size_t n = text.size() < room ? text.size() : room;
-    std::memcpy(chars + length, text.data(), n);
+    std::memmove(chars + length, text.data(), n);
     length += static_cast<int>(n);
     chars[length] = 0;
   }

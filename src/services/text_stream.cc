@@ -63,6 +63,10 @@ int Peek(TextStream& stream) {
 
 bool EndsText(int c) { return c == kPhysicalEnd || c == kCtrlZ; }
 
+bool EndsLine(const TextStream& stream, int c) {
+  return c == kCR || (c == kLF && stream.BareLfRule != BareLf::kIsText);
+}
+
 // A failed write to the caller's line once the caller's input has ended:
 // the caller hung up, and the door ends as Q ends it, writing nothing more.
 bool LineGone(const TextStream& stream, int error) {
@@ -164,6 +168,7 @@ void Bind(TextStream& stream, std::string_view name) {
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
   stream.AtPhysicalEnd = false;
+  stream.BareLfRule = BareLf::kEndsLine;
 }
 
 void OpenRead(TextStream& stream) { Open(stream, OpenKind::kRead); }
@@ -190,7 +195,7 @@ int ReadTextInto(TextStream& stream, char* out, int maximum) {
   int taken = 0;
   while (taken < maximum) {
     int c = Peek(stream);
-    if (EndsText(c) || c == kCR || c == kLF) break;
+    if (EndsText(c) || EndsLine(stream, c)) break;
     out[taken++] = static_cast<char>(c);
     ++stream.BufferPos;
   }
@@ -268,11 +273,12 @@ void SkipLine(TextStream& stream) {
     int c = Peek(stream);
     if (EndsText(c)) break;
     ++stream.BufferPos;
-    if (c == kLF) break;
-    if (c == kCR) {
-      if (Peek(stream) == kLF) ++stream.BufferPos;
-      break;
+    if (!EndsLine(stream, c)) continue;
+    if (stream.BareLfRule == BareLf::kAsTheFirstLine) {
+      stream.BareLfRule = c == kCR ? BareLf::kIsText : BareLf::kEndsLine;
     }
+    if (c == kCR && Peek(stream) == kLF) ++stream.BufferPos;
+    break;
   }
 }
 

@@ -10,8 +10,9 @@
 //
 // Line ends: a CR, with an LF after it belonging to it. Files written on a
 // Linux host end their lines in LF alone, so a bare LF ends a line too
-// (ReadText stops before it, SkipLine consumes it). A Ctrl-Z byte, like the
-// physical end, ends the text for everything but ReadChar.
+// (ReadText stops before it, SkipLine consumes it), unless the stream's
+// BareLf rule says otherwise. A Ctrl-Z byte, like the physical end, ends the
+// text for everything but ReadChar.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,16 @@ constexpr uint8_t kCtrlZ = 26;
 
 enum class StreamMode { kUnbound, kClosed, kInput, kOutput };
 
+// What a line feed without a CR before it is to a stream's reader.
+enum class BareLf {
+  kEndsLine,  // Linux text: a line end, like CR LF
+  kIsText,    // DOS text: an ordinary character
+  // The file's first line end decides for the whole file: a CR (with or
+  // without its LF) makes a bare LF text from then on, a bare LF makes it a
+  // line end. For files whose fields hold what callers typed.
+  kAsTheFirstLine,
+};
+
 struct TextStream {
   ShortString<kStreamNameMax> Name;
   StreamMode Mode = StreamMode::kUnbound;
@@ -37,6 +48,7 @@ struct TextStream {
   // The last refill brought no byte: the physical end of the file, or of
   // the caller's input.
   bool AtPhysicalEnd = false;
+  BareLf BareLfRule = BareLf::kEndsLine;  // Bind sets kEndsLine
 };
 
 extern TextStream StandardInput;

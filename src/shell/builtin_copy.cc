@@ -1,13 +1,8 @@
 // COPY copies one file to a file or into a directory, keeping its date as
 // DOS does. A copy that fails on the way is removed again, so that no
 // half-written file looks like a good one.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "dos/write_all.h"
+#include "dos/dos_error.h"
+#include "dos/host_files.h"
 #include "shell/builtins.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
@@ -23,17 +18,14 @@ int Fail(dos::CallerOutput& out, const char* message) {
   return 1;
 }
 
-bool CopyBytes(int from, int to, int* error) {
+// 0, or the host error of the read or write that failed.
+int CopyBytes(int from, int to) {
   char buffer[65536];
   for (;;) {
-    ssize_t n = read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = errno;
-      return false;
-    }
-    if (n == 0) return true;
-    if (!dos::WriteAll(to, buffer, static_cast<size_t>(n), error)) return false;
+    size_t n = 0;
+    if (int error = dos::Host().Read(from, buffer, sizeof buffer, &n); error != 0) return error;
+    if (n == 0) return 0;
+    if (int error = dos::Host().Write(to, buffer, n); error != 0) return error;
   }
 }
 
@@ -42,11 +34,12 @@ bool CopyBytes(int from, int to, int* error) {
 int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
   if (stage.words.size() < 2) return Fail(out, kRequiredParameterMissing);
   if (stage.words.size() > 3) return Fail(out, kTooManyParameters);
+  dos::HostFiles& host = dos::Host();
   int from = -1;
   std::string source;
-  struct stat source_stat;
-  if (const char* problem = OpenFileToRead(context, stage.words[1], &from, &source, &source_stat)) {
-    return Fail(out, problem);
+  dos::HostFileInfo source_info;
+  if (int error = OpenFileToRead(context, stage.words[1], &from, &source, &source_info)) {
+    return Fail(out, MessageFor(error));
   }
 
   // No target copies into the current directory; a directory takes the
@@ -54,40 +47,32 @@ int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
   std::string target;
   int error = ResolveDosPath(context, stage.words.size() == 3 ? stage.words[2] : ".", &target);
   if (error != 0) {
-    close(from);
-    return Fail(out, error == 15 ? kInvalidDrive : kPathNotFound);
+    host.Close(from);
+    return Fail(out, error == dos::kInvalidDrive ? kInvalidDrive : kPathNotFound);
   }
-  struct stat target_stat;
-  if (stat(target.c_str(), &target_stat) == 0 && S_ISDIR(target_stat.st_mode)) {
+  dos::HostFileInfo target_info;
+  if (host.Stat(target, &target_info) == 0 && target_info.directory()) {
     target += '/';
     target += HostBaseName(source);
   }
-  if (stat(target.c_str(), &target_stat) == 0 && target_stat.st_dev == source_stat.st_dev &&
-      target_stat.st_ino == source_stat.st_ino) {
-    close(from);
+  if (host.Stat(target, &target_info) == 0 && target_info.SameFileAs(source_info)) {
+    host.Close(from);
     return Fail(out, kCopiedOntoItself);
   }
-  int to = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                source_stat.st_mode & 0777);
-  if (to < 0) {
-    close(from);
+  int to = -1;
+  if (host.OpenToWrite(target, dos::WriteMode::kTruncate, source_info.permissions, &to) != 0) {
+    host.Close(from);
     return Fail(out, kFileCreationError);
   }
-  int copy_error = 0;
-  bool copied = CopyBytes(from, to, &copy_error);
-  close(from);
-  if (copied) {
-    struct timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
-    futimens(to, times);
+  int copy_error = CopyBytes(from, to);
+  host.Close(from);
+  if (copy_error == 0) host.SetTimes(to, source_info.accessed, source_info.modified);
+  if (int close_error = host.Close(to); close_error != 0 && copy_error == 0) {
+    copy_error = close_error;
   }
-  if (close(to) != 0 && copied) {
-    copied = false;
-    copy_error = errno;
-  }
-  if (!copied) {
-    unlink(target.c_str());
-    return Fail(out, copy_error == ENOSPC || copy_error == EDQUOT ? kInsufficientDiskSpace
-                                                                  : kFileCreationError);
+  if (copy_error != 0) {
+    host.Remove(target);
+    return Fail(out, dos::IsDiskFullError(copy_error) ? kInsufficientDiskSpace : kFileCreationError);
   }
   out.Line(kOneFileCopied);
   return out.Flush() ? 0 : 1;

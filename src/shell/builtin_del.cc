@@ -4,17 +4,13 @@
 // relative to that directory's open descriptor. For "*.*" it first asks the
 // question DOS asks, and reads the answer from standard input, so that
 // "ECHO Y|DEL *.*" answers it.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dos/console_input.h"
+#include "dos/dos_error.h"
+#include "dos/host_files.h"
 #include "dos/wildcard.h"
 #include "shell/builtins.h"
 #include "shell/dos_paths.h"
@@ -51,12 +47,12 @@ bool ConfirmAll(dos::CallerOutput& out) {
 int DeleteOne(std::string_view dos_path, const ShellContext& context, dos::CallerOutput& out) {
   std::string host;
   int error = ResolveDosPath(context, dos_path, &host);
-  if (error == 15) return FailWith(out, kInvalidDrive);
+  if (error == dos::kInvalidDrive) return FailWith(out, kInvalidDrive);
   if (error != 0) return FailWith(out, kPathNotFound);
-  struct stat st;
-  if (lstat(host.c_str(), &st) != 0) return FailWith(out, kFileNotFound);
-  if (!S_ISREG(st.st_mode)) return FailWith(out, kAccessDenied);
-  if (unlink(host.c_str()) != 0) return FailWith(out, kAccessDenied);
+  dos::HostFileInfo info;
+  if (dos::Host().StatLink(host, &info) != 0) return FailWith(out, kFileNotFound);
+  if (!info.regular()) return FailWith(out, kAccessDenied);
+  if (dos::Host().Remove(host) != 0) return FailWith(out, kAccessDenied);
   return out.Flush() ? 0 : 1;
 }
 
@@ -73,41 +69,33 @@ int RunDel(const Stage& stage, const ShellContext& context, dos::CallerOutput& o
 
   std::string host_dir;
   int error = ResolveDosPath(context, directory.empty() ? "." : directory, &host_dir);
-  if (error == 15) return FailWith(out, kInvalidDrive);
+  if (error == dos::kInvalidDrive) return FailWith(out, kInvalidDrive);
   if (error != 0) return FailWith(out, kPathNotFound);
-  int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return FailWith(out, kPathNotFound);
+  dos::HostFiles& host = dos::Host();
+  int dir = -1;
+  if (host.OpenDirectory(host_dir, &dir) != 0) return FailWith(out, kPathNotFound);
   if (dos::MatchesEveryName(pattern) && !ConfirmAll(out)) {
-    close(dir_fd);
+    host.Close(dir);
     return out.Flush() ? 0 : 1;
   }
 
   // The names are gathered first and removed after, so that the listing
   // never runs over a directory that changes under it.
   std::vector<std::string> names;
-  DIR* listing = fdopendir(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
-  if (listing != nullptr) {
-    while (const dirent* entry = readdir(listing)) {
-      std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      if (dos::MatchWildcard(pattern, name)) names.emplace_back(name);
-    }
-    closedir(listing);
-  }
+  host.ListDirectory(dir, &names);
   int deleted = 0;
   bool denied = false;
   for (const std::string& name : names) {
-    struct stat st;
-    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-      continue;
-    }
-    if (unlinkat(dir_fd, name.c_str(), 0) == 0) {
+    if (!dos::MatchWildcard(pattern, name)) continue;
+    dos::HostFileInfo info;
+    if (host.StatLinkIn(dir, name, &info) != 0 || !info.regular()) continue;
+    if (host.RemoveIn(dir, name) == 0) {
       ++deleted;
     } else {
       denied = true;
     }
   }
-  close(dir_fd);
+  host.Close(dir);
   if (denied) return FailWith(out, kAccessDenied);
   if (deleted == 0) return FailWith(out, kFileNotFound);
   return out.Flush() ? 0 : 1;

@@ -1,11 +1,12 @@
 // ECHO writes its text as the line gave it, blanks inside kept.
+#include "dos/ascii_case.h"
 #include "shell/builtins.h"
 #include "shell/messages.h"
 
 namespace shell {
 
 int RunEcho(const Stage& stage, const ShellContext&, dos::CallerOutput& out) {
-  std::string word = UpperAscii(stage.text);
+  std::string word = dos::Upcase(stage.text);
   if (stage.text.empty()) {
     out.Line(kEchoIsOn);
   } else if (word != "ON" && word != "OFF") {

@@ -1,9 +1,6 @@
 // MORE pages its standard input to standard output; the caller's Enter
 // comes from the caller's own input, kept aside before the pipe was wired.
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "dos/host_files.h"
 #include "dos/pager.h"
 #include "shell/builtins.h"
 
@@ -16,13 +13,13 @@ int RunMore(const Stage&, const ShellContext& context, dos::CallerOutput& out) {
   char buffer[4096];
   bool read_failed = false;
   while (!out.failed()) {
-    ssize_t n = read(0, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      read_failed = n < 0;
+    size_t n = 0;
+    if (dos::Host().Read(0, buffer, sizeof buffer, &n) != 0) {
+      read_failed = true;
       break;
     }
-    pager.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    if (n == 0) break;
+    pager.Feed(std::string_view(buffer, n));
   }
   bool written = out.Flush();
   return written && !read_failed ? 0 : 1;

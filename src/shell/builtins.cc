@@ -1,5 +1,7 @@
 #include "shell/builtins.h"
 
+#include "dos/ascii_case.h"
+
 namespace shell {
 
 namespace {
@@ -18,7 +20,7 @@ int FailWith(dos::CallerOutput& out, const char* message) {
 }
 
 const Builtin* FindBuiltin(std::string_view command_word) {
-  std::string upper = UpperAscii(command_word);
+  std::string upper = dos::Upcase(command_word);
   for (const Builtin& builtin : kBuiltins) {
     if (upper == builtin.name) return &builtin;
   }

@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "dos/ascii_case.h"
+
 namespace shell {
 
 namespace {
@@ -98,16 +100,8 @@ ParseStatus ParseLine(std::string_view line, std::vector<Stage>* stages) {
 }
 
 bool IsNullDevice(std::string_view name) {
-  std::string upper = UpperAscii(name);
+  std::string upper = dos::Upcase(name);
   return upper == "NUL" || upper == "NUL:";
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 }  // namespace shell

@@ -51,7 +51,4 @@ ParseStatus ParseLine(std::string_view line, std::vector<Stage>* stages);
 // in any case.
 bool IsNullDevice(std::string_view name);
 
-// Upper-cases the letters a to z only, as DOS compares command names.
-std::string UpperAscii(std::string_view text);
-
 }  // namespace shell

@@ -1,12 +1,7 @@
 #include "shell/dos_paths.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "dos/dos_error.h"
 #include "dos/drive_map.h"
-#include "shell/messages.h"
 
 namespace shell {
 
@@ -19,19 +14,19 @@ int ResolveDosPath(const ShellContext& context, std::string_view dos_path, std::
   return 0;
 }
 
-const char* OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* fd,
-                           std::string* host, struct stat* st) {
+int OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* fd,
+                   std::string* host, dos::HostFileInfo* info) {
   int error = ResolveDosPath(context, dos_path, host);
-  if (error == 15) return kInvalidDrive;
-  if (error != 0) return kFileNotFound;
-  *fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (*fd < 0) return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied;
-  if (fstat(*fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    close(*fd);
+  if (error == dos::kInvalidDrive) return dos::kInvalidDrive;
+  if (error != 0) return dos::kFileNotFound;
+  int host_error = dos::Host().OpenToRead(*host, fd, info);
+  if (host_error != 0) return dos::IsNotFoundError(host_error) ? dos::kFileNotFound : dos::kAccessDenied;
+  if (!info->regular()) {
+    dos::Host().Close(*fd);
     *fd = -1;
-    return kAccessDenied;
+    return dos::kAccessDenied;
   }
-  return nullptr;
+  return 0;
 }
 
 void SplitDosPath(std::string_view dos_path, std::string_view* directory, std::string_view* name) {

@@ -2,17 +2,16 @@
 // drive map, never leaving a mapped drive.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 
+#include "dos/host_files.h"
 #include "shell/builtins.h"
 
 namespace shell {
 
-// The host path of `dos_path`; returns 0 or the DOS error (3 for a missing
-// directory on the way, 15 for an unmapped drive).
+// The host path of `dos_path`; returns 0 or the DOS error (kPathNotFound for
+// a missing directory on the way, kInvalidDrive for an unmapped drive).
 int ResolveDosPath(const ShellContext& context, std::string_view dos_path, std::string* host);
 
 // Splits "C:\FILES\*.EXE" into its directory ("C:\FILES") and its last name
@@ -21,11 +20,12 @@ int ResolveDosPath(const ShellContext& context, std::string_view dos_path, std::
 void SplitDosPath(std::string_view dos_path, std::string_view* directory, std::string_view* name);
 
 // Opens the file `dos_path` names for reading, as TYPE and COPY take their
-// source. Returns nullptr with *fd open and *host and *st filled in, or the
-// message to show. Only a plain file is read: a directory is no file, and a
+// source. Returns 0 with *fd open and *host and *info filled in, or the DOS
+// error to report (kInvalidDrive, kFileNotFound or kAccessDenied; see
+// MessageFor). Only a plain file is read: a directory is no file, and a
 // device or a pipe could block.
-const char* OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* fd,
-                           std::string* host, struct stat* st);
+int OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* fd,
+                   std::string* host, dos::HostFileInfo* info);
 
 // The last component of a host path.
 std::string_view HostBaseName(std::string_view host_path);

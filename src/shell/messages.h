@@ -2,6 +2,8 @@
 // written as one line (CR LF after it), on standard output.
 #pragma once
 
+#include "dos/dos_error.h"
+
 namespace shell {
 
 inline constexpr char kBadCommand[] = "Bad command or file name";
@@ -20,5 +22,16 @@ inline constexpr char kNoFileCopied[] = "        0 file(s) copied";
 inline constexpr char kAreYouSure[] = "Are you sure (Y/N)?";
 inline constexpr char kEchoIsOn[] = "ECHO is on";
 inline constexpr char kInsufficientMemory[] = "Insufficient memory";
+
+// The message for a DOS error number a path or file gave: "Invalid drive
+// specification", "Path not found", "File not found" or "Access denied".
+inline const char* MessageFor(int dos_error) {
+  switch (dos_error) {
+    case dos::kInvalidDrive: return kInvalidDrive;
+    case dos::kPathNotFound: return kPathNotFound;
+    case dos::kFileNotFound: return kFileNotFound;
+    default: return kAccessDenied;
+  }
+}
 
 }  // namespace shell

@@ -2,52 +2,47 @@
 // .bz2 stream ("BZh" header included).
 #include <bzlib.h>
 
-#include <memory>
-
+#include "zip/library_pump.h"
 #include "zip/methods.h"
 
 namespace zip {
 
 namespace {
 
-constexpr size_t kOutChunk = 64 * 1024;
-
-struct Decompressor {
-  bz_stream bz = {};
-  bool started = false;
-  ~Decompressor() {
-    if (started) BZ2_bzDecompressEnd(&bz);
+class Decompressor : public LibraryDecoder {
+ public:
+  bool Start() { return started_ = BZ2_bzDecompressInit(&bz_, 0, 0) == BZ_OK; }
+  ~Decompressor() override {
+    if (started_) BZ2_bzDecompressEnd(&bz_);
   }
+
+  StepResult Step(PumpBuffers* b) override {
+    bz_.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(b->next_in));
+    bz_.avail_in = static_cast<unsigned>(b->avail_in);
+    bz_.next_out = reinterpret_cast<char*>(b->next_out);
+    bz_.avail_out = static_cast<unsigned>(b->avail_out);
+    int rc = BZ2_bzDecompress(&bz_);
+    b->next_in = reinterpret_cast<const uint8_t*>(bz_.next_in);
+    b->avail_in = bz_.avail_in;
+    b->next_out = reinterpret_cast<uint8_t*>(bz_.next_out);
+    b->avail_out = bz_.avail_out;
+    if (rc == BZ_STREAM_END) return StepResult::kEnd;
+    if (rc == BZ_MEM_ERROR) return StepResult::kOutOfMemory;
+    if (rc != BZ_OK) return StepResult::kCorrupt;
+    return StepResult::kGoOn;
+  }
+
+ private:
+  bz_stream bz_ = {};
+  bool started_ = false;
 };
 
 }  // namespace
 
-Status Bunzip2(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status Bunzip2(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   Decompressor d;
-  if (BZ2_bzDecompressInit(&d.bz, 0, 0) != BZ_OK) return Status::kOutOfMemory;
-  d.started = true;
-  bz_stream& bz = d.bz;
-  auto buffer = std::make_unique<char[]>(kOutChunk);
-  for (;;) {
-    if (bz.avail_in == 0) {
-      const uint8_t* data = nullptr;
-      size_t n = in.Next(&data);
-      if (n == 0) return in.OutOfData();
-      bz.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(data));
-      bz.avail_in = static_cast<unsigned>(n);
-    }
-    bz.next_out = buffer.get();
-    bz.avail_out = kOutChunk;
-    int rc = BZ2_bzDecompress(&bz);
-    size_t produced = kOutChunk - bz.avail_out;
-    if (produced > 0 && !out.Write(reinterpret_cast<uint8_t*>(buffer.get()), produced)) {
-      return Status::kWriteError;
-    }
-    if (rc == BZ_STREAM_END) return Status::kOk;
-    if (rc == BZ_MEM_ERROR) return Status::kOutOfMemory;
-    if (rc != BZ_OK) return Status::kCorrupt;
-    if (out.overflowed()) return Status::kBadSize;
-  }
+  if (!d.Start()) return archive::Status::kOutOfMemory;
+  return PumpLibrary(in, out, d);
 }
 
 }  // namespace zip

@@ -6,10 +6,10 @@
 // it ends with the declared length.
 #include <memory>
 
-#include "zip/bit_reader.h"
-#include "zip/member_output.h"
+#include "archive/bit_reader.h"
+#include "archive/member_output.h"
+#include "archive/prefix_code.h"
 #include "zip/methods.h"
-#include "zip/prefix_code.h"
 #include "zip/zip_format.h"
 
 namespace zip {
@@ -19,7 +19,7 @@ namespace {
 // Reads one stored tree of `count` symbols: a byte giving the number of
 // bytes that follow, less one; each byte then gives a run of (high nibble
 // + 1) symbols of bit length (low nibble + 1).
-bool ReadTree(BitReader& bits, int count, PrefixCode* code) {
+bool ReadTree(archive::BitReader& bits, int count, archive::PrefixCode* code) {
   uint8_t lengths[256];
   int n_bytes = static_cast<int>(bits.Read(8)) + 1;
   int s = 0;
@@ -35,34 +35,34 @@ bool ReadTree(BitReader& bits, int count, PrefixCode* code) {
 }
 
 struct Trees {
-  PrefixCode literal, length, distance;
+  archive::PrefixCode literal, length, distance;
 };
 
 }  // namespace
 
-Status Explode(MemberInput& in, const MethodParams& params, MemberOutput& out) {
+archive::Status Explode(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out) {
   const bool big_window = (params.flags & kFlagImplode8kWindow) != 0;
   const bool literal_tree = (params.flags & kFlagImplode3Trees) != 0;
   const int low_distance_bits = big_window ? 7 : 6;
   const uint32_t min_match = literal_tree ? 3 : 2;
 
-  BitReader bits(in);
+  archive::BitReader bits(in);
   auto trees = std::make_unique<Trees>();
-  if (literal_tree && !ReadTree(bits, 256, &trees->literal)) return bits.overrun() ? in.OutOfData() : Status::kCorrupt;
-  if (!ReadTree(bits, 64, &trees->length)) return bits.overrun() ? in.OutOfData() : Status::kCorrupt;
-  if (!ReadTree(bits, 64, &trees->distance)) return bits.overrun() ? in.OutOfData() : Status::kCorrupt;
+  if (literal_tree && !ReadTree(bits, 256, &trees->literal)) return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
+  if (!ReadTree(bits, 64, &trees->length)) return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
+  if (!ReadTree(bits, 64, &trees->distance)) return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
 
-  auto window = std::make_unique<Window>(out);
+  auto window = std::make_unique<archive::Window>(out);
   while (!window->full()) {
     if (bits.Read(1) == 1) {
       int literal = literal_tree ? trees->literal.Decode(bits) : static_cast<int>(bits.Read(8));
-      if (literal < 0) return Status::kCorrupt;
+      if (literal < 0) return archive::Status::kCorrupt;
       window->Put(static_cast<uint8_t>(literal));
     } else {
       uint32_t low = bits.Read(low_distance_bits);
       int high = trees->distance.Decode(bits);
       int length = trees->length.Decode(bits);
-      if (high < 0 || length < 0) return Status::kCorrupt;
+      if (high < 0 || length < 0) return archive::Status::kCorrupt;
       uint32_t n = static_cast<uint32_t>(length) + min_match;
       if (length == 63) n += bits.Read(8);
       uint32_t distance = ((static_cast<uint32_t>(high) << low_distance_bits) | low) + 1;
@@ -70,9 +70,9 @@ Status Explode(MemberInput& in, const MethodParams& params, MemberOutput& out) {
       window->Copy(distance, static_cast<uint32_t>(n_copy));
     }
     if (bits.overrun()) return in.OutOfData();
-    if (window->sink_failed()) return Status::kWriteError;
+    if (window->sink_failed()) return archive::Status::kWriteError;
   }
-  return window->Finish() ? Status::kOk : Status::kWriteError;
+  return window->Finish() ? archive::Status::kOk : archive::Status::kWriteError;
 }
 
 }  // namespace zip

@@ -2,52 +2,48 @@
 // bare deflate stream with no zlib header or trailer.
 #include <zlib.h>
 
-#include <memory>
-
+#include "zip/library_pump.h"
 #include "zip/methods.h"
 
 namespace zip {
 
 namespace {
 
-constexpr size_t kOutChunk = 64 * 1024;
-
-struct Inflater {
-  z_stream z = {};
-  bool started = false;
-  ~Inflater() {
-    if (started) inflateEnd(&z);
+class Inflater : public LibraryDecoder {
+ public:
+  bool Start() { return started_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
+  ~Inflater() override {
+    if (started_) inflateEnd(&z_);
   }
+
+  StepResult Step(PumpBuffers* b) override {
+    // Our chunks are 64 KB, well inside zlib's 32-bit counts.
+    z_.next_in = const_cast<Bytef*>(b->next_in);
+    z_.avail_in = static_cast<uInt>(b->avail_in);
+    z_.next_out = b->next_out;
+    z_.avail_out = static_cast<uInt>(b->avail_out);
+    int rc = inflate(&z_, Z_NO_FLUSH);
+    b->next_in = z_.next_in;
+    b->avail_in = z_.avail_in;
+    b->next_out = z_.next_out;
+    b->avail_out = z_.avail_out;
+    if (rc == Z_STREAM_END) return StepResult::kEnd;
+    if (rc == Z_MEM_ERROR) return StepResult::kOutOfMemory;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return StepResult::kCorrupt;
+    return StepResult::kGoOn;
+  }
+
+ private:
+  z_stream z_ = {};
+  bool started_ = false;
 };
 
 }  // namespace
 
-Status Inflate(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status Inflate(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   Inflater inflater;
-  if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK) return Status::kOutOfMemory;
-  inflater.started = true;
-  z_stream& z = inflater.z;
-  auto buffer = std::make_unique<uint8_t[]>(kOutChunk);
-  for (;;) {
-    if (z.avail_in == 0) {
-      const uint8_t* data = nullptr;
-      size_t n = in.Next(&data);
-      if (n == 0) return in.OutOfData();
-      z.next_in = const_cast<Bytef*>(data);
-      z.avail_in = static_cast<uInt>(n);
-    }
-    z.next_out = buffer.get();
-    z.avail_out = kOutChunk;
-    int rc = inflate(&z, Z_NO_FLUSH);
-    size_t produced = kOutChunk - z.avail_out;
-    if (produced > 0 && !out.Write(buffer.get(), produced)) return Status::kWriteError;
-    if (rc == Z_STREAM_END) return Status::kOk;
-    if (rc == Z_MEM_ERROR) return Status::kOutOfMemory;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return Status::kCorrupt;
-    // A member that keeps producing past its declared length is wrong, and
-    // decoding it further would only waste time.
-    if (out.overflowed()) return Status::kBadSize;
-  }
+  if (!inflater.Start()) return archive::Status::kOutOfMemory;
+  return PumpLibrary(in, out, inflater);
 }
 
 }  // namespace zip

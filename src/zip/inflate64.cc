@@ -4,10 +4,10 @@
 // bits each. No packaged library decodes it.
 #include <memory>
 
-#include "zip/bit_reader.h"
-#include "zip/member_output.h"
+#include "archive/bit_reader.h"
+#include "archive/member_output.h"
+#include "archive/prefix_code.h"
 #include "zip/methods.h"
-#include "zip/prefix_code.h"
 
 namespace zip {
 
@@ -26,9 +26,9 @@ constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4, 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 struct Codes {
-  PrefixCode literal;
-  PrefixCode distance;
-  PrefixCode code_length;
+  archive::PrefixCode literal;
+  archive::PrefixCode distance;
+  archive::PrefixCode code_length;
 };
 
 void BuildFixed(Codes* codes) {
@@ -39,19 +39,19 @@ void BuildFixed(Codes* codes) {
   codes->distance.Build(lengths, 32, false, false);
 }
 
-Status ReadDynamic(BitReader& bits, Codes* codes) {
+archive::Status ReadDynamic(archive::BitReader& bits, Codes* codes) {
   int n_literal = static_cast<int>(bits.Read(5)) + 257;
   int n_distance = static_cast<int>(bits.Read(5)) + 1;
   int n_code_length = static_cast<int>(bits.Read(4)) + 4;
   uint8_t lengths[320] = {};
   for (int i = 0; i < n_code_length; ++i) lengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(bits.Read(3));
-  if (!codes->code_length.Build(lengths, 19, false, false)) return Status::kCorrupt;
+  if (!codes->code_length.Build(lengths, 19, false, false)) return archive::Status::kCorrupt;
   int total = n_literal + n_distance;
   for (int i = 0; i < 19; ++i) lengths[i] = 0;
   int i = 0;
   while (i < total) {
     int sym = codes->code_length.Decode(bits);
-    if (sym < 0 || bits.overrun()) return bits.overrun() ? bits.input().OutOfData() : Status::kCorrupt;
+    if (sym < 0 || bits.overrun()) return bits.overrun() ? bits.input().OutOfData() : archive::Status::kCorrupt;
     if (sym < 16) {
       lengths[i++] = static_cast<uint8_t>(sym);
       continue;
@@ -59,7 +59,7 @@ Status ReadDynamic(BitReader& bits, Codes* codes) {
     uint8_t value = 0;
     int repeat;
     if (sym == 16) {
-      if (i == 0) return Status::kCorrupt;
+      if (i == 0) return archive::Status::kCorrupt;
       value = lengths[i - 1];
       repeat = 3 + static_cast<int>(bits.Read(2));
     } else if (sym == 17) {
@@ -67,21 +67,21 @@ Status ReadDynamic(BitReader& bits, Codes* codes) {
     } else {
       repeat = 11 + static_cast<int>(bits.Read(7));
     }
-    if (i + repeat > total) return Status::kCorrupt;
+    if (i + repeat > total) return archive::Status::kCorrupt;
     while (repeat-- > 0) lengths[i++] = value;
   }
-  if (lengths[256] == 0) return Status::kCorrupt;  // no end-of-block code
-  if (!codes->literal.Build(lengths, n_literal, false, true)) return Status::kCorrupt;
-  if (!codes->distance.Build(lengths + n_literal, n_distance, false, true)) return Status::kCorrupt;
-  return Status::kOk;
+  if (lengths[256] == 0) return archive::Status::kCorrupt;  // no end-of-block code
+  if (!codes->literal.Build(lengths, n_literal, false, true)) return archive::Status::kCorrupt;
+  if (!codes->distance.Build(lengths + n_literal, n_distance, false, true)) return archive::Status::kCorrupt;
+  return archive::Status::kOk;
 }
 
 }  // namespace
 
-Status Inflate64(MemberInput& in, const MethodParams&, MemberOutput& out) {
-  BitReader bits(in);
+archive::Status Inflate64(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
+  archive::BitReader bits(in);
   auto codes = std::make_unique<Codes>();
-  auto window = std::make_unique<Window>(out);
+  auto window = std::make_unique<archive::Window>(out);
   bool last = false;
   while (!last) {
     last = bits.Read(1) == 1;
@@ -91,8 +91,8 @@ Status Inflate64(MemberInput& in, const MethodParams&, MemberOutput& out) {
       uint32_t length = bits.Read(16);
       uint32_t check = bits.Read(16);
       if (bits.overrun()) return in.OutOfData();
-      if ((length ^ 0xffff) != check) return Status::kCorrupt;
-      if (length > window->room()) return Status::kBadSize;
+      if ((length ^ 0xffff) != check) return archive::Status::kCorrupt;
+      if (length > window->room()) return archive::Status::kBadSize;
       while (length-- > 0) window->Put(static_cast<uint8_t>(bits.Read(8)));
       if (bits.overrun()) return in.OutOfData();
       continue;
@@ -100,35 +100,35 @@ Status Inflate64(MemberInput& in, const MethodParams&, MemberOutput& out) {
     if (type == 1) {
       BuildFixed(codes.get());
     } else if (type == 2) {
-      Status status = ReadDynamic(bits, codes.get());
-      if (status != Status::kOk) return status;
+      archive::Status status = ReadDynamic(bits, codes.get());
+      if (status != archive::Status::kOk) return status;
     } else {
-      return Status::kCorrupt;
+      return archive::Status::kCorrupt;
     }
     for (;;) {
       int sym = codes->literal.Decode(bits);
       if (bits.overrun()) return in.OutOfData();
-      if (sym < 0) return Status::kCorrupt;
+      if (sym < 0) return archive::Status::kCorrupt;
       if (sym < 256) {
-        if (window->full()) return Status::kBadSize;
+        if (window->full()) return archive::Status::kBadSize;
         window->Put(static_cast<uint8_t>(sym));
         continue;
       }
       if (sym == 256) break;
       sym -= 257;
-      if (sym >= 29) return Status::kCorrupt;
+      if (sym >= 29) return archive::Status::kCorrupt;
       uint32_t length = kLengthBase[sym] + bits.Read(kLengthExtra[sym]);
       int dsym = codes->distance.Decode(bits);
-      if (dsym < 0) return bits.overrun() ? in.OutOfData() : Status::kCorrupt;
+      if (dsym < 0) return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
       uint32_t distance = kDistanceBase[dsym] + bits.Read(kDistanceExtra[dsym]);
       if (bits.overrun()) return in.OutOfData();
-      if (distance > window->total()) return Status::kCorrupt;
-      if (length > window->room()) return Status::kBadSize;
+      if (distance > window->total()) return archive::Status::kCorrupt;
+      if (length > window->room()) return archive::Status::kBadSize;
       window->Copy(distance, length);
-      if (window->sink_failed()) return Status::kWriteError;
+      if (window->sink_failed()) return archive::Status::kWriteError;
     }
   }
-  return window->Finish() ? Status::kOk : Status::kWriteError;
+  return window->Finish() ? archive::Status::kOk : archive::Status::kWriteError;
 }
 
 }  // namespace zip

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "zip/little_endian.h"
-#include "zip/member_input.h"
-#include "zip/member_output.h"
+#include "archive/little_endian.h"
+#include "archive/member_input.h"
+#include "archive/member_output.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 
@@ -15,37 +15,37 @@ bool CanDecode(const Entry& entry) {
   return info != nullptr && info->decode != nullptr;
 }
 
-Status ExtractMember(ArchiveFile& file, const Entry& entry, Sink& sink) {
-  if (entry.encrypted()) return Status::kEncrypted;
+archive::Status ExtractMember(archive::ArchiveFile& file, const Entry& entry, archive::Sink& sink) {
+  if (entry.encrypted()) return archive::Status::kEncrypted;
   const MethodInfo* info = FindMethod(entry.method);
-  if (info == nullptr || info->decode == nullptr) return Status::kUnsupportedMethod;
+  if (info == nullptr || info->decode == nullptr) return archive::Status::kUnsupportedMethod;
 
   // The local header repeats the name and has an extra field of its own,
   // whose length may differ from the directory's; the data follows both.
   uint8_t h[kLocalHeaderSize];
-  Status status = ReadExactly(file, entry.local_header_offset, h, sizeof h);
-  if (status == Status::kTruncated) return Status::kBadLocalHeader;
-  if (status != Status::kOk) return status;
-  if (Load32(h) != kLocalHeaderSignature) return Status::kBadLocalHeader;
-  uint64_t data_offset = entry.local_header_offset + kLocalHeaderSize + Load16(h + 26) + Load16(h + 28);
+  archive::Status status = archive::ReadExactly(file, entry.local_header_offset, h, sizeof h);
+  if (status == archive::Status::kTruncated) return archive::Status::kBadLocalHeader;
+  if (status != archive::Status::kOk) return status;
+  if (archive::Load32(h) != kLocalHeaderSignature) return archive::Status::kBadLocalHeader;
+  uint64_t data_offset = entry.local_header_offset + kLocalHeaderSize + archive::Load16(h + 26) + archive::Load16(h + 28);
 
-  auto input = std::make_unique<MemberInput>(file, data_offset, entry.compressed_size);
-  MemberOutput output(sink, entry.uncompressed_size);
+  auto input = std::make_unique<archive::MemberInput>(file, data_offset, entry.compressed_size);
+  archive::MemberOutput output(sink, entry.uncompressed_size);
   MethodParams params;
   params.method = entry.method;
   params.flags = entry.flags;
   if (entry.uncompressed_size == 0 && entry.method != kStored) {
     // Nothing to decode; some writers store no data at all for an empty
     // member whatever its method says.
-    status = Status::kOk;
+    status = archive::Status::kOk;
   } else {
     status = info->decode(*input, params, output);
   }
-  if (output.sink_failed()) return Status::kWriteError;
-  if (status != Status::kOk) return status;
-  if (output.overflowed() || output.total() != entry.uncompressed_size) return Status::kBadSize;
-  if (output.crc() != entry.crc) return Status::kBadCrc;
-  return Status::kOk;
+  if (output.sink_failed()) return archive::Status::kWriteError;
+  if (status != archive::Status::kOk) return status;
+  if (output.overflowed() || output.total() != entry.uncompressed_size) return archive::Status::kBadSize;
+  if (output.crc() != entry.crc) return archive::Status::kBadCrc;
+  return archive::Status::kOk;
 }
 
 }  // namespace zip

@@ -2,9 +2,9 @@
 // on its data, its length and CRC-32 checked against the directory.
 #pragma once
 
-#include "zip/archive_file.h"
-#include "zip/sink.h"
-#include "zip/status.h"
+#include "archive/archive_file.h"
+#include "archive/sink.h"
+#include "archive/status.h"
 #include "zip/zip_archive.h"
 
 namespace zip {
@@ -12,7 +12,7 @@ namespace zip {
 // Writes the member's bytes to `sink` as they are decoded. kEncrypted and
 // kUnsupportedMethod come back before anything is written; any other
 // failure may come after part of the member has reached the sink.
-Status ExtractMember(ArchiveFile& file, const Entry& entry, Sink& sink);
+archive::Status ExtractMember(archive::ArchiveFile& file, const Entry& entry, archive::Sink& sink);
 
 // Whether we can decode the member's method at all.
 bool CanDecode(const Entry& entry);

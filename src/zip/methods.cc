@@ -37,14 +37,14 @@ const MethodInfo* FindMethod(uint16_t method) {
   return nullptr;
 }
 
-Status CopyStored(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status CopyStored(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   while (!out.complete()) {
     const uint8_t* data = nullptr;
     size_t n = in.Next(&data);
     if (n == 0) return in.OutOfData();
-    if (!out.Write(data, n)) return Status::kWriteError;
+    if (!out.Write(data, n)) return archive::Status::kWriteError;
   }
-  return Status::kOk;
+  return archive::Status::kOk;
 }
 
 }  // namespace zip

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "zip/member_input.h"
-#include "zip/member_output.h"
-#include "zip/status.h"
+#include "archive/member_input.h"
+#include "archive/member_output.h"
+#include "archive/status.h"
 
 namespace zip {
 
@@ -17,16 +17,16 @@ struct MethodParams {
   uint16_t flags = 0;  // the member's general-purpose flags
 };
 
-using DecodeFunction = Status (*)(MemberInput& in, const MethodParams& params, MemberOutput& out);
+using DecodeFunction = archive::Status (*)(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);
 
-Status CopyStored(MemberInput& in, const MethodParams& params, MemberOutput& out);  // 0
-Status Unshrink(MemberInput& in, const MethodParams& params, MemberOutput& out);    // 1
-Status Unreduce(MemberInput& in, const MethodParams& params, MemberOutput& out);    // 2-5
-Status Explode(MemberInput& in, const MethodParams& params, MemberOutput& out);     // 6
-Status Inflate(MemberInput& in, const MethodParams& params, MemberOutput& out);     // 8
-Status Inflate64(MemberInput& in, const MethodParams& params, MemberOutput& out);   // 9
-Status Bunzip2(MemberInput& in, const MethodParams& params, MemberOutput& out);     // 12
-Status Unlzma(MemberInput& in, const MethodParams& params, MemberOutput& out);      // 14
+archive::Status CopyStored(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);  // 0
+archive::Status Unshrink(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);    // 1
+archive::Status Unreduce(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);    // 2-5
+archive::Status Explode(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);     // 6
+archive::Status Inflate(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);     // 8
+archive::Status Inflate64(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);   // 9
+archive::Status Bunzip2(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);     // 12
+archive::Status Unlzma(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);      // 14
 
 struct MethodInfo {
   uint16_t method;

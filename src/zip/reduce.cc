@@ -6,8 +6,8 @@
 // The stream has no end mark: it ends with the declared length.
 #include <memory>
 
-#include "zip/bit_reader.h"
-#include "zip/member_output.h"
+#include "archive/bit_reader.h"
+#include "archive/member_output.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 
@@ -33,21 +33,21 @@ int IndexBits(int n) {
 
 }  // namespace
 
-Status Unreduce(MemberInput& in, const MethodParams& params, MemberOutput& out) {
+archive::Status Unreduce(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out) {
   const int factor = params.method - kReduced1 + 1;  // 1..4
   const uint32_t length_mask = 0xffu >> factor;
-  BitReader bits(in);
+  archive::BitReader bits(in);
   auto sets = std::make_unique<FollowerSets>();
   for (int j = 255; j >= 0; --j) {
     int n = static_cast<int>(bits.Read(6));
-    if (n > kMaxFollowers) return Status::kCorrupt;
+    if (n > kMaxFollowers) return archive::Status::kCorrupt;
     sets->size[j] = static_cast<uint8_t>(n);
     sets->index_bits[j] = static_cast<uint8_t>(IndexBits(n));
     for (int i = 0; i < n; ++i) sets->byte[j][i] = static_cast<uint8_t>(bits.Read(8));
   }
   if (bits.overrun()) return in.OutOfData();
 
-  auto window = std::make_unique<Window>(out);
+  auto window = std::make_unique<archive::Window>(out);
   uint8_t last = 0;
   int state = 0;
   uint32_t v = 0, length = 0;
@@ -58,7 +58,7 @@ Status Unreduce(MemberInput& in, const MethodParams& params, MemberOutput& out) 
       c = static_cast<uint8_t>(bits.Read(8));
     } else {
       uint32_t i = bits.Read(sets->index_bits[last]);
-      if (static_cast<int>(i) >= n) return Status::kCorrupt;
+      if (static_cast<int>(i) >= n) return archive::Status::kCorrupt;
       c = sets->byte[last][i];
     }
     if (bits.overrun()) return in.OutOfData();
@@ -95,9 +95,9 @@ Status Unreduce(MemberInput& in, const MethodParams& params, MemberOutput& out) 
         break;
       }
     }
-    if (window->sink_failed()) return Status::kWriteError;
+    if (window->sink_failed()) return archive::Status::kWriteError;
   }
-  return window->Finish() ? Status::kOk : Status::kWriteError;
+  return window->Finish() ? archive::Status::kOk : archive::Status::kWriteError;
 }
 
 }  // namespace zip

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "zip/bit_reader.h"
+#include "archive/bit_reader.h"
 #include "zip/methods.h"
 
 namespace zip {
@@ -26,7 +26,7 @@ class Unshrinker {
     for (int c = 0; c < kControl; ++c) suffix_[c] = static_cast<uint8_t>(c);
   }
 
-  Status Run(BitReader& in, MemberOutput& out) {
+  archive::Status Run(archive::BitReader& in, archive::MemberOutput& out) {
     int bits = kMinBits;
     int prev = -1;
     uint8_t prev_first = 0;
@@ -37,20 +37,20 @@ class Unshrinker {
         int what = static_cast<int>(in.Read(bits));
         if (in.overrun()) return in.input().OutOfData();
         if (what == 1) {
-          if (bits == kMaxBits) return Status::kCorrupt;
+          if (bits == kMaxBits) return archive::Status::kCorrupt;
           ++bits;
         } else if (what == 2) {
           PartialClear();
         } else {
-          return Status::kCorrupt;
+          return archive::Status::kCorrupt;
         }
         continue;
       }
       if (prev < 0) {
         // The first code is always a literal.
-        if (code >= kControl) return Status::kCorrupt;
+        if (code >= kControl) return archive::Status::kCorrupt;
         uint8_t byte = static_cast<uint8_t>(code);
-        if (!out.Write(&byte, 1)) return Status::kWriteError;
+        if (!out.Write(&byte, 1)) return archive::Status::kWriteError;
         prev = code;
         prev_first = byte;
         continue;
@@ -62,15 +62,15 @@ class Unshrinker {
       if (c >= kFirstFree && parent_[c] == kUnused) {
         // The code the compressor is defining right now (the "KwKwK" case):
         // the previous string followed by its own first byte.
-        if (c != next_free_) return Status::kCorrupt;
+        if (c != next_free_) return archive::Status::kCorrupt;
         *--p = prev_first;
         c = prev;
       }
       while (c >= kFirstFree) {
-        if (p == stack_) return Status::kCorrupt;  // a loop in the table
+        if (p == stack_) return archive::Status::kCorrupt;  // a loop in the table
         *--p = suffix_[c];
         c = parent_[c];
-        if (c == kUnused) return Status::kCorrupt;
+        if (c == kUnused) return archive::Status::kCorrupt;
       }
       *--p = static_cast<uint8_t>(c);
       uint8_t first = *p;
@@ -82,11 +82,11 @@ class Unshrinker {
           ++next_free_;
         } while (next_free_ < kCodes && parent_[next_free_] != kUnused);
       }
-      if (!out.Write(p, static_cast<size_t>(top - p))) return Status::kWriteError;
+      if (!out.Write(p, static_cast<size_t>(top - p))) return archive::Status::kWriteError;
       prev = code;
       prev_first = first;
     }
-    return Status::kOk;
+    return archive::Status::kOk;
   }
 
  private:
@@ -110,9 +110,9 @@ class Unshrinker {
 
 }  // namespace
 
-Status Unshrink(MemberInput& in, const MethodParams&, MemberOutput& out) {
+archive::Status Unshrink(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
   auto state = std::make_unique<Unshrinker>();
-  BitReader bits(in);
+  archive::BitReader bits(in);
   return state->Run(bits, out);
 }
 

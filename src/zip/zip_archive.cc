@@ -1,11 +1,9 @@
 #include "zip/zip_archive.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
-#include "zip/cp437.h"
-#include "zip/little_endian.h"
+#include "archive/cp437.h"
+#include "archive/little_endian.h"
 #include "zip/zip_format.h"
 
 namespace zip {
@@ -16,35 +14,36 @@ bool Entry::encrypted() const {
 
 bool Entry::is_directory() const {
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
-  if ((version_made_by >> 8) == kHostUnix) return S_ISDIR(external_attributes >> 16);
+  if ((version_made_by >> 8) == kHostUnix) return ((external_attributes >> 16) & kUnixTypeMask) == kUnixDirectory;
   return (external_attributes & kDosAttrDirectory) != 0;
 }
 
 bool Entry::is_symlink() const {
-  return (version_made_by >> 8) == kHostUnix && S_ISLNK(external_attributes >> 16);
+  return (version_made_by >> 8) == kHostUnix &&
+         ((external_attributes >> 16) & kUnixTypeMask) == kUnixLink;
 }
 
 bool Entry::is_plain_file() const {
   if (is_directory()) return false;
   if ((version_made_by >> 8) == kHostUnix) {
     // Writers that record no Unix mode leave the type bits zero.
-    uint32_t type = (external_attributes >> 16) & S_IFMT;
-    return type == 0 || type == S_IFREG;
+    uint32_t type = (external_attributes >> 16) & kUnixTypeMask;
+    return type == 0 || type == kUnixRegular;
   }
   return true;
 }
 
-Status ZipArchive::Open(ArchiveFile* file) {
+archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
   file_ = file;
   const uint64_t size = file->Size();
-  if (size < kEndOfCentralDirSize) return Status::kNotZip;
+  if (size < kEndOfCentralDirSize) return archive::Status::kNotZip;
 
   // The end record lies in the last 22 + 65535 bytes.
   uint64_t tail_size = size < kEndOfCentralDirSize + kMaxCommentSize ? size : kEndOfCentralDirSize + kMaxCommentSize;
   uint64_t tail_start = size - tail_size;
   std::vector<uint8_t> tail(tail_size);
-  Status status = ReadExactly(*file, tail_start, tail.data(), tail.size());
-  if (status != Status::kOk) return status == Status::kTruncated ? Status::kReadError : status;
+  archive::Status status = archive::ReadExactly(*file, tail_start, tail.data(), tail.size());
+  if (status != archive::Status::kOk) return status == archive::Status::kTruncated ? archive::Status::kReadError : status;
 
   // Scanning back from the end, the first record whose comment ends exactly
   // at the end of the file wins; failing that, the last record of all (a
@@ -52,9 +51,9 @@ Status ZipArchive::Open(ArchiveFile* file) {
   int64_t found = -1, fallback = -1;
   for (int64_t pos = static_cast<int64_t>(tail_size) - kEndOfCentralDirSize; pos >= 0; --pos) {
     const uint8_t* p = tail.data() + pos;
-    if (Load32(p) != kEndOfCentralDirSignature) continue;
+    if (archive::Load32(p) != kEndOfCentralDirSignature) continue;
     if (fallback < 0) fallback = pos;
-    if (static_cast<uint64_t>(pos) + kEndOfCentralDirSize + Load16(p + 20) == tail_size) {
+    if (static_cast<uint64_t>(pos) + kEndOfCentralDirSize + archive::Load16(p + 20) == tail_size) {
       found = pos;
       break;
     }
@@ -62,83 +61,85 @@ Status ZipArchive::Open(ArchiveFile* file) {
   if (found < 0) found = fallback;
   if (found < 0) {
     uint8_t sig[4];
-    if (ReadExactly(*file, 0, sig, 4) == Status::kOk && Load32(sig) == kLocalHeaderSignature) {
+    if (archive::ReadExactly(*file, 0, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kLocalHeaderSignature) {
       headers_only_ = true;
-      return Status::kOk;
+      return archive::Status::kOk;
     }
-    return Status::kNotZip;
+    return archive::Status::kNotZip;
   }
 
   const uint8_t* end = tail.data() + found;
   const uint64_t end_pos = tail_start + static_cast<uint64_t>(found);
-  uint64_t comment_size = Load16(end + 20);
+  uint64_t comment_size = archive::Load16(end + 20);
   uint64_t available = tail_size - static_cast<uint64_t>(found) - kEndOfCentralDirSize;
   if (comment_size > available) comment_size = available;
   comment_.assign(reinterpret_cast<const char*>(end + kEndOfCentralDirSize), comment_size);
 
-  declared_count_ = Load16(end + 10);
-  uint64_t dir_size = Load32(end + 12);
-  uint64_t dir_offset = Load32(end + 16);
+  declared_count_ = archive::Load16(end + 10);
+  uint64_t dir_size = archive::Load32(end + 12);
+  uint64_t dir_offset = archive::Load32(end + 16);
   uint64_t dir_end = end_pos;  // the directory ends where the next record starts
+  end_record_offset_ = end_pos;
 
   if (end_pos >= kZip64LocatorSize) {
     uint8_t locator[kZip64LocatorSize];
     uint64_t locator_pos = end_pos - kZip64LocatorSize;
-    if (ReadExactly(*file, locator_pos, locator, sizeof locator) == Status::kOk &&
-        Load32(locator) == kZip64LocatorSignature) {
+    if (archive::ReadExactly(*file, locator_pos, locator, sizeof locator) == archive::Status::kOk &&
+        archive::Load32(locator) == kZip64LocatorSignature) {
       uint64_t record_pos = 0;
       uint8_t record[kZip64EndOfCentralDirSize];
       uint64_t candidates[2] = {locator_pos >= kZip64EndOfCentralDirSize ? locator_pos - kZip64EndOfCentralDirSize : UINT64_MAX,
-                                Load64(locator + 8)};
+                                archive::Load64(locator + 8)};
       bool have = false;
       for (uint64_t candidate : candidates) {
         if (candidate == UINT64_MAX || candidate > locator_pos) continue;
-        if (ReadExactly(*file, candidate, record, sizeof record) == Status::kOk &&
-            Load32(record) == kZip64EndOfCentralDirSignature) {
+        if (archive::ReadExactly(*file, candidate, record, sizeof record) == archive::Status::kOk &&
+            archive::Load32(record) == kZip64EndOfCentralDirSignature) {
           record_pos = candidate;
           have = true;
           break;
         }
       }
-      if (!have) return Status::kBadDirectory;
+      if (!have) return archive::Status::kBadDirectory;
       zip64_ = true;
-      declared_count_ = Load64(record + 32);
-      dir_size = Load64(record + 40);
-      dir_offset = Load64(record + 48);
+      declared_count_ = archive::Load64(record + 32);
+      dir_size = archive::Load64(record + 40);
+      dir_offset = archive::Load64(record + 48);
       dir_end = record_pos;
+      zip64_record_offset_ = record_pos;
     }
   }
 
-  if (dir_size > dir_end) return Status::kBadDirectory;
+  if (dir_size > dir_end) return archive::Status::kBadDirectory;
   uint64_t actual = dir_end - dir_size;
   directory_size_ = dir_size;
   if (dir_size == 0) {
     directory_offset_ = actual;
     prefix_ = static_cast<int64_t>(actual) - static_cast<int64_t>(dir_offset);
-    return Status::kOk;
+    return archive::Status::kOk;
   }
   uint8_t sig[4];
-  if (ReadExactly(*file, actual, sig, 4) == Status::kOk && Load32(sig) == kCentralHeaderSignature) {
+  if (archive::ReadExactly(*file, actual, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kCentralHeaderSignature) {
     directory_offset_ = actual;
     prefix_ = static_cast<int64_t>(actual) - static_cast<int64_t>(dir_offset);
-    return Status::kOk;
+    return archive::Status::kOk;
   }
   // Bytes between the directory and the end record: trust the offset.
   if (dir_offset < dir_end && dir_size <= dir_end - dir_offset &&
-      ReadExactly(*file, dir_offset, sig, 4) == Status::kOk && Load32(sig) == kCentralHeaderSignature) {
+      archive::ReadExactly(*file, dir_offset, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kCentralHeaderSignature) {
     directory_offset_ = dir_offset;
     prefix_ = 0;
-    return Status::kOk;
+    return archive::Status::kOk;
   }
-  return Status::kBadDirectory;
+  return archive::Status::kBadDirectory;
 }
 
 DirectoryReader::DirectoryReader(const ZipArchive& archive)
     : archive_(archive),
-      input_(std::make_unique<MemberInput>(archive.file(), archive.directory_offset(), archive.directory_size())),
+      input_(std::make_unique<archive::MemberInput>(archive.file(), archive.directory_offset(), archive.directory_size())),
       left_(archive.directory_size()) {}
 
-bool DirectoryReader::Fail(Status status) {
+bool DirectoryReader::Fail(archive::Status status) {
   status_ = status;
   done_ = true;
   return false;
@@ -153,8 +154,8 @@ void ApplyZip64Extra(const std::vector<uint8_t>& extra, uint64_t* size, uint64_t
   bool need_packed = *packed == kZip64Marker32;
   bool need_offset = offset != nullptr && *offset == kZip64Marker32;
   for (size_t i = 0; i + 4 <= extra.size();) {
-    uint16_t id = Load16(&extra[i]);
-    size_t n = Load16(&extra[i + 2]);
+    uint16_t id = archive::Load16(&extra[i]);
+    size_t n = archive::Load16(&extra[i + 2]);
     size_t at = i + 4, stop = at + n;
     if (stop > extra.size()) break;
     if (id == kExtraZip64) {
@@ -162,7 +163,7 @@ void ApplyZip64Extra(const std::vector<uint8_t>& extra, uint64_t* size, uint64_t
       // all ones.
       auto take = [&](bool* need, uint64_t* value) {
         if (!*need || at + 8 > stop) return;
-        *value = Load64(&extra[at]);
+        *value = archive::Load64(&extra[at]);
         at += 8;
         *need = false;
       };
@@ -180,46 +181,46 @@ void ApplyZip64Extra(const std::vector<uint8_t>& extra, uint64_t* size, uint64_t
 // header (from its byte 6) hold alike: "version needed to extract" through
 // the uncompressed size.
 void LoadSharedFields(const uint8_t* p, Entry* entry) {
-  entry->version_needed = Load16(p);
-  entry->flags = Load16(p + 2);
-  entry->method = Load16(p + 4);
-  entry->dos_time = Load16(p + 6);
-  entry->dos_date = Load16(p + 8);
-  entry->crc = Load32(p + 10);
-  entry->compressed_size = Load32(p + 14);
-  entry->uncompressed_size = Load32(p + 18);
+  entry->version_needed = archive::Load16(p);
+  entry->flags = archive::Load16(p + 2);
+  entry->method = archive::Load16(p + 4);
+  entry->dos_time = archive::Load16(p + 6);
+  entry->dos_date = archive::Load16(p + 8);
+  entry->crc = archive::Load32(p + 10);
+  entry->compressed_size = archive::Load32(p + 14);
+  entry->uncompressed_size = archive::Load32(p + 18);
 }
 
 }  // namespace
 
 bool DirectoryReader::NextLocal(Entry* entry) {
-  ArchiveFile& file = archive_.file();
+  archive::ArchiveFile& file = archive_.file();
   uint8_t h[kLocalHeaderSize];
-  if (ReadExactly(file, next_local_, h, sizeof h) != Status::kOk || Load32(h) != kLocalHeaderSignature) {
-    return Fail(Status::kTruncated);
+  if (archive::ReadExactly(file, next_local_, h, sizeof h) != archive::Status::kOk || archive::Load32(h) != kLocalHeaderSignature) {
+    return Fail(archive::Status::kTruncated);
   }
   *entry = Entry();
   LoadSharedFields(h + 4, entry);
-  uint32_t name_size = Load16(h + 26), extra_size = Load16(h + 28);
+  uint32_t name_size = archive::Load16(h + 26), extra_size = archive::Load16(h + 28);
   std::string name(name_size, '\0');
   extra_.resize(extra_size);
   uint64_t at = next_local_ + kLocalHeaderSize;
-  if (ReadExactly(file, at, reinterpret_cast<uint8_t*>(name.data()), name_size) != Status::kOk ||
-      ReadExactly(file, at + name_size, extra_.data(), extra_size) != Status::kOk) {
-    return Fail(Status::kTruncated);
+  if (archive::ReadExactly(file, at, reinterpret_cast<uint8_t*>(name.data()), name_size) != archive::Status::kOk ||
+      archive::ReadExactly(file, at + name_size, extra_.data(), extra_size) != archive::Status::kOk) {
+    return Fail(archive::Status::kTruncated);
   }
   ApplyZip64Extra(extra_, &entry->uncompressed_size, &entry->compressed_size, nullptr);
   // With a data descriptor the sizes may be known only after the data,
   // and then nothing tells where the next member starts.
   if ((entry->flags & kFlagDataDescriptor) && entry->compressed_size == 0 && entry->crc == 0) {
-    return Fail(Status::kTruncated);
+    return Fail(archive::Status::kTruncated);
   }
   entry->local_header_offset = next_local_;
-  entry->name = (entry->flags & kFlagUtf8) ? Utf8ToCp437(name) : std::move(name);
+  entry->name = (entry->flags & kFlagUtf8) ? archive::Utf8ToCp437(name) : std::move(name);
   next_local_ = at + name_size + extra_size + entry->compressed_size;
   if (entry->flags & kFlagDataDescriptor) {
     uint8_t sig[4];
-    bool signed_descriptor = ReadExactly(file, next_local_, sig, 4) == Status::kOk && Load32(sig) == kDataDescriptorSignature;
+    bool signed_descriptor = archive::ReadExactly(file, next_local_, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kDataDescriptorSignature;
     next_local_ += (signed_descriptor ? 4 : 0) + 12;
   }
   ++count_;
@@ -233,36 +234,36 @@ bool DirectoryReader::Next(Entry* entry) {
     done_ = true;
     uint64_t declared = archive_.declared_count();
     bool counts_agree = archive_.zip64() ? count_ == declared : (count_ & 0xffff) == declared;
-    if (!counts_agree) status_ = Status::kBadDirectory;
+    if (!counts_agree) status_ = archive::Status::kBadDirectory;
     return false;
   }
   uint8_t h[kCentralHeaderSize];
-  if (left_ < kCentralHeaderSize) return Fail(Status::kBadDirectory);
+  if (left_ < kCentralHeaderSize) return Fail(archive::Status::kBadDirectory);
   if (input_->ReadInto(h, sizeof h) != sizeof h) {
-    return Fail(input_->status() != Status::kOk ? input_->status() : Status::kBadDirectory);
+    return Fail(input_->status() != archive::Status::kOk ? input_->status() : archive::Status::kBadDirectory);
   }
-  if (Load32(h) != kCentralHeaderSignature) return Fail(Status::kBadDirectory);
-  uint32_t name_size = Load16(h + 28), extra_size = Load16(h + 30), comment_size = Load16(h + 32);
+  if (archive::Load32(h) != kCentralHeaderSignature) return Fail(archive::Status::kBadDirectory);
+  uint32_t name_size = archive::Load16(h + 28), extra_size = archive::Load16(h + 30), comment_size = archive::Load16(h + 32);
   uint64_t record_size = kCentralHeaderSize + name_size + extra_size + comment_size;
-  if (record_size > left_) return Fail(Status::kBadDirectory);
+  if (record_size > left_) return Fail(archive::Status::kBadDirectory);
 
-  entry->version_made_by = Load16(h + 4);
+  entry->version_made_by = archive::Load16(h + 4);
   LoadSharedFields(h + 6, entry);
-  entry->external_attributes = Load32(h + 38);
-  uint64_t offset = Load32(h + 42);
+  entry->external_attributes = archive::Load32(h + 38);
+  uint64_t offset = archive::Load32(h + 42);
 
   std::string name(name_size, '\0');
   extra_.resize(extra_size);
   if (input_->ReadInto(reinterpret_cast<uint8_t*>(name.data()), name_size) != name_size ||
       input_->ReadInto(extra_.data(), extra_size) != extra_size ||
       input_->ReadInto(nullptr, comment_size) != comment_size) {
-    return Fail(input_->status() != Status::kOk ? input_->status() : Status::kBadDirectory);
+    return Fail(input_->status() != archive::Status::kOk ? input_->status() : archive::Status::kBadDirectory);
   }
   left_ -= record_size;
 
   ApplyZip64Extra(extra_, &entry->uncompressed_size, &entry->compressed_size, &offset);
   entry->local_header_offset = offset + static_cast<uint64_t>(archive_.prefix_size());
-  entry->name = (entry->flags & kFlagUtf8) ? Utf8ToCp437(name) : std::move(name);
+  entry->name = (entry->flags & kFlagUtf8) ? archive::Utf8ToCp437(name) : std::move(name);
   ++count_;
   return true;
 }

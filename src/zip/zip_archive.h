@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "zip/archive_file.h"
-#include "zip/member_input.h"
-#include "zip/status.h"
+#include "archive/archive_file.h"
+#include "archive/member_input.h"
+#include "archive/status.h"
 
 namespace zip {
 
@@ -51,12 +51,12 @@ class ZipArchive {
   // object. kNotZip when there are none (and no member at the start of the
   // file), kBadDirectory when they describe a directory the file cannot
   // hold.
-  Status Open(ArchiveFile* file);
+  archive::Status Open(archive::ArchiveFile* file);
 
   // No end record was found: members come from their local headers.
   bool headers_only() const { return headers_only_; }
 
-  ArchiveFile& file() const { return *file_; }
+  archive::ArchiveFile& file() const { return *file_; }
   // The member count the end record declares (mod 65536 without ZIP64).
   uint64_t declared_count() const { return declared_count_; }
   bool zip64() const { return zip64_; }
@@ -66,9 +66,13 @@ class ZipArchive {
   int64_t prefix_size() const { return prefix_; }
   uint64_t directory_offset() const { return directory_offset_; }
   uint64_t directory_size() const { return directory_size_; }
+  // Where the end record lies in the file, and the ZIP64 end record (only
+  // when zip64()): a writer that moves the ZIP patches their offsets.
+  uint64_t end_record_offset() const { return end_record_offset_; }
+  uint64_t zip64_record_offset() const { return zip64_record_offset_; }
 
  private:
-  ArchiveFile* file_ = nullptr;
+  archive::ArchiveFile* file_ = nullptr;
   bool headers_only_ = false;
   uint64_t declared_count_ = 0;
   bool zip64_ = false;
@@ -76,6 +80,8 @@ class ZipArchive {
   int64_t prefix_ = 0;
   uint64_t directory_offset_ = 0;  // in the file
   uint64_t directory_size_ = 0;
+  uint64_t end_record_offset_ = 0;
+  uint64_t zip64_record_offset_ = 0;
 };
 
 // Walks the central directory of an open archive.
@@ -89,19 +95,19 @@ class DirectoryReader {
   // kOk after a clean end; kBadDirectory when a record was damaged or the
   // count differs from the declared one; kTruncated after a walk of the
   // local headers; kReadError.
-  Status status() const { return status_; }
+  archive::Status status() const { return status_; }
   uint64_t count() const { return count_; }
 
  private:
-  bool Fail(Status status);
+  bool Fail(archive::Status status);
   bool NextLocal(Entry* entry);
 
   const ZipArchive& archive_;
-  std::unique_ptr<MemberInput> input_;
+  std::unique_ptr<archive::MemberInput> input_;
   uint64_t left_;  // directory bytes not yet read
   uint64_t next_local_ = 0;  // the next local header, when walking them
   uint64_t count_ = 0;
-  Status status_ = Status::kOk;
+  archive::Status status_ = archive::Status::kOk;
   bool done_ = false;
   std::vector<uint8_t> extra_;
 };

@@ -68,6 +68,13 @@ constexpr uint16_t kZip64Marker16 = 0xffff;
 constexpr uint8_t kHostMsDos = 0;
 constexpr uint8_t kHostUnix = 3;
 
+// The file type in the Unix mode a Unix writer keeps in the high 16 bits of
+// the external attributes (the values every Unix gives them).
+constexpr uint32_t kUnixTypeMask = 0170000;
+constexpr uint32_t kUnixRegular = 0100000;
+constexpr uint32_t kUnixDirectory = 0040000;
+constexpr uint32_t kUnixLink = 0120000;
+
 // MS-DOS attribute bits in the low byte of the external attributes.
 constexpr uint32_t kDosAttrDirectory = 0x10;
 

@@ -20,11 +20,13 @@ std::string Lines(int from, int to) {
   return s;
 }
 
-std::string Repeat(int count, const std::string& line) {
+std::string Times(int count, const std::string& piece) {
   std::string s;
-  for (int i = 0; i < count; ++i) s += line + "\r\n";
+  for (int i = 0; i < count; ++i) s += piece;
   return s;
 }
+
+std::string Repeat(int count, const std::string& line) { return Times(count, line + "\r\n"); }
 
 // A pipe holding the caller's keys: these bytes, then the end of input.
 class Keys {
@@ -111,8 +113,21 @@ TEST(PagerTest, PausesAfterEachFullPageWhenMoreFollows) {
       {"no caller keys: one pause, then the rest", Lines(1, 60), "",
        Lines(1, 24) + kPause + Lines(25, 60)},
       {"no caller's input at all: no pause", Lines(1, 60), nullptr, Lines(1, 60)},
+      // Digits, line ends and box-drawing characters never end a sequence:
+      // one left open ends at the line end.
+      {"an unended ESC [ ends at the line end", "\x1b[" + Repeat(30, "2024 \xb0\xb1\xb2"), "\r\n",
+       "\x1b[" + Repeat(24, "2024 \xb0\xb1\xb2") + kPause + Repeat(6, "2024 \xb0\xb1\xb2")},
+      {"ESC before a bare LF", Times(25, "\x1b\n"), "\r\n", Times(24, "\x1b\n") + kPause + "\x1b\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Page(c.text, c.keys), c.seen) << c.what;
+}
+
+TEST(PagerTest, AnUnendedSequenceEndsAfterAFewBytes) {
+  // One line of 2,000 digits after "ESC [": at most a few of them are taken
+  // for the sequence, and the rest fill 24 rows and more.
+  std::string seen = Page("\x1b[" + std::string(2000, '7') + "\r\n", "\r\n");
+  EXPECT_NE(seen.find(kPause), std::string::npos);
+  EXPECT_LT(seen.find(kPause), 5u + 24 * 80 + 80);
 }
 
 TEST(PagerTest, ACallerWhoHasGoneIsNotWaitedFor) {

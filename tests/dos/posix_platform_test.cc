@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,8 @@ TEST_F(PosixPlatformTest, TheHostDirectoryFollowsTheCurrentDrive) {
 }
 
 TEST_F(PosixPlatformTest, OpenErrors) {
+  // A FIFO is refused at once, as a directory is: opening it could wait.
+  ASSERT_EQ(0, mkfifo(tree_.Path("C/BBS/pipe.zip").c_str(), 0666));
   const struct {
     const char* path;
     Access access;
@@ -179,6 +182,8 @@ TEST_F(PosixPlatformTest, OpenErrors) {
       {"quarlo.cfg\\x", Access::kRead, kPathNotFound},
       {"doors", Access::kRead, kAccessDenied},  // a directory
       {"doors", Access::kReadWrite, kAccessDenied},
+      {"PIPE.ZIP", Access::kRead, kAccessDenied},
+      {"pipe.zip", Access::kReadWrite, kAccessDenied},
       {"Q:x", Access::kRead, kInvalidDrive},
   };
   for (const auto& c : cases) {
@@ -188,6 +193,8 @@ TEST_F(PosixPlatformTest, OpenErrors) {
   Handle handle = -1;
   EXPECT_EQ(kAccessDenied, platform_.Create("\\BBS\\DOORS", &handle));
   EXPECT_EQ(kPathNotFound, platform_.Create("\\missing\\x", &handle));
+  EXPECT_EQ(kAccessDenied, platform_.Create("PIPE.ZIP", &handle));
+  EXPECT_EQ(kAccessDenied, platform_.LockFile("PIPE.ZIP", &handle));
 }
 
 TEST_F(PosixPlatformTest, FileRoundTrip) {

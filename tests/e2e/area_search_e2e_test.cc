@@ -137,6 +137,22 @@ TEST(AreaSearchTest, ClimbingOutOfTheDriveStaysInside) {
   EXPECT_FALSE(s.found);
 }
 
+TEST(AreaSearchTest, TheSearchAndTheListingReadOneControlFile) {
+  // On DOS both spellings are one file; on this host they can be two.
+  ScratchBoard board;
+  MakeAreas(board, "C:\\A 0 Upper\r\nC:\\B 0 Second\r\n");
+  board.Write("vedezida.ctl", "C:\\C 0 Lower\r\n");
+  board.Write("C/GAMES.ZIP", "PK");
+  EXPECT_EQ(SearchFor(board, "GAMES", "10").dots, "..");
+  board.Write("DORINFO1.DEF", DropFileWith("0", "10"));
+  RunOptions options;
+  options.args = {"/q"};
+  options.input = "f\r\n";
+  EXPECT_EQ(board.RunDoor(options).out, kPlainMenu + "\r\n\r\n\r\n\r\n\r\n" +
+                                            "[  1]  Upper\r\n[  2]  Second\r\n" +
+                                            "Which file area to list: ");
+}
+
 TEST(AreaSearchTest, MissingControlFileStopsWithExitCode1) {
   DoorBoard board(0);
   RunResult r = board.Door({"/r"}, "v\r\nGAMES\r\n");

@@ -34,30 +34,25 @@ const char* EndingName(Ending ending) {
   return "";
 }
 
-// Each command the door starts is logged on the board; PKUNZIP's stand-in
-// then waits for a key, deaf to SIGHUP, SIGINT and SIGTERM, with a helper
-// in the background, so that only the end of its whole group ends it.
-const char kLoggingInterpreter[] =
-    "#!/bin/sh\n"
-    "printf '%s\\n' \"$1\" >> \"$QUARLO_DRIVE_C/ran.log\"\n"
-    "printf '<%s>\\r\\n' \"$1\"\n";
+// PKUNZIP's stand-in waits for a key, deaf to SIGHUP, SIGINT and SIGTERM,
+// with a helper in the background, so that only the end of its whole group
+// ends it. Each command is logged as EchoBoard logs it.
 const char kDeafInterpreter[] =
     "#!/bin/sh\n"
     "trap '' HUP INT TERM\n"
-    "printf '%s\\n' \"$1\" >> \"$QUARLO_DRIVE_C/ran.log\"\n"
+    "printf '%s|0|%s\\n' \"$(pwd)\" \"$1\" >> \"$QUARLO_DRIVE_C/commands.log\"\n"
     "case \"$1\" in *PKUNZIP*) sleep 600 & printf 'waiting\\r\\n'; read key;; esac\n";
 
-class LineBoard : public DoorBoard {
+class LineBoard : public EchoBoard {
  public:
-  explicit LineBoard(const char* interpreter = kLoggingInterpreter) : DoorBoard(0, 10) {
-    std::remove(Path("COMMAND.COM").c_str());
-    Write("COMMAND.COM", interpreter);
-    chmod(Path("COMMAND.COM").c_str(), 0755);
-    Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 0 Games\r\n");
-    Write("FILES/GAMES/GAMES.ZIP", "PK");
+  explicit LineBoard(bool deaf = false) {
+    if (deaf) {
+      Write("COMMAND.COM", kDeafInterpreter);
+      chmod(Path("COMMAND.COM").c_str(), 0755);
+    }
     Write("FILES/GAMES/FILES.BBS", "GAMES.ZIP  Some games\r\n");
   }
-  int ProgramsRun() const { return Count(Read("ran.log"), "\n"); }
+  int ProgramsRun() const { return static_cast<int>(Commands().size()); }
 };
 
 void ExpectCookedAgain(const LiveCaller& caller) {
@@ -129,7 +124,7 @@ TEST(CallerLineTest, EveryQuestionAndPauseEndsOnAHangUp) {
         size_t before = 0;
         RunResult r = End(caller, ending, &before);
         ExpectEndedCleanly(caller, r, ending, before);
-        EXPECT_EQ(board.ProgramsRun(), point.programs) << board.Read("ran.log");
+        EXPECT_EQ(board.ProgramsRun(), point.programs) << board.Read("commands.log");
         if (kind == LineKind::kPty && ending != Ending::kHangUp) ExpectCookedAgain(caller);
       }
     }
@@ -140,7 +135,7 @@ TEST(CallerLineTest, AProgramWaitingOnAKeyIsEndedWithTheDoor) {
   for (LineKind kind : kKinds) {
     for (Ending ending : {Ending::kHangUp, Ending::kSighup, Ending::kSigterm}) {
       SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
-      LineBoard board(kDeafInterpreter);
+      LineBoard board(/*deaf=*/true);
       RunOptions options;
       options.args = {"/r"};
       LiveCaller caller(board, kind, options);

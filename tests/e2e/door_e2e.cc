@@ -1,5 +1,10 @@
 #include "e2e/door_e2e.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <sstream>
+
 namespace quarlo_test {
 
 const std::string kPlainMenu =
@@ -35,8 +40,8 @@ const std::string kUsageText =
 
 std::string DropFileWith(const std::string& mode, const std::string& level,
                          const std::string& line_end) {
-  const char* lines[] = {"MY BOARD", "JOHN", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0",
-                         "JANE",     "DOE",  "PARIS"};
+  const char* lines[] = {"MY BOARD", "JOHN", "SYSOP", "COM1", "2400 BAUD,N,8,1",
+                         "0",        "JANE", "DOE",   "PARIS"};
   std::string text;
   for (const char* line : lines) text += std::string(line) + line_end;
   return text + mode + line_end + level + line_end + "30" + line_end;
@@ -51,6 +56,28 @@ RunResult DoorBoard::Door(const std::vector<std::string>& args, const std::strin
   options.args = args;
   options.input = input;
   return RunDoor(options);
+}
+
+const std::string kNamePrompt = "          Enter the filename (No Extension) > ";
+const std::string kFoundInFirstArea = "\r\n          Now searching for the file\r\n";
+
+EchoBoard::EchoBoard() : DoorBoard(0, 10) {
+  std::remove(Path("COMMAND.COM").c_str());
+  Write("COMMAND.COM",
+        "#!/bin/sh\n"
+        "printf '<%s>\\r\\n' \"$1\"\n"
+        "lines=$(cat \"$QUARLO_DRIVE_C/KILLARCS.BAT\" 2>/dev/null | wc -l)\n"
+        "printf '%s|%s|%s\\n' \"$(pwd)\" \"$lines\" \"$1\" >>\"$QUARLO_DRIVE_C/commands.log\"\n");
+  chmod(Path("COMMAND.COM").c_str(), 0755);
+  Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 0 Games\r\n");
+  Write("FILES/GAMES/GAMES.ZIP", "PK");
+}
+
+std::vector<std::string> EchoBoard::Commands() const {
+  std::istringstream log(Read("commands.log"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  return lines;
 }
 
 int Count(const std::string& haystack, const std::string& needle) {

@@ -25,6 +25,22 @@ class DoorBoard : public ScratchBoard {
                  RunOptions options = {}) const;
 };
 
+// A board whose COMMAND.COM only echoes: it writes "<tail>" and a line end
+// to the caller for each command, and logs to commands.log at the board's
+// root the host directory it ran in, the number of lines KILLARCS.BAT held
+// then, and the tail, so that a test sees the door's side exactly. One area,
+// C:\FILES\GAMES\, holds GAMES.ZIP.
+class EchoBoard : public DoorBoard {
+ public:
+  EchoBoard();
+  // The "cwd|cleanup lines|tail" lines of commands.log, in order.
+  std::vector<std::string> Commands() const;
+};
+
+extern const std::string kNamePrompt;
+// What the search writes when it finds the archive in the first area.
+extern const std::string kFoundInFirstArea;
+
 // How often `needle` occurs in `haystack`.
 int Count(const std::string& haystack, const std::string& needle);
 

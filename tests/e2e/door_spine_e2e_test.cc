@@ -2,6 +2,8 @@
 // the end of the caller's input, breaks and failing output.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -248,6 +250,40 @@ TEST(DoorSpineTest, RedirectedOutputGetsTheSameBytes) {
   RunResult r = board.RunDoor(options);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kPlainMenu + kPlainMenu);
+}
+
+TEST(DoorSpineTest, BoardFilesThatAreNoPlainFilesNeverBlock) {
+  // Opening a FIFO for reading waits for a writer; the door serves only
+  // plain files, so each is what a missing file would be.
+  struct Case {
+    const char* fifo;  // below the board root
+    std::vector<std::string> args;
+    std::string input;
+    std::string shows;
+    int exit_code;
+  } cases[] = {
+      {"DORINFO1.DEF", {"/r"}, "q\r\n", "Runtime error 005 at 0003:0010.\r\n", 5},
+      {"VEDEZIDA.CTL", {"/r"}, "v\r\nGAMES\r\n", "Please Inform Sysop, VEDEZIDA.CTL missing", 1},
+      {"A/FIFO.ZIP", {"/r"}, "v\r\nFIFO\r\n\r\nq\r\n", "Sorry,  the file FIFO.ZIP was not found",
+       0},
+      {"A/FILES.BBS", {"/q"}, "f\r\n1\r\n", "MISSING C:\\A\\FILES.BBS!! Please notify the sysop.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    DoorBoard board(0);
+    board.Write("VEDEZIDA.CTL", "C:\\A 0 Files\r\n");
+    board.MakeDir("A");
+    std::string fifo = board.Path(c.fifo);
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    RunOptions options;
+    options.timeout_seconds = 20;
+    RunResult r = board.Door(c.args, c.input, options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+    EXPECT_EQ(r.exit_code, c.exit_code);
+  }
 }
 
 TEST(DoorSpineTest, StartOutsideEveryDriveIsASetUpError) {

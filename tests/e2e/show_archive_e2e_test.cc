@@ -1,7 +1,7 @@
 // Menu choices V and D: the tails the door hands the command interpreter
 // and the bytes it writes around the programs' output. A stand-in
-// interpreter echoes each tail, so that the door's side is seen exactly;
-// one test runs the real interpreter and archivers.
+// interpreter (EchoBoard) echoes each tail, so that the door's side is seen
+// exactly; one test runs the real interpreter and archivers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,34 +12,20 @@
 namespace quarlo_test {
 namespace {
 
-const std::string kPrompt = "          Enter the filename (No Extension) > ";
-const std::string kFound = "\r\n          Now searching for the file\r\n";
 const std::string kFinal = "         Press [ENTER] to contine: ";
-
-// A board whose COMMAND.COM writes "<tail>" and a line end for each command.
-class EchoBoard : public DoorBoard {
- public:
-  EchoBoard() : DoorBoard(0, 10) {
-    std::remove(Path("COMMAND.COM").c_str());
-    Write("COMMAND.COM", "#!/bin/sh\nprintf '<%s>\\r\\n' \"$1\"\n");
-    chmod(Path("COMMAND.COM").c_str(), 0755);
-    Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 0 Games\r\n");
-    Write("FILES/GAMES/GAMES.ZIP", "PK");
-  }
-};
 
 TEST(ShowArchiveTest, ViewRunsTheListingAndThePrompt) {
   EchoBoard board;
   RunResult r = board.Door({"/r"}, "v\r\ngames\r\n\r\nq\r\n");
-  EXPECT_EQ(r.out, kPlainMenu + kPrompt + kFound + "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" +
-                       kFinal + kPlainMenu);
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea +
+                       "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" + kFinal + kPlainMenu);
   EXPECT_EQ(r.exit_code, 0);
 }
 
 TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
   struct Case {
     const char* name;
-    std::string spec_answer, pause_answer;
+    std::string filespec_answer, pause_answer;
     std::string tail;
   } cases[] = {
       {"Enter at both", "", "", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES "},
@@ -48,21 +34,24 @@ TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
       {"no counts by its n", "X", "no", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES X"},
       {"a leading blank pauses", "X", " n", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES X"},
       {"y pauses", "X", "y", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES X"},
-      {"a pipe empties the spec", "*.TXT|DEL", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
-      {"a redirection empties the spec", "X >Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
+      {"a pipe empties the filespec", "*.TXT|DEL", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
+      {"a redirection empties the filespec", "X >Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
       {"an input redirection too", "X <Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EchoBoard board;
-    RunResult r =
-        board.Door({"/r"}, "d\r\nGAMES\r\n" + c.spec_answer + "\r\n" + c.pause_answer + "\r\n\r\nq\r\n");
-    EXPECT_EQ(r.out, kPlainMenu + kPrompt + kFound + "</C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n" +
+    RunResult r = board.Door(
+        {"/r"}, "d\r\nGAMES\r\n" + c.filespec_answer + "\r\n" + c.pause_answer + "\r\n\r\nq\r\n");
+    EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea +
+                         "</C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n" +
                          "Enter the filespec you wish to VIEW or [ENTER] for all files\r\n"
                          "within GAMES: Paused? ([Y]/n)"
                          "        Please turn on CAPTURE now!\r\n"
                          "        -------Begin Display-------\r\n"
-                         "<" + c.tail + ">\r\n"
+                         "<" +
+                         c.tail +
+                         ">\r\n"
                          "        --------End Display--------\r\n" +
                          kFinal + kPlainMenu);
   }
@@ -70,10 +59,10 @@ TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
 
 TEST(ShowArchiveTest, ALongFilespecIsCutByTheTailLimit) {
   EchoBoard board;
-  std::string spec(300, 'A');
-  RunResult r = board.Door({"/r"}, "d\r\nGAMES\r\n" + spec + "\r\nn\r\n\r\nq\r\n");
+  std::string filespec(300, 'A');
+  RunResult r = board.Door({"/r"}, "d\r\nGAMES\r\n" + filespec + "\r\nn\r\n\r\nq\r\n");
   std::string prefix = " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES ";
-  std::string tail = (prefix + spec).substr(0, 126);
+  std::string tail = (prefix + filespec).substr(0, 126);
   EXPECT_NE(r.out.find("<" + tail + ">\r\n"), std::string::npos);
 }
 
@@ -82,7 +71,7 @@ TEST(ShowArchiveTest, WithOutputInAFileTheProgramsTextFollowsTheDoors) {
   RunOptions options;
   options.output = Output::kFile;
   RunResult r = board.Door({"/r"}, "v\r\ngames\r\n\r\nq\r\n", options);
-  EXPECT_EQ(r.out, kPlainMenu + kPrompt + kFound + "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" +
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea + "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" +
                        kFinal + kPlainMenu);
 }
 
@@ -106,22 +95,21 @@ TEST(ShowArchiveTest, ProgramsGetTheWholeDriveMap) {
     RunOptions options;
     options.env = c.env;
     RunResult r = board.Door({"/r"}, "v\r\ngames\r\n\r\nq\r\n", options);
-    EXPECT_EQ(r.out, kPlainMenu + kPrompt + kFound + c.drives + kFinal + kPlainMenu);
+    EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea + c.drives + kFinal + kPlainMenu);
   }
 }
 
 TEST(ShowArchiveTest, TheRealArchiversServeViewAndDisplay) {
   std::string pkzip = BuildDir() + "/libexec/pkzip";
   struct stat st;
-  if (stat(pkzip.c_str(), &st) != 0 || stat((BuildDir() + "/quarlo-command").c_str(), &st) != 0) {
-    GTEST_SKIP() << "the interpreter or the ZIP programs are not built";
-  }
+  ASSERT_TRUE(stat(pkzip.c_str(), &st) == 0 && stat((BuildDir() + "/quarlo-command").c_str(), &st) == 0)
+      << "the interpreter or the ZIP programs are not built";
   DoorBoard board(0, 10);
   board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
   board.Write("work/README.TXT", "Hello from inside the ZIP.\n");
   board.MakeDir("FILES");
-  std::string zip = "cd " + board.Path("work") + " && zip -q " + board.Path("FILES/GAMES.ZIP") +
-                    " README.TXT";
+  std::string zip =
+      "cd " + board.Path("work") + " && zip -q " + board.Path("FILES/GAMES.ZIP") + " README.TXT";
   ASSERT_EQ(system(zip.c_str()), 0) << "Info-ZIP zip (scripts/install-deps) makes the fixture";
   RunResult r = board.Door({"/r"}, "d\r\nGAMES\r\nREADME.TXT\r\nn\r\n\r\nq\r\n");
   EXPECT_EQ(r.exit_code, 0);

@@ -118,6 +118,7 @@ bool FakePlatform::IsDevice(dos::Handle handle) {
 int FakePlatform::LockFile(const char* path, dos::Handle* handle) {
   std::string key = Upper(path);
   log.push_back("lock " + key);
+  if (auto e = lock_errors.find(key); e != lock_errors.end()) return e->second;
   if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
   files[key];  // created empty when missing
   *handle = next_handle_++;

@@ -23,8 +23,11 @@ class FakePlatform final : public dos::Platform {
 
   // Files, by upper-cased DOS path as given (no directory logic).
   std::map<std::string, std::string> files;
-  // Open/Create of these paths fails with the error given.
+  // Open/Create of these paths fails with the error given (LockFile too,
+  // which opens the file).
   std::map<std::string, int> open_errors;
+  // LockFile of these paths fails with the error given; other opens work.
+  std::map<std::string, int> lock_errors;
   std::string console_input;  // the caller's keystrokes; CR LF lines
   std::string console_output;
   std::string direct_output;  // the run-time error report

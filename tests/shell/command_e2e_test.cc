@@ -175,6 +175,22 @@ TEST(CommandE2eTest, TypeSendsTheFileWithCrLfLineEnds) {
   EXPECT_EQ(Interpret(board, " /C type \\big.txt").out, big + "\r\ny\r\n");
 }
 
+TEST(CommandE2eTest, TypeStopsAtTheEndOfFileMark) {
+  ScratchBoard board;
+  std::string big(20000, 'x');
+  const struct {
+    std::string bytes, typed;
+  } cases[] = {
+      {"abc\r\n\x1Agarbage\r\n\x1A", "abc\r\n"},
+      {"\x1A" "nothing", ""},
+      {big + "\n\x1A" "junk", big + "\r\n"},  // the mark in the second read
+  };
+  for (const auto& c : cases) {
+    board.Write("FILES/FILES.BBS", c.bytes);
+    EXPECT_EQ(Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS").out, c.typed);
+  }
+}
+
 TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersEnter) {
   ScratchBoard board;
   std::string list;
@@ -237,25 +253,38 @@ TEST(CommandE2eTest, RunsHostProgramsWithTheLinesWordsOnly) {
 
 // Our archivers are found beside the interpreter's own executable, however
 // it was started, in the build tree's layout and the installed one; never in
-// the current directory, which may hold files unpacked from an upload.
+// the current directory, which may hold files unpacked from an upload, nor
+// anywhere else on the board's drives.
 TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
   namespace fs = std::filesystem;
   ScratchBoard board;
+  ScratchBoard host;  // outside the board: a directory of the host
   const std::string script = "#!/bin/sh\nprintf '%s' \"${0##*/}\"; printf ' <%s>' \"$@\"\n";
-  board.Write("HOST/build/libexec/pkzip", script);
-  board.Write("HOST/prefix/libexec/quarlo/lharc", script);
-  board.Write("_$LHTMP/pak", "#!/bin/sh\necho planted\n");
-  board.Write("_$LHTMP/PAK", "#!/bin/sh\necho planted\n");
-  for (const char* rel : {"HOST/build/libexec/pkzip", "HOST/prefix/libexec/quarlo/lharc",
-                          "_$LHTMP/pak", "_$LHTMP/PAK"}) {
-    chmod(board.Path(rel).c_str(), 0755);
+  const std::string planted = "#!/bin/sh\necho planted\n";
+  host.Write("build/libexec/pkzip", script);
+  host.Write("prefix/libexec/quarlo/lharc", script);
+  board.Write("_$LHTMP/pak", planted);
+  board.Write("_$LHTMP/PAK", planted);
+  board.Write("libexec/pkzip", planted);
+  board.Write("libexec/pkunzip", planted);
+  for (const std::string& path :
+       {host.Path("build/libexec/pkzip"), host.Path("prefix/libexec/quarlo/lharc"),
+        board.Path("_$LHTMP/pak"), board.Path("_$LHTMP/PAK"), board.Path("libexec/pkzip"),
+        board.Path("libexec/pkunzip")}) {
+    chmod(path.c_str(), 0755);
   }
-  board.MakeDir("HOST/prefix/bin");
-  const std::string built = board.Path("HOST/build/quarlo-command");
-  const std::string installed = board.Path("HOST/prefix/bin/quarlo-command");
+  host.MakeDir("prefix/bin");
+  const std::string built = host.Path("build/quarlo-command");
+  const std::string installed = host.Path("prefix/bin/quarlo-command");
   fs::copy_file(quarlo_test::BuildDir() + "/quarlo-command", built);
   fs::copy_file(quarlo_test::BuildDir() + "/quarlo-command", installed);
   fs::create_symlink(built, board.Path("_$LHTMP/COMMAND.COM"));
+  // Where a link cannot be made, the sysop copies the interpreter: it then
+  // takes our programs from the build tree it came from.
+  const std::string copied = board.Path("COMMAND.COM");
+  fs::remove(copied);
+  fs::copy_file(quarlo_test::BuildDir() + "/quarlo-command", copied);
+  chmod(copied.c_str(), 0755);
 
   const struct {
     std::string program;
@@ -267,7 +296,7 @@ TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
       {board.Path("_$LHTMP/COMMAND.COM"), " /C pkzip.exe -V", {}, "pkzip <-V>"},
       {installed, " /C LHARC a /m C:\\FILES\\GAMES.LZH", {},
        "lharc <a> </m> <C:\\FILES\\GAMES.LZH>"},
-      {built, " /C LHARC a", {}, "Bad command or file name\r\n"},
+      {built, " /C ARJ a", {}, "Bad command or file name\r\n"},
       {built, " /C PAK A /WA C:\\X.PAK", {{"PATH", ".:/usr/bin:/bin"}},
        "Bad command or file name\r\n"},
   };
@@ -276,7 +305,20 @@ TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
     options.args = {c.tail};
     options.cwd = "_$LHTMP";
     options.env = c.env;
-    EXPECT_EQ(board.Run(c.program, options).out, c.out) << c.tail;
+    RunResult result = board.Run(c.program, options);
+    EXPECT_EQ(result.out, c.out) << c.tail;
+    EXPECT_EQ(result.err, "") << c.tail;
+  }
+  // The copy runs our PKZIP, not the one planted on the board, even with
+  // the board on its PATH.
+  const std::string board_first = board.Path("libexec") + ":/usr/bin:/bin";
+  for (const std::string& path : {std::string("/usr/bin:/bin"), board_first}) {
+    RunOptions options;
+    options.args = {" /C PKZIP"};
+    options.env = {{"PATH", path}};
+    RunResult result = board.Run(copied, options);
+    EXPECT_EQ(result.out.rfind("Usage: PKZIP -V zipfile\r\n", 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
   }
 }
 
@@ -284,6 +326,8 @@ TEST(CommandE2eTest, ErrorsAsDosShowsThem) {
   ScratchBoard board;
   board.Write("FILES/FILES.BBS", "x");
   board.Write("NOTEXEC", "#!/bin/sh\n");
+  // A FIFO would hold whoever opens it until the other end comes.
+  ASSERT_EQ(mkfifo(board.Path("FIFO").c_str(), 0666), 0);
   const struct {
     const char* tail;
     const char* out;
@@ -307,6 +351,10 @@ TEST(CommandE2eTest, ErrorsAsDosShowsThem) {
       {" /C DEL", "Required parameter missing\r\n"},
       {" /C ECHO a >C:\\NODIR\\X", "File creation error\r\n"},
       {" /C ECHO a >FILES", "File creation error\r\n"},
+      {" /C ECHO a >FIFO", "File creation error\r\n"},
+      {" /C ECHO a >>FIFO", "File creation error\r\n"},
+      {" /C TYPE FIFO", "Access denied\r\n"},
+      {" /C COPY C:\\FILES\\FILES.BBS FIFO", "File creation error\r\n        0 file(s) copied\r\n"},
       {" /C ECHO a >", "Syntax error\r\n"},
       {" /C ECHO a |", "Syntax error\r\n"},
       {"/C | MORE", "Syntax error\r\n"},

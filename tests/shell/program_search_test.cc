@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dos/drive_map.h"
 #include "shell/dos_paths.h"
 
 namespace shell {
@@ -18,7 +19,7 @@ class ProgramSearchTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "quarlo-search-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = fs::canonical(pattern).string();
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -32,12 +33,59 @@ class ProgramSearchTest : public ::testing::Test {
   std::string root_;
 };
 
-TEST_F(ProgramSearchTest, SearchesOurProgramsFirstThenAbsolutePathEntries) {
-  EXPECT_EQ(SearchDirectories("/opt/q/bin/quarlo-command", "/usr/bin:.::bin:/bin/"),
-            (std::vector<std::string>{"/opt/q/bin/libexec", "/opt/q/bin/../libexec/quarlo",
-                                      "/usr/bin", "/bin/"}));
-  EXPECT_EQ(SearchDirectories("/b/quarlo-command", nullptr),
-            (std::vector<std::string>{"/b/libexec", "/b/../libexec/quarlo"}));
+TEST_F(ProgramSearchTest, OursFirstThenAbsolutePathEntriesAndNothingInsideADrive) {
+  for (const char* dir : {"build/libexec", "prefix/bin", "prefix/libexec/quarlo", "path1", "path2",
+                          "board/libexec", "board/bin", "board/files"}) {
+    fs::create_directories(root_ + "/" + dir);
+  }
+  fs::create_symlink(root_ + "/board/bin", root_ + "/linked-in");
+  dos::DriveMap no_drives;
+  dos::DriveMap board;
+  ASSERT_TRUE(board.MapDrive(2, root_ + "/board"));
+  const std::string path = root_ + "/path1:.::rel:" + root_ + "/path2/:" + root_ + "/board/bin:" +
+                           root_ + "/linked-in:" + root_ + "/missing";
+  const std::vector<std::string> known = {root_ + "/prefix/libexec/quarlo",
+                                          root_ + "/build/libexec", root_ + "/board/files"};
+  const struct {
+    const char* name;
+    std::string self;
+    std::vector<std::string> known;
+    const dos::DriveMap* drives;
+    std::vector<std::string> directories;  // below root_
+    bool ours_found;
+  } cases[] = {
+      {"the build tree", root_ + "/build/quarlo-command", {}, &no_drives,
+       {"/build/libexec", "/path1", "/path2", "/board/bin"}, true},
+      {"installed", root_ + "/prefix/bin/quarlo-command", {}, &board,
+       {"/prefix/libexec/quarlo", "/path1", "/path2"}, true},
+      {"a copy on the board takes the known places", root_ + "/board/COMMAND.COM", known, &board,
+       {"/prefix/libexec/quarlo", "/build/libexec", "/path1", "/path2"}, true},
+      {"a copy on the board, nothing known outside it", root_ + "/board/COMMAND.COM",
+       {root_ + "/board/files", root_ + "/nowhere"}, &board, {"/path1", "/path2"}, false},
+      {"no executable known", "", {}, &board, {"/path1", "/path2"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramDirectories found = SearchDirectories(c.self, c.known, path.c_str(), *c.drives);
+    std::vector<std::string> expected;
+    for (const std::string& d : c.directories) expected.push_back(root_ + d);
+    EXPECT_EQ(found.directories, expected);
+    EXPECT_EQ(found.ours_found, c.ours_found);
+  }
+  // A drive at the host's root holds every directory.
+  dos::DriveMap everything;
+  ASSERT_TRUE(everything.MapDrive(2, "/"));
+  EXPECT_EQ(SearchDirectories(root_ + "/build/quarlo-command", known, path.c_str(), everything)
+                .directories,
+            std::vector<std::string>{});
+}
+
+TEST(ProgramsNotFoundTest, TheMessageNamesWhereItLooked) {
+  std::string message = ProgramsNotFoundMessage("/srv/bbs/COMMAND.COM", {"/usr/libexec/quarlo"});
+  EXPECT_EQ(message,
+            "quarlo-command: cannot find the archiver programs: none lies beside "
+            "/srv/bbs/COMMAND.COM outside the mapped drives, nor in /usr/libexec/quarlo; install "
+            "quarlo (make install), or make COMMAND.COM a link to the installed quarlo-command\n");
 }
 
 TEST_F(ProgramSearchTest, FindsProgramsByTheirLowerCaseNames) {
@@ -52,10 +100,14 @@ TEST_F(ProgramSearchTest, FindsProgramsByTheirLowerCaseNames) {
   Make("path/tool2", 0755);
   fs::create_directories(root_ + "/path/subdir");
   // The build tree's interpreter, then an installed one in bin/.
+  dos::DriveMap no_drives;
   std::vector<std::string> built =
-      SearchDirectories(root_ + "/build/quarlo-command", (root_ + "/path").c_str());
+      SearchDirectories(root_ + "/build/quarlo-command", {}, (root_ + "/path").c_str(), no_drives)
+          .directories;
   std::vector<std::string> installed =
-      SearchDirectories(root_ + "/prefix/bin/quarlo-command", (root_ + "/path").c_str());
+      SearchDirectories(root_ + "/prefix/bin/quarlo-command", {}, (root_ + "/path").c_str(),
+                        no_drives)
+          .directories;
   const struct {
     const std::vector<std::string>* directories;
     const char* word;
@@ -64,8 +116,8 @@ TEST_F(ProgramSearchTest, FindsProgramsByTheirLowerCaseNames) {
       {&built, "PKZIP", "/build/libexec/pkzip"},
       {&built, "pkzip", "/build/libexec/pkzip"},
       {&built, "PkZip.EXE", "/build/libexec/pkzip"},
-      {&installed, "PKZIP", "/prefix/bin/../libexec/quarlo/pkzip"},
-      {&installed, "LHARC.COM", "/prefix/bin/../libexec/quarlo/lharc"},
+      {&installed, "PKZIP", "/prefix/libexec/quarlo/pkzip"},
+      {&installed, "LHARC.COM", "/prefix/libexec/quarlo/lharc"},
       {&built, "LHARC", nullptr},
       {&built, "Tool", "/path/Tool"},
       {&built, "TOOL2", "/path/tool2"},

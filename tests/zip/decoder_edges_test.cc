@@ -1,16 +1,15 @@
 // Hand-made streams for the edges of each method that the real archives
 // may not reach, and damaged data of every method: always an error, never
 // a crash, never more output than the member declares.
-#include <bzlib.h>
 #include <gtest/gtest.h>
-#include <lzma.h>
-#include <zlib.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "zip/archive_file.h"
+#include "archive/archive_file.h"
+#include "support/fixtures.h"
+#include "test_packers.h"
 #include "zip/member_reader.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
@@ -19,15 +18,19 @@
 
 namespace {
 
-using zip::Status;
+using archive::Status;
 using zip_test::BitWriter;
+using zip_test::Bzip2;
+using zip_test::RawDeflate;
+using zip_test::ZipLzma;
 using zip_test::TestMember;
+using zip_test::ZipLzmaWithoutMarker;
 
 // Decodes the one member of a crafted archive.
-Status DecodeOnly(const TestMember& member, std::string* out) {
+archive::Status DecodeOnly(const TestMember& member, std::string* out) {
   std::string bytes = zip_test::BuildZip({member});
-  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
-  Status status;
+  archive::MemoryArchiveFile file(bytes.data(), bytes.size());
+  archive::Status status;
   *out = zip_test::ReadMember(file, member.name, &status);
   return status;
 }
@@ -64,8 +67,8 @@ TEST(ShrinkTest, HandMadeStreams) {
   };
   for (const ShrinkCase& c : cases) {
     std::string out;
-    Status status = DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(c.codes), c.expected), &out);
-    EXPECT_EQ(status, Status::kOk) << c.what << ": " << zip::StatusText(status);
+    archive::Status status = DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(c.codes), c.expected), &out);
+    EXPECT_EQ(status, archive::Status::kOk) << c.what << ": " << archive::StatusText(status);
     EXPECT_EQ(out, c.expected) << c.what;
   }
 }
@@ -79,7 +82,7 @@ TEST(ShrinkTest, BadCodesAreErrors) {
   for (const auto& codes : bad) {
     std::string out;
     EXPECT_EQ(DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(codes), "ABCDEFGH"), &out),
-              Status::kCorrupt);
+              archive::Status::kCorrupt);
   }
 }
 
@@ -119,8 +122,8 @@ TEST(ReduceTest, DleSequencesForEachFactor) {
   for (const Case& c : cases) {
     std::string out;
     uint16_t method = static_cast<uint16_t>(zip::kReduced1 + c.factor - 1);
-    Status status = DecodeOnly(TestMember::Packed("R", method, 0, ReduceBytes(c.bytes), c.expected), &out);
-    EXPECT_EQ(status, Status::kOk) << "factor " << c.factor;
+    archive::Status status = DecodeOnly(TestMember::Packed("R", method, 0, ReduceBytes(c.bytes), c.expected), &out);
+    EXPECT_EQ(status, archive::Status::kOk) << "factor " << c.factor;
     EXPECT_EQ(out, c.expected) << "factor " << c.factor;
   }
 }
@@ -145,7 +148,7 @@ TEST(ReduceTest, FollowerSetsPickTheNextByte) {
   w.Bits(1, 1);
   w.Byte('!');
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("R", zip::kReduced1, 0, w.Finish(), "HI!"), &out), Status::kOk);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("R", zip::kReduced1, 0, w.Finish(), "HI!"), &out), archive::Status::kOk);
   EXPECT_EQ(out, "HI!");
 }
 
@@ -225,10 +228,10 @@ TEST(ImplodeTest, WindowsAndTreeCounts) {
     for (const auto& s : {steps, before_start}) {
       std::string expected = Expand(s);
       std::string out;
-      Status status = DecodeOnly(
+      archive::Status status = DecodeOnly(
           TestMember::Packed("I", zip::kImploded, static_cast<uint16_t>(flags), ImplodeStream(big, three, s), expected),
           &out);
-      EXPECT_EQ(status, Status::kOk) << "flags " << flags;
+      EXPECT_EQ(status, archive::Status::kOk) << "flags " << flags;
       EXPECT_TRUE(out == expected) << "flags " << flags;
     }
   }
@@ -241,7 +244,7 @@ TEST(ImplodeTest, OverSubscribedTreeIsAnError) {
   w.Byte(0);
   w.Byte(0xf0);
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("I", zip::kImploded, 0, w.Finish(), "abc"), &out), Status::kCorrupt);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("I", zip::kImploded, 0, w.Finish(), "abc"), &out), archive::Status::kCorrupt);
 }
 
 // --- Deflate64 ------------------------------------------------------------
@@ -269,54 +272,12 @@ TEST(Deflate64Test, LongLengthsAndDistances) {
   std::string expected = literal;
   for (int i = 0; i < 1000; ++i) expected += expected[expected.size() - 35000];
   std::string out;
-  Status status = DecodeOnly(TestMember::Packed("D", zip::kDeflate64, 0, bytes + tail.Finish(), expected), &out);
-  EXPECT_EQ(status, Status::kOk) << zip::StatusText(status);
+  archive::Status status = DecodeOnly(TestMember::Packed("D", zip::kDeflate64, 0, bytes + tail.Finish(), expected), &out);
+  EXPECT_EQ(status, archive::Status::kOk) << archive::StatusText(status);
   EXPECT_TRUE(out == expected);
 }
 
 // --- the library methods ----------------------------------------------------
-
-std::string RawDeflate(const std::string& in) {
-  z_stream z = {};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, in.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Bzip2(const std::string& in) {
-  std::string out(in.size() + in.size() / 100 + 600, '\0');
-  unsigned size = static_cast<unsigned>(out.size());
-  BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in.data()), static_cast<unsigned>(in.size()), 9, 0,
-                           0);
-  out.resize(size);
-  return out;
-}
-
-// ZIP's LZMA: version, properties size, properties, raw data with an end
-// marker (flag bit 1).
-std::string ZipLzma(const std::string& in) {
-  lzma_options_lzma options;
-  lzma_lzma_preset(&options, 6);
-  lzma_stream s = LZMA_STREAM_INIT;
-  if (lzma_alone_encoder(&s, &options) != LZMA_OK) return "";
-  std::string alone(in.size() + in.size() / 3 + 1024, '\0');
-  s.next_in = reinterpret_cast<const uint8_t*>(in.data());
-  s.avail_in = in.size();
-  s.next_out = reinterpret_cast<uint8_t*>(alone.data());
-  s.avail_out = alone.size();
-  if (lzma_code(&s, LZMA_FINISH) != LZMA_STREAM_END) return "";
-  alone.resize(s.total_out);
-  lzma_end(&s);
-  // .lzma: properties (5), size (8), data.
-  return std::string("\x10\x02\x05\x00", 4) + alone.substr(0, 5) + alone.substr(13);
-}
 
 std::string SampleText(size_t n) {
   std::string s;
@@ -336,8 +297,8 @@ TEST(LibraryMethodsTest, EmptyOneByteAndLargerMembers) {
     };
     for (const TestMember& m : members) {
       std::string out;
-      Status status = DecodeOnly(m, &out);
-      EXPECT_EQ(status, Status::kOk) << m.name << " " << n << ": " << zip::StatusText(status);
+      archive::Status status = DecodeOnly(m, &out);
+      EXPECT_EQ(status, archive::Status::kOk) << m.name << " " << n << ": " << archive::StatusText(status);
       EXPECT_TRUE(out == content) << m.name << " " << n;
     }
   }
@@ -345,44 +306,63 @@ TEST(LibraryMethodsTest, EmptyOneByteAndLargerMembers) {
 
 TEST(LibraryMethodsTest, LzmaWithoutEndMarkerEndsAtTheDeclaredLength) {
   std::string content = SampleText(5000);
-  lzma_options_lzma options;
-  lzma_lzma_preset(&options, 6);
-  lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_stream s = LZMA_STREAM_INIT;
-  ASSERT_EQ(lzma_raw_encoder(&s, filters), LZMA_OK);
-  std::string raw(10000, '\0');
-  s.next_in = reinterpret_cast<const uint8_t*>(content.data());
-  s.avail_in = content.size();
-  s.next_out = reinterpret_cast<uint8_t*>(raw.data());
-  s.avail_out = raw.size();
-  ASSERT_EQ(lzma_code(&s, LZMA_FINISH), LZMA_STREAM_END);
-  raw.resize(s.total_out);
-  lzma_end(&s);
-  uint32_t props_size = 0;
-  lzma_properties_size(&props_size, filters);
-  std::string props(props_size, '\0');
-  lzma_properties_encode(filters, reinterpret_cast<uint8_t*>(props.data()));
-  std::string packed = std::string("\x10\x02\x05\x00", 4) + props + raw;
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, packed, content), &out), Status::kOk);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, ZipLzmaWithoutMarker(content), content), &out),
+            Status::kOk);
   EXPECT_TRUE(out == content);
+}
+
+// Lengths on both sides of the decoders' 64 KB output chunks, of text and
+// of one letter repeated: at a ratio of hundreds to one a library takes in
+// its last input bytes while its output is full, and still holds output
+// when the input has ended.
+TEST(LibraryMethodsTest, EveryLibraryIsDrainedAtTheEndOfItsInput) {
+  std::vector<size_t> sizes = {262304, 1000000};
+  for (size_t k = 1; k <= 4; ++k) {
+    for (size_t d = 0; d <= 4; ++d) sizes.push_back(k * 65536 + d - 2);
+  }
+  struct Method {
+    const char* name;
+    uint16_t method;
+    uint16_t flags;
+    std::function<std::string(const std::string&)> pack;
+  };
+  const Method methods[] = {
+      {"Deflate -1", zip::kDeflated, 0, [](const std::string& s) { return RawDeflate(s, 1); }},
+      {"Deflate -9", zip::kDeflated, 0, [](const std::string& s) { return RawDeflate(s, 9); }},
+      {"BZip2", zip::kBzip2, 0, [](const std::string& s) { return Bzip2(s); }},
+      {"LZMA, end marker", zip::kLzma, zip::kFlagLzmaEndMarker, [](const std::string& s) { return ZipLzma(s, 1); }},
+      {"LZMA, no marker", zip::kLzma, 0, [](const std::string& s) { return ZipLzmaWithoutMarker(s, 1); }},
+  };
+  for (bool one_letter : {true, false}) {
+    for (size_t n : sizes) {
+      std::string content = one_letter ? std::string(n, 'a') : SampleText(n);
+      for (const Method& m : methods) {
+        std::string out;
+        Status status = DecodeOnly(TestMember::Packed("m", m.method, m.flags, m.pack(content), content), &out);
+        EXPECT_EQ(status, Status::kOk) << m.name << ", " << n << (one_letter ? " letters: " : " of text: ")
+                                       << archive::StatusText(status);
+        EXPECT_TRUE(out == content) << m.name << ", " << n;
+      }
+    }
+  }
 }
 
 // --- damaged data -----------------------------------------------------------
 
 // The compressed data of a real member, for damaging.
 TestMember RawMember(const std::string& zip_path, const std::string& name) {
-  zip::PosixArchiveFile file;
+  archive::HostArchiveFile file;
   TestMember m;
-  if (file.Open(zip_path) != Status::kOk) return m;
+  if (file.Open(zip_path) != archive::Status::kOk) return m;
   zip::ZipArchive archive;
-  if (archive.Open(&file) != Status::kOk) return m;
+  if (archive.Open(&file) != archive::Status::kOk) return m;
   zip::DirectoryReader reader(archive);
   zip::Entry e;
   while (reader.Next(&e)) {
     if (e.name != name) continue;
     uint8_t h[30];
-    zip::ReadExactly(file, e.local_header_offset, h, 30);
+    archive::ReadExactly(file, e.local_header_offset, h, 30);
     uint64_t data = e.local_header_offset + 30 + (h[26] | h[27] << 8) + (h[28] | h[29] << 8);
     m.name = name;
     m.method = e.method;
@@ -390,12 +370,12 @@ TestMember RawMember(const std::string& zip_path, const std::string& name) {
     m.crc = e.crc;
     m.uncompressed_size = e.uncompressed_size;
     m.data.resize(e.compressed_size);
-    zip::ReadExactly(file, data, reinterpret_cast<uint8_t*>(m.data.data()), m.data.size());
+    archive::ReadExactly(file, data, reinterpret_cast<uint8_t*>(m.data.data()), m.data.size());
   }
   return m;
 }
 
-struct SizeCheckingSink : zip::Sink {
+struct SizeCheckingSink : archive::Sink {
   bool Write(const uint8_t*, size_t n) override {
     total += n;
     return true;
@@ -422,22 +402,22 @@ void ExpectDamageCaught(const TestMember& good, const std::string& what) {
   }
   for (const auto& [how, m] : damaged) {
     std::string bytes = zip_test::BuildZip({m});
-    zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+    archive::MemoryArchiveFile file(bytes.data(), bytes.size());
     zip::ZipArchive archive;
-    ASSERT_EQ(archive.Open(&file), Status::kOk);
+    ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
     zip::DirectoryReader reader(archive);
     zip::Entry e;
     ASSERT_TRUE(reader.Next(&e));
     SizeCheckingSink sink;
-    Status status = zip::ExtractMember(file, e, sink);
-    EXPECT_NE(status, Status::kOk) << what << ", " << how;
+    archive::Status status = zip::ExtractMember(file, e, sink);
+    EXPECT_NE(status, archive::Status::kOk) << what << ", " << how;
     EXPECT_LE(sink.total, m.uncompressed_size) << what << ", " << how;
   }
 }
 
 TEST(DamagedDataTest, EveryMethodReportsAnError) {
   std::string dir = zip_test::LegacyDir();
-  if (dir.empty()) GTEST_SKIP() << "legacy archives not found at " << QUARLO_LEGACY_DIR;
+  QUARLO_NEED_FIXTURE(!dir.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   struct Source {
     const char* zip;
     const char* member;

@@ -13,30 +13,30 @@
 
 namespace {
 
-using zip::Status;
+using archive::Status;
 using zip_test::ArchiveOptions;
 using zip_test::BuildZip;
 using zip_test::StringSink;
 using zip_test::TestMember;
 
 struct Listed {
-  Status open = Status::kOk;
-  Status end = Status::kOk;
+  archive::Status open = archive::Status::kOk;
+  archive::Status end = archive::Status::kOk;
   int64_t prefix = 0;
   std::string comment;
   bool zip64 = false;
   std::vector<zip::Entry> entries;
   std::vector<std::string> contents;  // decoded, "<error>" when it failed
-  std::vector<Status> statuses;
+  std::vector<archive::Status> statuses;
 };
 
 // Opens the archive, walks its directory and decodes every member.
 Listed ReadAll(const std::string& bytes) {
-  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+  archive::MemoryArchiveFile file(bytes.data(), bytes.size());
   zip::ZipArchive archive;
   Listed listed;
   listed.open = archive.Open(&file);
-  if (listed.open != Status::kOk) return listed;
+  if (listed.open != archive::Status::kOk) return listed;
   listed.prefix = archive.prefix_size();
   listed.comment = archive.comment();
   listed.zip64 = archive.zip64();
@@ -44,10 +44,10 @@ Listed ReadAll(const std::string& bytes) {
   zip::Entry e;
   while (reader.Next(&e)) {
     StringSink sink;
-    Status status = zip::ExtractMember(file, e, sink);
+    archive::Status status = zip::ExtractMember(file, e, sink);
     listed.entries.push_back(e);
     listed.statuses.push_back(status);
-    listed.contents.push_back(status == Status::kOk ? sink.bytes : "<error>");
+    listed.contents.push_back(status == archive::Status::kOk ? sink.bytes : "<error>");
   }
   listed.end = reader.status();
   return listed;
@@ -59,8 +59,8 @@ std::vector<TestMember> TwoMembers() {
 
 TEST(DirectoryTest, PlainArchive) {
   Listed l = ReadAll(BuildZip(TwoMembers()));
-  ASSERT_EQ(l.open, Status::kOk);
-  EXPECT_EQ(l.end, Status::kOk);
+  ASSERT_EQ(l.open, archive::Status::kOk);
+  EXPECT_EQ(l.end, archive::Status::kOk);
   ASSERT_EQ(l.entries.size(), 2u);
   EXPECT_EQ(l.entries[0].name, "ONE.TXT");
   EXPECT_EQ(l.contents[1], "second\r\n");
@@ -74,7 +74,7 @@ TEST(DirectoryTest, BytesBeforeTheZip) {
     options.prefix = "MZ" + std::string(3000, '\x90');
     options.offsets_include_prefix = adjusted;
     Listed l = ReadAll(BuildZip(TwoMembers(), options));
-    ASSERT_EQ(l.open, Status::kOk) << adjusted;
+    ASSERT_EQ(l.open, archive::Status::kOk) << adjusted;
     EXPECT_EQ(l.prefix, adjusted ? 0 : 3002);
     ASSERT_EQ(l.contents.size(), 2u);
     EXPECT_EQ(l.contents[0], "first\r\n");
@@ -86,7 +86,7 @@ TEST(DirectoryTest, CommentEvenWithASignatureInIt) {
   ArchiveOptions options;
   options.comment = "Board ads\r\nPK\x05\x06 not an end record\r\n";
   Listed l = ReadAll(BuildZip(TwoMembers(), options));
-  ASSERT_EQ(l.open, Status::kOk);
+  ASSERT_EQ(l.open, archive::Status::kOk);
   EXPECT_EQ(l.comment, options.comment);
   EXPECT_EQ(l.entries.size(), 2u);
 }
@@ -97,9 +97,9 @@ TEST(DirectoryTest, Zip64RecordsAndExtraField) {
   ArchiveOptions options;
   options.zip64_end = true;
   Listed l = ReadAll(BuildZip(members, options));
-  ASSERT_EQ(l.open, Status::kOk);
+  ASSERT_EQ(l.open, archive::Status::kOk);
   EXPECT_TRUE(l.zip64);
-  EXPECT_EQ(l.end, Status::kOk);
+  EXPECT_EQ(l.end, archive::Status::kOk);
   ASSERT_EQ(l.contents.size(), 2u);
   EXPECT_EQ(l.entries[1].uncompressed_size, 8u);
   EXPECT_EQ(l.contents[1], "second\r\n");
@@ -114,17 +114,17 @@ TEST(DirectoryTest, MoreThan65535Members) {
     ArchiveOptions options;
     options.zip64_end = zip64;
     std::string bytes = BuildZip(members, options);
-    zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+    archive::MemoryArchiveFile file(bytes.data(), bytes.size());
     zip::ZipArchive archive;
-    ASSERT_EQ(archive.Open(&file), Status::kOk);
+    ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
     zip::DirectoryReader reader(archive);
     zip::Entry e, last;
     while (reader.Next(&e)) last = e;
-    EXPECT_EQ(reader.status(), Status::kOk) << zip64;
+    EXPECT_EQ(reader.status(), archive::Status::kOk) << zip64;
     EXPECT_EQ(reader.count(), 70000u) << zip64;
     EXPECT_EQ(last.name, "F69999");
     StringSink sink;
-    EXPECT_EQ(zip::ExtractMember(file, last, sink), Status::kOk);
+    EXPECT_EQ(zip::ExtractMember(file, last, sink), archive::Status::kOk);
     EXPECT_EQ(sink.bytes, "x");
   }
 }
@@ -153,7 +153,7 @@ TEST(DirectoryTest, DataDescriptorMembers) {
   members[0].descriptor = true;
   Listed l = ReadAll(BuildZip(members));
   ASSERT_EQ(l.contents.size(), 2u);
-  EXPECT_EQ(l.statuses[0], Status::kOk);
+  EXPECT_EQ(l.statuses[0], archive::Status::kOk);
   EXPECT_EQ(l.contents[0], "first\r\n");
   EXPECT_EQ(l.contents[1], "second\r\n");
 }
@@ -182,7 +182,7 @@ TEST(DirectoryTest, KindsOfMember) {
 TEST(DirectoryTest, NotAZip) {
   for (const std::string& bytes : {std::string(), std::string("PK"), std::string(5000, 'x'),
                                    std::string("This is a text file.\r\n")}) {
-    EXPECT_EQ(ReadAll(bytes).open, Status::kNotZip) << bytes.size();
+    EXPECT_EQ(ReadAll(bytes).open, archive::Status::kNotZip) << bytes.size();
   }
 }
 
@@ -192,10 +192,10 @@ TEST(DirectoryTest, DamagedDirectoryServesWhatComesBefore) {
   size_t second = bytes.rfind(std::string("PK\x01\x02", 4));
   bytes[second + 2] = 'X';
   Listed l = ReadAll(bytes);
-  ASSERT_EQ(l.open, Status::kOk);
+  ASSERT_EQ(l.open, archive::Status::kOk);
   ASSERT_EQ(l.entries.size(), 1u);
   EXPECT_EQ(l.contents[0], "first\r\n");
-  EXPECT_EQ(l.end, Status::kBadDirectory);
+  EXPECT_EQ(l.end, archive::Status::kBadDirectory);
 }
 
 TEST(DirectoryTest, CountDifferingFromTheEndRecord) {
@@ -203,13 +203,13 @@ TEST(DirectoryTest, CountDifferingFromTheEndRecord) {
   bytes[bytes.size() - 22 + 10] = 3;  // three members declared
   Listed l = ReadAll(bytes);
   EXPECT_EQ(l.entries.size(), 2u);
-  EXPECT_EQ(l.end, Status::kBadDirectory);
+  EXPECT_EQ(l.end, archive::Status::kBadDirectory);
 }
 
 TEST(DirectoryTest, DirectoryPointingOutsideTheFile) {
   std::string bytes = BuildZip(TwoMembers());
   bytes[bytes.size() - 22 + 15] = 0x7f;  // directory size ~2 GB
-  EXPECT_EQ(ReadAll(bytes).open, Status::kBadDirectory);
+  EXPECT_EQ(ReadAll(bytes).open, archive::Status::kBadDirectory);
 }
 
 TEST(DirectoryTest, CutShortArchiveIsReadFromItsLocalHeaders) {
@@ -219,12 +219,12 @@ TEST(DirectoryTest, CutShortArchiveIsReadFromItsLocalHeaders) {
   // Cut inside the third member's data: the directory is gone.
   std::string cut = bytes.substr(0, bytes.find(std::string(1000, '3')) + 500);
   Listed l = ReadAll(cut);
-  ASSERT_EQ(l.open, Status::kOk);
+  ASSERT_EQ(l.open, archive::Status::kOk);
   ASSERT_EQ(l.entries.size(), 3u);
   EXPECT_EQ(l.contents[0], "first\r\n");
   EXPECT_EQ(l.contents[1], "second\r\n");
-  EXPECT_EQ(l.statuses[2], Status::kTruncated);
-  EXPECT_EQ(l.end, Status::kTruncated);
+  EXPECT_EQ(l.statuses[2], archive::Status::kTruncated);
+  EXPECT_EQ(l.end, archive::Status::kTruncated);
 }
 
 TEST(DirectoryTest, MemberProblems) {
@@ -245,12 +245,12 @@ TEST(DirectoryTest, MemberProblems) {
   huge_deflated.uncompressed_size = uint64_t{1} << 40;
   Listed l = ReadAll(BuildZip({encrypted, unsupported, bad_crc, longer, huge, huge_deflated}));
   ASSERT_EQ(l.statuses.size(), 6u);
-  EXPECT_EQ(l.statuses[0], Status::kEncrypted);
-  EXPECT_EQ(l.statuses[1], Status::kUnsupportedMethod);
-  EXPECT_EQ(l.statuses[2], Status::kBadCrc);
-  EXPECT_EQ(l.statuses[3], Status::kBadSize);
-  EXPECT_EQ(l.statuses[4], Status::kCorrupt);  // the data ends inside the archive
-  EXPECT_EQ(l.statuses[5], Status::kBadSize);
+  EXPECT_EQ(l.statuses[0], archive::Status::kEncrypted);
+  EXPECT_EQ(l.statuses[1], archive::Status::kUnsupportedMethod);
+  EXPECT_EQ(l.statuses[2], archive::Status::kBadCrc);
+  EXPECT_EQ(l.statuses[3], archive::Status::kBadSize);
+  EXPECT_EQ(l.statuses[4], archive::Status::kCorrupt);  // the data ends inside the archive
+  EXPECT_EQ(l.statuses[5], archive::Status::kBadSize);
 }
 
 TEST(DirectoryTest, LocalHeaderMissing) {
@@ -258,22 +258,22 @@ TEST(DirectoryTest, LocalHeaderMissing) {
   bytes[bytes.find("second") - 30 - 7 + 1] = 'Q';  // the second local header's signature
   Listed l = ReadAll(bytes);
   ASSERT_EQ(l.statuses.size(), 2u);
-  EXPECT_EQ(l.statuses[0], Status::kOk);
-  EXPECT_EQ(l.statuses[1], Status::kBadLocalHeader);
+  EXPECT_EQ(l.statuses[0], archive::Status::kOk);
+  EXPECT_EQ(l.statuses[1], archive::Status::kBadLocalHeader);
 }
 
 TEST(DirectoryTest, RefusingSinkStopsTheMember) {
-  struct Refusing : zip::Sink {
+  struct Refusing : archive::Sink {
     bool Write(const uint8_t*, size_t) override { return false; }
   } sink;
   std::string bytes = BuildZip(TwoMembers());
-  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+  archive::MemoryArchiveFile file(bytes.data(), bytes.size());
   zip::ZipArchive archive;
-  ASSERT_EQ(archive.Open(&file), Status::kOk);
+  ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
   zip::DirectoryReader reader(archive);
   zip::Entry e;
   ASSERT_TRUE(reader.Next(&e));
-  EXPECT_EQ(zip::ExtractMember(file, e, sink), Status::kWriteError);
+  EXPECT_EQ(zip::ExtractMember(file, e, sink), archive::Status::kWriteError);
 }
 
 }  // namespace

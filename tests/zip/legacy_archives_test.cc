@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/fixtures.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"
 #include "zip/zip_archive.h"
@@ -13,21 +14,21 @@
 
 namespace {
 
-using zip::Status;
+using archive::Status;
 using zip_test::LegacyDir;
 using zip_test::StringSink;
 
 std::map<std::string, std::string> StoredOriginals(const std::string& dir) {
   std::map<std::string, std::string> originals;
-  zip::PosixArchiveFile file;
-  if (file.Open(dir + "/PKZ204E0.ZIP") != Status::kOk) return originals;
+  archive::HostArchiveFile file;
+  if (file.Open(dir + "/PKZ204E0.ZIP") != archive::Status::kOk) return originals;
   zip::ZipArchive archive;
-  if (archive.Open(&file) != Status::kOk) return originals;
+  if (archive.Open(&file) != archive::Status::kOk) return originals;
   zip::DirectoryReader reader(archive);
   zip::Entry entry;
   while (reader.Next(&entry)) {
     StringSink sink;
-    if (zip::ExtractMember(file, entry, sink) == Status::kOk) originals[entry.name] = sink.bytes;
+    if (zip::ExtractMember(file, entry, sink) == archive::Status::kOk) originals[entry.name] = sink.bytes;
   }
   return originals;
 }
@@ -36,14 +37,14 @@ class LegacyArchiveTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(LegacyArchiveTest, EveryMemberMatchesTheStoredCopy) {
   std::string dir = LegacyDir();
-  if (dir.empty()) GTEST_SKIP() << "legacy archives not found at " << QUARLO_LEGACY_DIR;
+  QUARLO_NEED_FIXTURE(!dir.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   static const std::map<std::string, std::string> originals = StoredOriginals(dir);
   ASSERT_EQ(originals.size(), 15u) << "PKZ204E0.ZIP should hold the fifteen files stored";
 
-  zip::PosixArchiveFile file;
-  ASSERT_EQ(file.Open(dir + "/" + GetParam()), Status::kOk);
+  archive::HostArchiveFile file;
+  ASSERT_EQ(file.Open(dir + "/" + GetParam()), archive::Status::kOk);
   zip::ZipArchive archive;
-  ASSERT_EQ(archive.Open(&file), Status::kOk);
+  ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
   zip::DirectoryReader reader(archive);
   zip::Entry entry;
   int members = 0;
@@ -52,14 +53,14 @@ TEST_P(LegacyArchiveTest, EveryMemberMatchesTheStoredCopy) {
     ++members;
     methods.insert(zip::FindMethod(entry.method)->name);
     StringSink sink;
-    Status status = zip::ExtractMember(file, entry, sink);
-    EXPECT_EQ(status, Status::kOk) << entry.name << ": " << zip::StatusText(status);
+    archive::Status status = zip::ExtractMember(file, entry, sink);
+    EXPECT_EQ(status, archive::Status::kOk) << entry.name << ": " << archive::StatusText(status);
     auto original = originals.find(entry.name);
     ASSERT_NE(original, originals.end()) << entry.name;
     EXPECT_TRUE(sink.bytes == original->second) << entry.name << " differs (" << sink.bytes.size()
                                                  << " bytes, want " << original->second.size() << ")";
   }
-  EXPECT_EQ(reader.status(), Status::kOk);
+  EXPECT_EQ(reader.status(), archive::Status::kOk);
   EXPECT_GE(members, 5);
   std::string seen;
   for (const auto& m : methods) seen += m + " ";

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/typed_text.h"
 #include "dos/caller_output.h"
-#include "zip/extract.h"
-#include "zip/filespec.h"
-#include "zip/listing.h"
-#include "zip/typed_text.h"
+#include "zip/programs/extract.h"
+#include "zip/programs/filespec.h"
+#include "zip/programs/listing.h"
 #include "zip/zip_format.h"
 #include "zip_builder.h"
 
@@ -63,12 +63,12 @@ TEST(ExtractionNameTest, PathsDroppedUnsafeNamesRefused) {
 }
 
 TEST(ListingTest, RatiosAndMethodNames) {
-  EXPECT_EQ(zip::RatioPercent(68, 62), 9);
-  EXPECT_EQ(zip::RatioPercent(750054, 2312), 99);
-  EXPECT_EQ(zip::RatioPercent(750054, 0), 100);
-  EXPECT_EQ(zip::RatioPercent(100, 150), -50);
-  EXPECT_EQ(zip::RatioPercent(0, 0), 0);
-  EXPECT_EQ(zip::RatioPercent(0, 2), 0);
+  EXPECT_EQ(archive::RatioPercent(68, 62), 9);
+  EXPECT_EQ(archive::RatioPercent(750054, 2312), 99);
+  EXPECT_EQ(archive::RatioPercent(750054, 0), 100);
+  EXPECT_EQ(archive::RatioPercent(100, 150), -50);
+  EXPECT_EQ(archive::RatioPercent(0, 0), 0);
+  EXPECT_EQ(archive::RatioPercent(0, 2), 0);
   struct Case {
     uint16_t method;
     const char* name;
@@ -130,13 +130,13 @@ TEST(ListingTest, WholeListing) {
   zip_test::ArchiveOptions options;
   options.comment = "Uploaded to the board\nby a caller";
   std::string bytes = zip_test::BuildZip(members, options);
-  zip::MemoryArchiveFile file(bytes.data(), bytes.size());
+  archive::MemoryArchiveFile file(bytes.data(), bytes.size());
   zip::ZipArchive archive;
-  ASSERT_EQ(archive.Open(&file), zip::Status::kOk);
+  ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
   Capture capture;
   {
     dos::CallerOutput out(capture.fd());
-    EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out), zip::Status::kOk);
+    EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out), archive::Status::kOk);
   }
   EXPECT_EQ(capture.Text(),
             "Searching ZIP: C:\\FILES\\GAMES.ZIP\r\n"
@@ -155,11 +155,52 @@ TEST(ListingTest, WholeListing) {
                 "Uploaded to the board\r\nby a caller\r\n");
 }
 
+// A comment reaches the caller's terminal: nothing in it may clear the
+// screen, set the title, remap keys or move the cursor.
+TEST(ListingTest, CommentIsShownSafely) {
+  const struct {
+    const char* what;
+    std::string comment;
+    std::string shown;
+  } cases[] = {
+      {"lines", "Welcome\r\nto the board", "Welcome\r\nto the board\r\n"},
+      {"bare LFs", "one\ntwo\n", "one\r\ntwo\r\n"},
+      {"code page 437 art", "\xc9\xcd\xbb \xb0\xb1\xb2 \x81", "\xc9\xcd\xbb \xb0\xb1\xb2 \x81\r\n"},
+      {"clear screen", "\x1b[2JGotcha", "?[2JGotcha\r\n"},
+      {"cursor moves", "\x1b[1;1H\x1b[Ksigned", "?[1;1H?[Ksigned\r\n"},
+      {"window title", "\x1b]0;owned\x07hi", "?]0;owned?hi\r\n"},
+      {"key remapping", "\x1b[0;68;\"DEL *.*\";13p", "?[0;68;\"DEL *.*\";13p\r\n"},
+      {"other controls", std::string("a\x07" "b\x08" "c\x7f\0" "d\x1b", 9), "a?b?c??d?\r\n"},
+      {"a lone CR", "Free\rPaid", "Free?Paid\r\n"},
+      {"colours kept", "\x1b[1;33mGold\x1b[0m\r\n", "\x1b[1;33mGold\x1b[0m\r\n"},
+      {"a colour left set is reset", "\x1b[31mRed", "\x1b[31mRed\x1b[0m\r\n"},
+      {"no colour that long", "\x1b[" + std::string(30, '1') + "mX", "?[" + std::string(30, '1') + "mX\r\n"},
+  };
+  for (const auto& c : cases) {
+    zip_test::ArchiveOptions options;
+    options.comment = c.comment;
+    std::string bytes = zip_test::BuildZip({}, options);
+    archive::MemoryArchiveFile file(bytes.data(), bytes.size());
+    zip::ZipArchive archive;
+    ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
+    Capture capture;
+    {
+      dos::CallerOutput out(capture.fd());
+      zip::WriteListing("PKZIP", "C:\\X.ZIP", archive, &out);
+    }
+    const std::string totals = "0 files\r\n\r\n";
+    std::string text = capture.Text();
+    size_t at = text.find(totals);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at + totals.size()), c.shown) << c.what;
+  }
+}
+
 TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
   Capture capture;
   {
     dos::CallerOutput out(capture.fd());
-    zip::TypedText text(&out, nullptr);
+    archive::TypedText text(&out, nullptr);
     auto write = [&](const std::string& s) { text.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
     write("unix\nline");
     write("s\r");

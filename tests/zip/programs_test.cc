@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/scratch_board.h"
+#include "test_packers.h"
 #include "zip/zip_format.h"
 #include "zip_builder.h"
 
@@ -140,12 +142,12 @@ void ExpectSameMembers(const std::map<std::string, std::vector<std::string>>& ou
 class ProgramsTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool(Program("pkzip")) || !HaveTool(Program("pkunzip"))) GTEST_SKIP() << "pkzip/pkunzip not built";
+    ASSERT_TRUE(HaveTool(Program("pkzip")) && HaveTool(Program("pkunzip"))) << "pkzip/pkunzip not built";
   }
 
   // FILES/GAMES.ZIP made by Info-ZIP zip from three files of a fixed date.
   void MakeGamesZip(const std::vector<std::string>& extra_args = {}) {
-    if (!HaveTool("/usr/bin/zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    QUARLO_NEED_FIXTURE(HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
     board_.Write("SRC/README.TXT", SomeText(30));
     board_.Write("SRC/GAME.EXE", std::string(5000, '\x90') + "MZ code");
     board_.Write("SRC/TINY.DAT", "z");
@@ -192,6 +194,38 @@ TEST_F(ProgramsTest, ListingShowsTheComment) {
   EXPECT_EQ(r.out.substr(totals), "3 files\r\n\r\nWelcome to the Quarlo board\r\nCall again!\r\n");
 }
 
+// Info-ZIP's deflate packs this in 432 bytes; zlib takes in the last of
+// them while its output is full and still holds the end of the member.
+TEST_F(ProgramsTest, HighRatioDeflateOfInfoZip) {
+  QUARLO_NEED_FIXTURE(HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
+  board_.Write("SRC/LETTERS.TXT", std::string(262304, 'a'));
+  Tool(board_, "/usr/bin/zip", {"-q", "-9", "-j", "LETTERS.ZIP", "SRC/LETTERS.TXT"});
+  RunResult r = RunProgram(board_, "pkunzip", {"-t", "LETTERS"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out, "    Testing: LETTERS.TXT  OK\r\n");
+}
+
+// An LZMA member sizes liblzma's dictionary by what it declares. Under an
+// address-space limit of 256 MB, one that declares a 4 GB dictionary and
+// a 4 GB length still decodes (to the length it really has), and so does
+// one that declares the dictionary only.
+TEST_F(ProgramsTest, LzmaMembersCannotTakeTheMemoryTheyDeclare) {
+  std::string content(1 << 20, 'a');
+  std::string packed = zip_test::ZipLzma(content, 1);
+  packed.replace(5, 4, "\xff\xff\xff\xff");  // the dictionary size in the properties
+  TestMember honest = TestMember::Packed("HONEST.DAT", zip::kLzma, zip::kFlagLzmaEndMarker, packed, content);
+  TestMember boastful = honest;
+  boastful.name = "BOASTFUL.DAT";
+  boastful.uncompressed_size = 0xfffffffe;
+  board_.Write("BIG.ZIP", zip_test::BuildZip({honest, boastful}));
+  RunOptions options = Options({"-c", "ulimit -v 262144 && exec \"$0\" -t BIG", Program("pkunzip")}, "", "");
+  RunResult r = board_.Run("/bin/sh", options);
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "    Testing: HONEST.DAT  OK\r\n"
+            "    Testing: BOASTFUL.DAT  -- length differs from the directory\r\n");
+}
+
 TEST_F(ProgramsTest, Zip64Archive) {
   MakeGamesZip({"-fz"});
   RunResult r = RunProgram(board_, "pkzip", {"-V", "C:\\FILES\\GAMES.ZIP"});
@@ -203,7 +237,7 @@ TEST_F(ProgramsTest, Zip64Archive) {
 }
 
 TEST_F(ProgramsTest, SeventyThousandMembers) {
-  if (!HaveTool("/usr/bin/zip")) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  QUARLO_NEED_FIXTURE(HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
   for (int i = 0; i < 70000; ++i) board_.Write("MANY/F" + std::to_string(i), "x");
   Tool(board_, "/usr/bin/zip", {"-q", "-0", "-r", "MANY.ZIP", "MANY"});
   RunResult r = RunProgram(board_, "pkzip", {"-V", "MANY"});
@@ -218,7 +252,7 @@ TEST_F(ProgramsTest, SeventyThousandMembers) {
 }
 
 TEST_F(ProgramsTest, SevenZipMethods) {
-  if (!HaveTool("/usr/bin/7z")) GTEST_SKIP() << "7z (p7zip-full) is not installed";
+  QUARLO_NEED_FIXTURE(HaveTool("/usr/bin/7z"), "7z of p7zip-full (/usr/bin/7z)");
   std::string text = SomeText(400);
   board_.Write("SRC/BULLETIN.TXT", text);
   struct Case {
@@ -316,6 +350,32 @@ TEST_F(ProgramsTest, MissingOrBadArchives) {
   }
 }
 
+// A board whose drive map cannot be started is the sysop's problem: it is
+// told on standard error, in the wording every program of ours uses, and
+// the caller's screen stays clean.
+TEST_F(ProgramsTest, ABadDriveMapIsASetUpErrorOnStandardError) {
+  board_.MakeDir("ELSEWHERE");
+  board_.MakeDir("HERE");
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string drive_c;
+    const char* said;
+  } cases[] = {
+      {"pkzip", {"-V", "C:\\GAMES"}, "/nonexistent/board", "PKZIP: drive map: "},
+      {"pkunzip", {"-c", "C:\\GAMES"}, "/nonexistent/board", "PKUNZIP: drive map: "},
+      {"pkunzip", {"C:\\GAMES"}, board_.Path("ELSEWHERE"), "which lies outside every mapped drive"},
+  };
+  for (const Case& c : cases) {
+    RunOptions options = Options(c.args, "HERE", "");
+    options.env = {{"QUARLO_DRIVE_C", c.drive_c}};
+    RunResult r = board_.Run(Program(c.program), options);
+    EXPECT_EQ(r.out, "") << c.program;
+    EXPECT_EQ(r.exit_code, 2) << c.program;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
   std::vector<TestMember> members = {TestMember::Stored("README.TXT", "new readme\r\n"),
                                      TestMember::Stored("DOCS/GUIDE.TXT", "guide\r\n"),
@@ -335,7 +395,7 @@ TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
 
 TEST_F(ProgramsTest, ExtractionOfTheLegacyArchives) {
   std::string legacy = quarlo_test::LegacyDir();
-  if (legacy.empty()) GTEST_SKIP() << "legacy archives not found";
+  QUARLO_NEED_FIXTURE(!legacy.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   board_.Write("FILES/PKZ204E0.ZIP", quarlo_test::ReadHostFile(legacy + "/PKZ204E0.ZIP"));
   ASSERT_EQ(RunProgram(board_, "pkunzip", {"C:\\FILES\\PKZ204E0"}, "ORIG").exit_code, 0);
   ASSERT_EQ(board_.List("ORIG").size(), 15u);
@@ -432,7 +492,7 @@ TEST_F(ProgramsTest, HostileArchivesWriteNothingOutsideTheCurrentDirectory) {
 }
 
 TEST_F(ProgramsTest, TheDoorsCommandThroughTheInterpreter) {
-  if (!HaveTool(quarlo_test::BuildDir() + "/quarlo-command")) GTEST_SKIP() << "quarlo-command not built";
+  ASSERT_TRUE(HaveTool(quarlo_test::BuildDir() + "/quarlo-command")) << "quarlo-command not built";
   board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip({TestMember::Stored("README.TXT", "hello\n")}));
   RunOptions options;
   RunResult r = board_.RunCommand("/C PKUNZIP -C C:\\FILES\\GAMES ", options);

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "zip/little_endian.h"
+#include "archive/little_endian.h"
 
 namespace zip_test {
 
@@ -10,17 +10,17 @@ namespace {
 
 void Put16(std::string* s, uint16_t v) {
   uint8_t b[2];
-  zip::Store16(b, v);
+  archive::Store16(b, v);
   s->append(reinterpret_cast<char*>(b), 2);
 }
 void Put32(std::string* s, uint32_t v) {
   uint8_t b[4];
-  zip::Store32(b, v);
+  archive::Store32(b, v);
   s->append(reinterpret_cast<char*>(b), 4);
 }
 void Put64(std::string* s, uint64_t v) {
   uint8_t b[8];
-  zip::Store64(b, v);
+  archive::Store64(b, v);
   s->append(reinterpret_cast<char*>(b), 8);
 }
 

@@ -22,10 +22,10 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-std::string ReadMember(zip::ArchiveFile& file, const std::string& name, zip::Status* status) {
+std::string ReadMember(archive::ArchiveFile& file, const std::string& name, archive::Status* status) {
   zip::ZipArchive archive;
   *status = archive.Open(&file);
-  if (*status != zip::Status::kOk) return "";
+  if (*status != archive::Status::kOk) return "";
   zip::DirectoryReader reader(archive);
   zip::Entry entry;
   while (reader.Next(&entry)) {
@@ -34,7 +34,7 @@ std::string ReadMember(zip::ArchiveFile& file, const std::string& name, zip::Sta
     *status = zip::ExtractMember(file, entry, sink);
     return sink.bytes;
   }
-  *status = zip::Status::kNotFound;
+  *status = archive::Status::kNotFound;
   return "";
 }
 

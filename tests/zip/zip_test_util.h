@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "zip/archive_file.h"
-#include "zip/sink.h"
-#include "zip/status.h"
+#include "archive/archive_file.h"
+#include "archive/sink.h"
+#include "archive/status.h"
 #include "zip/zip_archive.h"
 
 namespace zip_test {
 
-class StringSink : public zip::Sink {
+class StringSink : public archive::Sink {
  public:
   bool Write(const uint8_t* data, size_t n) override {
     bytes.append(reinterpret_cast<const char*>(data), n);
@@ -30,6 +30,6 @@ std::string ReadFile(const std::string& path);
 
 // Decodes the member called `name`; *status says how it went. kNotFound
 // when the archive has no such member.
-std::string ReadMember(zip::ArchiveFile& file, const std::string& name, zip::Status* status);
+std::string ReadMember(archive::ArchiveFile& file, const std::string& name, archive::Status* status);
 
 }  // namespace zip_test

@@ -1,0 +1,133 @@
+#include "actions/convert_archive.h"
+
+#include <string_view>
+
+#include "actions/cleanup_list.h"
+#include "actions/command_runner.h"
+#include "actions/foreign_target.h"
+#include "actions/work_dir.h"
+#include "door/check_sites.h"
+#include "door/door_state.h"
+#include "services/io_errors.h"
+#include "services/text_stream.h"
+
+namespace {
+
+struct Format {
+  char choice;
+  std::string_view word;       // in the announcement
+  std::string_view extension;  // of the archive and its cleanup line
+  std::string_view command;    // the archiver, before ArchiveBase
+};
+
+// S is an ARC that PAK writes in its ARC-compatible form.
+constexpr Format kFormats[] = {
+    {'S', "ARC ", ".ARC", "PAK A /WA /C "},
+    {'P', "PAK ", ".PAK", "PAK A /WA "},
+    {'L', "LHARC ", ".LZH", "LHARC a /m "},
+};
+
+const Format& FormatOfChoice() {
+  for (const Format& format : kFormats) {
+    if (Door.Choice.view() == std::string_view(&format.choice, 1)) return format;
+  }
+  return kFormats[0];  // the menu loop calls this for S, P and L only
+}
+
+void WriteLine(std::string_view text, uint16_t site) {
+  WriteText(StandardOutput, text);
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, site);
+}
+
+void Unpack() {
+  ShortString<255> base;
+  ArchiveBase(base);
+  CommandTail tail;
+  tail.Set(" /C PKUNZIP -o ");
+  tail.Append(base.view());
+  RunTail(tail);
+}
+
+// No file list: the archiver takes every file of the work directory.
+void Pack(const Format& format) {
+  ShortString<255> base;
+  ArchiveBase(base);
+  ShortString<255> archiver_command;
+  archiver_command.Set(format.command);
+  archiver_command.Append(base.view());
+  archiver_command.Append(format.extension);
+  CommandTail tail;
+  tail.Set(" /C ");
+  tail.Append(archiver_command.view());
+  RunTail(tail);
+}
+
+void ShowCompletion(const Format& format) {
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0100);
+  WriteText(StandardOutput, "          Conversion complete, file is ");
+  WriteText(StandardOutput, Door.ArchiveName.view());
+  WriteText(StandardOutput, format.extension);
+  WriteText(StandardOutput, ".");
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0110);
+  WriteLine("          It is available for download, but is not in", 0x0120);
+  WriteLine("          the file listings.", 0x0130);
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0140);
+  WriteLine("   NOTE: this file will be DELETED in the nightly event", 0x0150);
+  WriteLine("         You may return to the BBS and download at your", 0x0160);
+  WriteLine("         Convenience.", 0x0170);
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0180);
+  WriteLine("                 Press [ENTER] to continue", 0x0190);
+  SkipLine(StandardInput);
+  CheckIo(kConvertArchiveSegment, 0x01A0);
+}
+
+}  // namespace
+
+void ConvertArchive() {
+  const Format& format = FormatOfChoice();
+  if (RefuseForeignTarget(format.extension)) return;
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0010);
+  WriteText(StandardOutput, "File located - Now creating the archive in ");
+  EndStatement(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0020);
+  WriteText(StandardOutput, format.word);
+  EndStatement(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0030);
+  WriteLine("compatible format", 0x0040);
+  WriteLine("           Patience..", 0x0050);
+
+  // Before any directory is made: the new file is on the list even when the
+  // door ends half-way.
+  AddCleanupEntry(format.extension);
+
+  MakeWorkDir();
+  if (TakeIoResult() != 0) WriteLine("Warning - Temporary Directory already Exists!", 0x0060);
+  EnterWorkDir();
+  if (TakeIoResult() != 0) {
+    WriteLine("Fatal Error - Unable to access Temporary Directory", 0x0070);
+    WriteLine("                 Exit Code 1", 0x0080);
+    StopDoor(1);
+  }
+  // What the commands write continues this line.
+  WriteText(StandardOutput, "Clearing Work Directory..");
+  EndStatement(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x0090);
+  ClearWorkDir(ClearForm::kFull);
+  Unpack();
+  Pack(format);
+  ClearWorkDir(ClearForm::kShort);
+  LeaveWorkDir();
+  CheckIo(kConvertArchiveSegment, 0x00A0);
+  RemoveWorkDir();
+  if (TakeIoResult() != 0) {
+    WriteLine("Warning - Unable to remove temporary directory", 0x00B0);
+    WriteLine("              Inform Sysop", 0x00C0);
+  }
+  ShowCompletion(format);
+}

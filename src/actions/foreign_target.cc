@@ -1,0 +1,44 @@
+#include "actions/foreign_target.h"
+
+#include "actions/cleanup_list.h"
+#include "actions/command_runner.h"
+#include "door/check_sites.h"
+#include "door/door_state.h"
+#include "dos/dos_error.h"
+#include "services/io_errors.h"
+#include "services/text_stream.h"
+
+namespace {
+
+TextStream Probe;
+
+// Only "no such file" and "no such directory" say that the name is free:
+// a file that cannot be opened for any other reason is still there.
+bool TargetExists(std::string_view extension) {
+  ShortString<255> path;
+  ArchiveBase(path);
+  path.Append(extension);
+  Bind(Probe, path.view());
+  OpenRead(Probe);
+  int result = TakeIoResult();
+  if (result == 0) {
+    Close(Probe);
+    TakeIoResult();
+  }
+  return result != dos::kFileNotFound && result != dos::kPathNotFound;
+}
+
+}  // namespace
+
+bool RefuseForeignTarget(std::string_view extension) {
+  if (!TargetExists(extension) || HoldsCleanupEntry(extension)) return false;
+  WriteLineEnd(StandardOutput);
+  CheckIo(kForeignTargetSegment, 0x0010);
+  WriteText(StandardOutput, "          Sorry,  ");
+  WriteText(StandardOutput, Door.ArchiveName.view());
+  WriteText(StandardOutput, extension);
+  WriteText(StandardOutput, " is already in the file area - not converted.");
+  WriteLineEnd(StandardOutput);
+  CheckIo(kForeignTargetSegment, 0x0020);
+  return true;
+}

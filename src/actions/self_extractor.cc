@@ -1,0 +1,84 @@
+#include "actions/self_extractor.h"
+
+#include <string_view>
+
+#include "actions/cleanup_list.h"
+#include "actions/command_runner.h"
+#include "actions/foreign_target.h"
+#include "actions/work_dir.h"
+#include "door/check_sites.h"
+#include "door/door_state.h"
+#include "services/io_errors.h"
+#include "services/text_stream.h"
+
+namespace {
+
+void WriteLine(std::string_view text, uint16_t site) {
+  WriteText(StandardOutput, text);
+  WriteLineEnd(StandardOutput);
+  CheckIo(kSelfExtractorSegment, site);
+}
+
+// The three commands, in the work directory: make the program there, copy
+// it beside the ZIP, delete the work copy.
+void RunCommands() {
+  ShortString<255> base;
+  ArchiveBase(base);
+  CommandTail tail;
+  tail.Set(" /C ZIP2EXE ");
+  tail.Append(base.view());
+  tail.Append(" > NUL:");
+  RunTail(tail);
+
+  tail.Set(" /C COPY ");
+  tail.Append(Door.ArchiveName.view());
+  tail.Append(".EXE ");
+  tail.Append(base.view());
+  tail.Append(".EXE >NUL");
+  RunTail(tail);
+
+  // Not redirected: what DEL says reaches the caller.
+  tail.Set(" /C DEL ");
+  tail.Append(Door.ArchiveName.view());
+  tail.Append(".EXE");
+  RunTail(tail);
+}
+
+}  // namespace
+
+void MakeSelfExtractor() {
+  if (RefuseForeignTarget(".EXE")) return;
+  WriteLineEnd(StandardOutput);
+  CheckIo(kSelfExtractorSegment, 0x0010);
+  WriteLine("          File located...", 0x0020);
+  WriteLine("          Creating self-extracting file now,  please hold...", 0x0030);
+
+  // Every directory step stops the door on failure: a work directory left
+  // over from an earlier run ends it here, before any command or cleanup
+  // line.
+  MakeWorkDir();
+  CheckIo(kSelfExtractorSegment, 0x0040);
+  EnterWorkDir();
+  CheckIo(kSelfExtractorSegment, 0x0050);
+  RunCommands();
+  LeaveWorkDir();
+  CheckIo(kSelfExtractorSegment, 0x0060);
+  RemoveWorkDir();
+  CheckIo(kSelfExtractorSegment, 0x0070);
+
+  WriteText(StandardOutput, "          The file is ");
+  WriteText(StandardOutput, Door.ArchiveName.view());
+  WriteText(StandardOutput, ".EXE, but is not listed.");
+  WriteLineEnd(StandardOutput);
+  CheckIo(kSelfExtractorSegment, 0x0080);
+  WriteLine("          It will be DELETED in the nightly event", 0x0090);
+  WriteLine("          so   -Get it NOW-", 0x00A0);
+  WriteLineEnd(StandardOutput);
+  CheckIo(kSelfExtractorSegment, 0x00B0);
+  WriteLine("          Hit Enter to continue", 0x00C0);
+  SkipLine(StandardInput);
+  CheckIo(kSelfExtractorSegment, 0x00D0);
+
+  // Last of all: a door ended while the caller reads leaves no line.
+  AddCleanupEntry(".EXE");
+}

@@ -1,0 +1,112 @@
+#include "archive/dos_names.h"
+
+#include <map>
+#include <set>
+
+#include "dos/ascii_case.h"
+
+namespace archive {
+
+namespace {
+
+bool Refused(unsigned char c) {
+  if (c < 0x20 || c == 0x7f) return true;
+  switch (c) {
+    case ' ': case '"': case '*': case '+': case ',': case '/': case ':': case ';':
+    case '<': case '=': case '>': case '?': case '[': case '\\': case ']': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+char DosCharacter(unsigned char c) {
+  if (Refused(c)) return '_';
+  return dos::UpcaseLetter(static_cast<char>(c));
+}
+
+// One name cut to 8.3: the part before the last dot (other dots dropped,
+// leading dots too) and after it, each of DOS's characters.
+struct Parts {
+  std::string base;
+  std::string extension;
+};
+
+Parts Split(std::string_view name) {
+  Parts parts;
+  size_t start = name.find_first_not_of('.');
+  if (start == std::string_view::npos) start = name.size();
+  std::string_view rest = name.substr(start);
+  size_t dot = rest.rfind('.');
+  std::string_view base = dot == std::string_view::npos ? rest : rest.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : rest.substr(dot + 1);
+  for (char c : base) {
+    if (c != '.') parts.base += DosCharacter(static_cast<unsigned char>(c));
+  }
+  for (char c : extension) parts.extension += DosCharacter(static_cast<unsigned char>(c));
+  if (parts.extension.size() > 3) parts.extension.resize(3);
+  if (parts.base.empty()) parts.base = "_";
+  return parts;
+}
+
+std::string Join(const std::string& base, const std::string& extension) {
+  return extension.empty() ? base : base + "." + extension;
+}
+
+}  // namespace
+
+std::string DosCharacters(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) out += DosCharacter(static_cast<unsigned char>(c));
+  return out;
+}
+
+bool IsShortName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (dot != std::string_view::npos && extension.empty()) return false;
+  for (std::string_view part : {base, extension}) {
+    for (char c : part) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (c == '.' || Refused(u) || (c >= 'a' && c <= 'z')) return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names) {
+  std::vector<std::string> out(host_names.size());
+  std::set<std::string> taken;
+  // Names that fit as they stand go first, so that a numbered name never
+  // takes one of them.
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    std::string upper = dos::Upcase(host_names[i]);
+    if (IsShortName(upper) && taken.insert(upper).second) out[i] = upper;
+  }
+  std::map<std::string, unsigned> next_number;
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    if (!out[i].empty()) continue;
+    Parts parts = Split(host_names[i]);
+    std::string plain = Join(parts.base.substr(0, 8), parts.extension);
+    if (parts.base.size() <= 8 && taken.insert(plain).second) {
+      // Only dots or a long extension were lost, and the cut name is free.
+      out[i] = plain;
+      continue;
+    }
+    unsigned& number = next_number[plain];
+    for (;;) {
+      std::string tail = "~" + std::to_string(++number);
+      std::string candidate = Join(parts.base.substr(0, 8 - tail.size()) + tail, parts.extension);
+      if (taken.insert(candidate).second) {
+        out[i] = candidate;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace archive

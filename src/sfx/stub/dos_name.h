@@ -1,0 +1,37 @@
+// Member names made into DOS file names in the current directory. Only the
+// last part of a member's path is used (after the last / or \ or a drive's
+// colon), so that no name can reach outside the current directory. A last
+// part that is already a valid 8.3 name is used as it is, upper-cased;
+// any other becomes a unique 8.3 name: its valid characters, cut short,
+// with ~N added.
+#pragma once
+
+#include <stdint.h>
+
+namespace sfx {
+
+constexpr uint16_t kMaxLastPart = 255;
+
+// Collects the last part of a path fed to it a piece at a time.
+struct LastPart {
+  char text[kMaxLastPart + 1];
+  uint16_t length;
+  void Start() { length = 0; }
+  void Feed(const uint8_t* bytes, uint16_t n, bool utf8);
+  const char* Finish() {
+    text[length] = 0;
+    return text;
+  }
+};
+
+// Writes the 8.3 form of `last` into `dos` (13 bytes) when `last` already
+// is one; false when it must be mapped (or is no name at all).
+bool IsDosName(const char* last, char* dos);
+// Maps `last` to an 8.3 name not yet taken (see Take), and takes it.
+void MapToDosName(const char* last, char* dos);
+// Marks an 8.3 name as used by this archive.
+void Take(const char* dos);
+// A name that can be no file: empty, "." or "..".
+bool IsUnusable(const char* last);
+
+}  // namespace sfx

@@ -1,0 +1,375 @@
+// The self-extractor: reads the ZIP appended to its own file and extracts
+// (or tests) every member into the current directory.
+#include "sfx/stub/decoders.h"
+#include "sfx/stub/dos.h"
+#include "sfx/stub/dos_name.h"
+#include "sfx/stub/stream.h"
+#include "sfx/stub/text.h"
+#include "sfx/stub/workspace.h"
+#include "zip/zip_format.h"
+#include "sfx/stub/zip_directory.h"
+
+
+namespace sfx {
+
+Workspace work;
+
+namespace {
+
+enum Errorlevel : uint8_t {
+  kAllDone = 0,
+  kMemberFailed = 1,  // a member damaged, unsupported, encrypted or refused
+  kArchiveFailed = 2, // our own file unreadable or no ZIP, or a write failed
+  kBadOption = 3,
+};
+
+struct Options {
+  bool overwrite;
+  bool test;
+  bool help;
+  char bad[16];
+};
+
+char own_path[128];
+int zip_handle;
+
+// The command tail in the PSP: a length byte at 80h, the text from 81h.
+void ReadOptions(Options* o) {
+  uint8_t n = FarByte(psp_segment, 0x80);
+  if (n > 126) n = 126;
+  for (uint8_t i = 0; i < n; ++i) {
+    char c = static_cast<char>(FarByte(psp_segment, static_cast<uint16_t>(0x81 + i)));
+    if (c == ' ' || c == '\t') continue;
+    // One word: an option letter after - or /.
+    uint8_t start = i;
+    while (i + 1 < n) {
+      char d = static_cast<char>(FarByte(psp_segment, static_cast<uint16_t>(0x82 + i)));
+      if (d == ' ' || d == '\t') break;
+      ++i;
+    }
+    uint8_t length = static_cast<uint8_t>(i - start + 1);
+    char word[3] = {c, 0, 0};
+    if (length == 2) word[1] = static_cast<char>(FarByte(psp_segment, static_cast<uint16_t>(0x82 + start)));
+    char letter = word[1] >= 'a' && word[1] <= 'z' ? static_cast<char>(word[1] - 32) : word[1];
+    bool option = length == 2 && (c == '-' || c == '/');
+    if (option && letter == 'O') {
+      o->overwrite = true;
+    } else if (option && letter == 'T') {
+      o->test = true;
+    } else if (option && (letter == '?' || letter == 'H')) {
+      o->help = true;
+    } else if (o->bad[0] == 0) {
+      uint8_t k = 0;
+      for (uint8_t j = start; j <= i && k < sizeof o->bad - 1; ++j) {
+        o->bad[k++] = static_cast<char>(FarByte(psp_segment, static_cast<uint16_t>(0x81 + j)));
+      }
+      o->bad[k] = 0;
+    }
+  }
+}
+
+// Our own path: after the environment strings (ended by an empty one) and
+// a word holding 1.
+bool FindOwnPath() {
+  uint16_t env = static_cast<uint16_t>(FarByte(psp_segment, 0x2C) | (FarByte(psp_segment, 0x2D) << 8));
+  if (env == 0) return false;
+  uint16_t at = 0;
+  while (FarByte(env, at) != 0 || FarByte(env, static_cast<uint16_t>(at + 1)) != 0) {
+    if (++at > 32767) return false;
+  }
+  at = static_cast<uint16_t>(at + 4);
+  uint8_t n = 0;
+  for (char c; (c = static_cast<char>(FarByte(env, at))) != 0; ++at) {
+    if (n == sizeof own_path - 1) return false;
+    own_path[n++] = c;
+  }
+  own_path[n] = 0;
+  return n != 0;
+}
+
+void Usage() {
+  PrintLine("Usage: program [-o] [-t]");
+  PrintLine("  (none)  extract every file into the current directory, asking before replacing one");
+  PrintLine("  -o      replace existing files without asking");
+  PrintLine("  -t      test every file, writing nothing");
+  PrintLine("  -?      show this text");
+}
+
+const char* MethodName(uint16_t method) {
+  switch (method) {
+    case zip::kTokenized: return "Tokenizd";
+    case zip::kDeflate64: return "Deflat64";
+    case zip::kTerseOld: return "Terse";
+    case zip::kBzip2: return "BZip2";
+    case zip::kLzma: return "LZMA";
+    case zip::kZstd: return "Zstd";
+    case zip::kXz: return "XZ";
+    case zip::kJpeg: return "JPEG";
+    case zip::kWavPack: return "WavPack";
+    case zip::kPpmd: return "PPMd";
+    case zip::kAes: return "AES";
+  }
+  return nullptr;
+}
+
+const char* Verb(uint16_t method) {
+  switch (method) {
+    case zip::kStored: return " Extracting: ";
+    case zip::kShrunk: return "Unshrinking: ";
+    case zip::kImploded: return "  Exploding: ";
+    case zip::kDeflated: return "  Inflating: ";
+  }
+  return method >= zip::kReduced1 && method <= zip::kReduced4 ? "  Expanding: " : nullptr;
+}
+
+Result CopyStored() {
+  uint8_t* buffer = work.inflate.window;
+  while (in.left != 0) {
+    uint16_t n = in.left < sizeof work.inflate.window ? static_cast<uint16_t>(in.left)
+                                                      : static_cast<uint16_t>(sizeof work.inflate.window);
+    int32_t got = DosRead(in.handle, buffer, n);
+    if (got != n) return kReadFailed;
+    in.left -= n;
+    out.total += n;
+    out.emitted = out.total;
+    if (out.total > out.declared) return kOk;
+    Emit(buffer, n);
+    if (out.write_failed) return kOk;
+  }
+  return kOk;
+}
+
+Result Decode(const Member& m) {
+  switch (m.method) {
+    case zip::kStored:
+      StartOutput(out.handle, m.size, work.inflate.window, 1, false);
+      return CopyStored();
+    case zip::kShrunk:
+      StartOutput(out.handle, m.size, work.shrink.ring, sizeof work.shrink.ring, false);
+      return Unshrink();
+    case zip::kImploded:
+      StartOutput(out.handle, m.size, work.explode.window, sizeof work.explode.window, true);
+      return Explode((m.flags & zip::kFlagImplode8kWindow) != 0, (m.flags & zip::kFlagImplode3Trees) != 0);
+    case zip::kDeflated:
+      StartOutput(out.handle, m.size, work.inflate.window, sizeof work.inflate.window, false);
+      return Inflate();
+  }
+  StartOutput(out.handle, m.size, work.reduce.window, sizeof work.reduce.window, true);
+  return Unreduce(static_cast<uint8_t>(m.method - zip::kReduced1 + 1));
+}
+
+// Asks on the console, answers from standard input: true for Y.
+bool AskOverwrite(const char* dos) {
+  PrintTo(kStderr, "Overwrite ");
+  PrintTo(kStderr, dos);
+  PrintTo(kStderr, " (Y/N)?");
+  char answer = 0, c;
+  while (DosRead(kStdin, &c, 1) == 1 && c != '\n') {
+    if (answer == 0 && c != ' ' && c != '\r') answer = c;
+  }
+  PrintTo(kStderr, "\r\n");
+  return answer == 'y' || answer == 'Y';
+}
+
+struct Totals {
+  uint32_t done, failed;
+  uint8_t errorlevel;
+};
+
+void Failed(Totals* t) {
+  NewLine();
+  ++t->failed;
+  if (t->errorlevel < kMemberFailed) t->errorlevel = kMemberFailed;
+}
+
+void Fail(Totals* t, const char* problem) {
+  Print("  -- ");
+  Print(problem);
+  Failed(t);
+}
+
+// The member's line: what is done, the DOS name, and the stored name when
+// it had to be mapped.
+void StartLine(const char* verb, const char* dos, const char* last, bool mapped) {
+  Print(verb);
+  PrintShown(dos[0] != 0 ? dos : last);
+  if (mapped) {
+    Print(" (");
+    PrintShown(last);
+    Print(")");
+  }
+}
+
+// Why a member cannot be extracted at all, or null; the unsupported
+// method's name is then in `method`.
+const char* Refusal(const Member& m, const char* dos) {
+  if (dos[0] == 0) return "no usable file name, skipped";
+  if ((m.flags & (zip::kFlagEncrypted | zip::kFlagStrongEncryption)) != 0 || m.method == zip::kAes) {
+    return "encrypted, skipped";
+  }
+  if (Verb(m.method) == nullptr) return "unsupported compression method";
+  return nullptr;
+}
+
+// Extracts or tests one member; false when nothing more can be done (a write failed).
+bool DoMember(const Member& m, const char* last, const Options& o, Totals* t) {
+  char dos[13];
+  bool mapped = false;
+  if (IsUnusable(last)) {
+    dos[0] = 0;
+  } else if (!IsDosName(last, dos)) {
+    MapToDosName(last, dos);
+    mapped = true;
+  }
+  const char* verb = o.test ? "    Testing: " : Verb(m.method);
+  if (const char* why = Refusal(m, dos)) {
+    StartLine(verb != nullptr ? verb : "   Skipping: ", dos, last, mapped);
+    Print("  -- ");
+    Print(why);
+    if (Verb(m.method) == nullptr) {
+      const char* name = MethodName(m.method);
+      Print(" (");
+      if (name != nullptr) {
+        Print(name);
+      } else {
+        Print("Unk:");
+        PrintNumber(m.method);
+      }
+      Print(")");
+    }
+    Failed(t);
+    return true;
+  }
+  out.handle = -1;
+  if (!o.test) {
+    uint16_t attributes;
+    if (DosExists(dos, &attributes)) {
+      if (attributes & kAttrDirectory) {
+        StartLine("   Skipping: ", dos, last, mapped);
+        Fail(t, "a directory has that name");
+        return true;
+      }
+      if (!o.overwrite && !AskOverwrite(dos)) {
+        StartLine("    Keeping: ", dos, last, mapped);
+        NewLine();
+        return true;
+      }
+    }
+  }
+  StartLine(verb, dos, last, mapped);
+  if (!SeekToData(m)) {
+    Fail(t, "the member's local header is damaged");
+    return true;
+  }
+  if (!o.test) {
+    out.handle = DosCreate(dos);
+    if (out.handle < 0) {
+      Fail(t, "cannot create the file");
+      return true;
+    }
+  }
+  StartInput(zip_handle, m.packed);
+  Result r = Decode(m);
+  if (r == kOk && out.total <= out.declared) FlushRing();
+  const char* problem = nullptr;
+  if (out.write_failed) {
+    problem = "write error (is the disk full?)";
+  } else if (r == kReadFailed) {
+    problem = "read error, or the archive is truncated";
+  } else if (r == kCorrupt) {
+    problem = "the compressed data is damaged";
+  } else if (out.total != out.declared) {
+    problem = "length differs from the directory";
+  } else if ((out.crc ^ 0xFFFFFFFFul) != m.crc) {
+    problem = "CRC error";
+  }
+  if (out.handle >= 0) {
+    if (problem == nullptr) DosSetFileTime(out.handle, m.time, m.date);
+    if (!DosClose(out.handle) && problem == nullptr) problem = "write error (is the disk full?)";
+    // A damaged file is not kept, so that nothing passes it on as good.
+    if (problem != nullptr) DosDelete(dos);
+  }
+  if (problem != nullptr) {
+    Fail(t, problem);
+    if (out.write_failed) {
+      t->errorlevel = kArchiveFailed;
+      return false;
+    }
+    return true;
+  }
+  if (o.test) Print("  OK");
+  NewLine();
+  ++t->done;
+  return true;
+}
+
+}  // namespace
+
+extern "C" uint8_t StubMain() {
+  Options o = {};
+  ReadOptions(&o);
+  if (o.bad[0] != 0) {
+    Print("Unknown option ");
+    PrintLine(o.bad);
+    Usage();
+    return kBadOption;
+  }
+  if (o.help) {
+    Usage();
+    return kAllDone;
+  }
+  MakeCrcTable();
+  if (!FindOwnPath()) {
+    PrintLine("Cannot find the path of this program (DOS 3 or later is needed)");
+    return kArchiveFailed;
+  }
+  int handle = DosOpenRead(own_path);
+  if (handle < 0) {
+    Print(own_path);
+    PrintLine(": cannot open this program's own file");
+    return kArchiveFailed;
+  }
+  zip_handle = handle;
+  OpenResult opened = OpenZip(handle, work.inflate.window);
+  if (opened != OpenResult::kOk) {
+    Print(own_path);
+    PrintLine(opened == OpenResult::kReadFailed  ? ": read error"
+              : opened == OpenResult::kNotZip    ? ": no ZIP archive is attached to this program"
+              : opened == OpenResult::kTooLarge  ? ": the archive is too large for DOS"
+                                                 : ": the central directory is damaged");
+    return kArchiveFailed;
+  }
+
+  // First the names that are 8.3 names already, so that no mapped name
+  // takes one of them.
+  Member m;
+  LastPart name;
+  bool damaged;
+  char dos[13];
+  while (NextMember(&m, &name, &damaged)) {
+    if (!m.is_directory && IsDosName(name.text, dos)) Take(dos);
+  }
+  RewindDirectory();
+  Totals t = {};
+  while (NextMember(&m, &name, &damaged)) {
+    if (m.is_directory) continue;
+    if (!DoMember(m, name.text, o, &t)) break;
+  }
+  if (damaged) {
+    PrintLine("The central directory is damaged: the members after this point are lost");
+    t.errorlevel = kArchiveFailed;
+  }
+  PrintNumber(t.done);
+  Print(t.done == 1 ? " file" : " files");
+  Print(o.test ? " tested OK" : " extracted");
+  if (t.failed != 0) {
+    Print(", ");
+    PrintNumber(t.failed);
+    Print(" failed");
+  }
+  NewLine();
+  DosClose(handle);
+  return t.errorlevel;
+}
+
+}  // namespace sfx

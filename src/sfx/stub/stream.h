@@ -1,0 +1,93 @@
+// The bytes of the member being decoded, in and out. The stub decodes one
+// member at a time, so this state is global: the decoders' inner loops then
+// need no pointers passed around, which keeps the code small.
+//
+// In: the member's compressed bytes through a buffer, least significant
+// bit first. Past the member's end zero bits are supplied and counted,
+// so that decoders test for the end once a symbol.
+//
+// Out: a ring of a power-of-two size in the work space, which is also the
+// history that LZ77 matches copy from; each time it fills it is handed on
+// (checked against the declared length, run through the CRC-32, written).
+#pragma once
+
+#include <stdint.h>
+
+namespace sfx {
+
+enum Result : uint8_t { kOk, kCorrupt, kReadFailed, kWriteFailed };
+
+// ---- in ----
+struct Input {
+  int handle;
+  uint32_t left;      // compressed bytes not yet read from the file
+  uint16_t pos, end;  // within in_buffer
+  uint32_t bits;
+  uint8_t count;      // valid bits in `bits`
+  uint16_t padding;   // zero bytes supplied past the member's end
+  bool read_failed;
+};
+extern Input in;
+constexpr uint16_t kInBufferSize = 4096;
+extern uint8_t in_buffer[kInBufferSize];
+
+void StartInput(int handle, uint32_t compressed_size);
+uint8_t NextByte();
+// At most 24 bits.
+inline void NeedBits(uint8_t n) {
+  while (in.count < n) {
+    in.bits |= static_cast<uint32_t>(NextByte()) << in.count;
+    in.count += 8;
+  }
+}
+inline uint32_t PeekBits(uint8_t n) { return in.bits & ((1ul << n) - 1); }
+inline void DropBits(uint8_t n) {
+  in.bits >>= n;
+  in.count -= n;
+}
+inline uint32_t GetBits(uint8_t n) {
+  NeedBits(n);
+  uint32_t v = PeekBits(n);
+  DropBits(n);
+  return v;
+}
+// True once a bit past the member's end has been consumed (not merely
+// looked at: a decoder peeks further ahead than the last symbol needs).
+inline bool Overrun() { return in.padding * 8u > in.count; }
+// The decoder's verdict when the data ran out.
+Result OutOfData();
+
+// ---- out ----
+struct Output {
+  int handle;         // -1 when testing
+  uint32_t declared;  // the member's length
+  uint32_t total;     // bytes put, handed on or waiting in the ring
+  uint32_t emitted;   // bytes handed on
+  uint32_t crc;       // of the bytes handed on, not yet inverted
+  uint8_t* ring;
+  uint16_t mask;      // ring size - 1
+  uint16_t pos;       // next position in the ring
+  bool write_failed;
+};
+extern Output out;
+
+// Starts a member's output through a ring of `size` bytes (a power of two
+// up to 32 KB) at `ring`; the ring is zeroed when `zero` (positions before
+// the member's start read as zero bytes in Reduce and Implode).
+void StartOutput(int handle, uint32_t declared, uint8_t* ring, uint16_t size, bool zero);
+void FlushRing();
+inline bool OutputFull() { return out.total >= out.declared; }
+inline void PutByte(uint8_t b) {
+  out.ring[out.pos] = b;
+  out.pos = (out.pos + 1) & out.mask;
+  ++out.total;
+  if (out.pos == 0) FlushRing();
+}
+// Copies `length` bytes from `distance` back (at most the ring's size).
+void CopyMatch(uint16_t distance, uint16_t length);
+// Hands bytes that bypass the ring straight on (stored members).
+void Emit(const uint8_t* data, uint16_t n);
+
+void MakeCrcTable();
+
+}  // namespace sfx

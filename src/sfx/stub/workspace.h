@@ -1,0 +1,37 @@
+// The one large block of memory the stub has: each decoder lays out its
+// window and tables in it in its own way, since only one runs at a time.
+#pragma once
+
+#include <stdint.h>
+
+#include "sfx/stub/huffman.h"
+
+namespace sfx {
+
+union Workspace {
+  struct {
+    uint8_t window[32768];
+    Huffman literal, distance;
+    uint8_t lengths[288 + 32];
+  } inflate;
+  struct {
+    uint8_t window[8192];
+    Huffman literal, length, distance;
+  } explode;
+  struct {
+    uint8_t window[4096];
+    uint8_t size[256];
+    uint8_t bits[256];
+    uint8_t follower[256][32];
+  } reduce;
+  struct {
+    int16_t parent[8192];
+    uint8_t suffix[8192];
+    uint8_t stack[8192];
+    uint8_t ring[2048];
+  } shrink;
+};
+
+extern Workspace work;
+
+}  // namespace sfx

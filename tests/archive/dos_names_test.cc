@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive/dos_names.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(DosNamesTest, ShortNamesAreUniqueUpperCase83) {
+  struct Case {
+    Names host;
+    Names short_names;
+  };
+  const Case cases[] = {
+      {{"readme.txt", "GAME.EXE", "noext"}, {"README.TXT", "GAME.EXE", "NOEXT"}},
+      {{"LONGFILENAME1.TXT", "LONGFILENAME2.TXT"}, {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
+      // A file already holding the numbered name keeps it; the long one
+      // moves on to the next number.
+      {{"LONGFI~1.TXT", "LONGFILENAME1.TXT"}, {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
+      // Names that differ only in case on the host.
+      {{"A.TXT", "a.txt"}, {"A.TXT", "A~1.TXT"}},
+      // Cut extension, characters DOS refuses, extra dots, leading dots.
+      {{"page.html", "a+b.txt", "my file+1.txt", "a.b.c", ".profile", "..."},
+       {"PAGE.HTM", "A_B.TXT", "MY_FIL~1.TXT", "AB.C", "PROFILE", "_"}},
+      {{"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
+      // Code page 437 letters are DOS characters.
+      {{"\x8e\x84.TXT"}, {"\x8e\x84.TXT"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(archive::AssignShortNames(c.host), c.short_names);
+}
+
+TEST(DosNamesTest, ManyCollisionsStayUniqueAndShort) {
+  Names host;
+  for (int i = 0; i < 120; ++i) host.push_back("commonprefix" + std::to_string(i) + ".dat");
+  Names got = archive::AssignShortNames(host);
+  EXPECT_EQ(got[0], "COMMON~1.DAT");
+  EXPECT_EQ(got[9], "COMMO~10.DAT");
+  EXPECT_EQ(got[99], "COMM~100.DAT");
+  std::set<std::string> seen(got.begin(), got.end());
+  EXPECT_EQ(seen.size(), host.size());
+  for (const std::string& name : got) EXPECT_TRUE(archive::IsShortName(name)) << name;
+}
+
+TEST(DosNamesTest, ShortNameTest) {
+  for (const char* yes : {"A", "README.TXT", "12345678.123", "A~1.B", "!#$%&'()"}) {
+    EXPECT_TRUE(archive::IsShortName(yes)) << yes;
+  }
+  for (const char* no : {"", "readme.txt", "123456789", "A.1234", "A.", ".A", "A B", "A.B.C", "A+B"}) {
+    EXPECT_FALSE(archive::IsShortName(no)) << no;
+  }
+  EXPECT_EQ(archive::DosCharacters("Long File;Name.text"), "LONG_FILE_NAME.TEXT");
+}
+
+}  // namespace

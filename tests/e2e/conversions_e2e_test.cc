@@ -1,0 +1,271 @@
+// Menu choices S, P, L and E on the stand-in interpreter (EchoBoard): the
+// door's own screens byte for byte, the tails in order, where each command
+// runs, the work directory's steps and the cleanup list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/door_e2e.h"
+
+namespace quarlo_test {
+namespace {
+
+struct Conversion {
+  const char* letter;
+  const char* word;  // in the announcement
+  const char* ext;
+  const char* pack;  // the archiver's tail before the archive path
+};
+
+const Conversion kConversions[] = {
+    {"s", "ARC ", ".ARC", " /C PAK A /WA /C "},
+    {"p", "PAK ", ".PAK", " /C PAK A /WA "},
+    {"L", "LHARC ", ".LZH", " /C LHARC a /m "},
+};
+
+std::string Announcement(const Conversion& c) {
+  return "\r\n"
+         "File located - Now creating the archive in " +
+         std::string(c.word) +
+         "compatible format\r\n"
+         "           Patience..\r\n";
+}
+
+std::string ConversionCommands(const Conversion& c, const std::string& base) {
+  return "Clearing Work Directory..< /C ECHO Y >Y>\r\n"
+         "< /C ECHO Y|DEL *.* >NUL>\r\n"
+         "< /C PKUNZIP -o " +
+         base + ">\r\n<" + c.pack + base + c.ext +
+         ">\r\n"
+         "< /C ECHO Y|DEL *.* >NUL>\r\n";
+}
+
+std::string ConversionCompletion(const Conversion& c, const std::string& name) {
+  return "\r\n"
+         "          Conversion complete, file is " +
+         name + c.ext +
+         ".\r\n"
+         "          It is available for download, but is not in\r\n"
+         "          the file listings.\r\n"
+         "\r\n"
+         "   NOTE: this file will be DELETED in the nightly event\r\n"
+         "         You may return to the BBS and download at your\r\n"
+         "         Convenience.\r\n"
+         "\r\n"
+         "                 Press [ENTER] to continue\r\n";
+}
+
+std::string SelfExtractorScreens(const std::string& name, const std::string& base) {
+  return "\r\n"
+         "          File located...\r\n"
+         "          Creating self-extracting file now,  please hold...\r\n"
+         "< /C ZIP2EXE " +
+         base + " > NUL:>\r\n< /C COPY " + name + ".EXE " + base + ".EXE >NUL>\r\n< /C DEL " +
+         name +
+         ".EXE>\r\n"
+         "          The file is " +
+         name +
+         ".EXE, but is not listed.\r\n"
+         "          It will be DELETED in the nightly event\r\n"
+         "          so   -Get it NOW-\r\n"
+         "\r\n"
+         "          Hit Enter to continue\r\n";
+}
+
+std::string Head() { return kPlainMenu + kNamePrompt + kFoundInFirstArea; }
+
+// "cwd|cleanup lines|tail" as the stand-in logs it, in the work directory.
+std::string InWorkDir(const EchoBoard& board, int cleanup_lines, const std::string& tail) {
+  return board.Path("_$LHTMP") + "|" + std::to_string(cleanup_lines) + "|" + tail;
+}
+
+TEST(ConvertArchiveTest, EachChoiceShowsItsScreensAndRunsItsTailsInTheWorkDirectory) {
+  for (const Conversion& c : kConversions) {
+    for (std::string name : {"GAMES", "games"}) {
+      SCOPED_TRACE(std::string(c.letter) + " " + name);
+      EchoBoard board;
+      std::string base = "C:\\FILES\\GAMES\\" + name;
+      RunResult r = board.Door({"/r"}, std::string(c.letter) + "\r\n" + name + "\r\n\r\nq\r\n");
+      EXPECT_EQ(r.out, Head() + Announcement(c) + ConversionCommands(c, base) +
+                           ConversionCompletion(c, name) + kPlainMenu);
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + c.ext + "\r\n");
+      // The line was on the list before the first command ran.
+      EXPECT_EQ(board.Commands(), (std::vector<std::string>{
+                                      InWorkDir(board, 1, " /C ECHO Y >Y"),
+                                      InWorkDir(board, 1, " /C ECHO Y|DEL *.* >NUL"),
+                                      InWorkDir(board, 1, " /C PKUNZIP -o " + base),
+                                      InWorkDir(board, 1, c.pack + base + c.ext),
+                                      InWorkDir(board, 1, " /C ECHO Y|DEL *.* >NUL"),
+                                  }));
+      EXPECT_FALSE(board.Exists("_$LHTMP"));
+    }
+  }
+}
+
+TEST(SelfExtractorTest, ShowsItsScreensAndWritesTheCleanupLineAfterTheCallersEnter) {
+  for (std::string name : {"GAMES", "games"}) {
+    SCOPED_TRACE(name);
+    EchoBoard board;
+    board.Write("KILLARCS.BAT", "DEL C:\\OLD.ARC\r\n\x1a");
+    std::string base = "C:\\FILES\\GAMES\\" + name;
+    RunResult r = board.Door({"/r"}, "e\r\n" + name + "\r\n\r\nq\r\n");
+    EXPECT_EQ(r.out, Head() + SelfExtractorScreens(name, base) + kPlainMenu);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\OLD.ARC\r\nDEL " + base + ".EXE\r\n");
+    EXPECT_EQ(board.Commands(),
+              (std::vector<std::string>{
+                  InWorkDir(board, 1, " /C ZIP2EXE " + base + " > NUL:"),
+                  InWorkDir(board, 1, " /C COPY " + name + ".EXE " + base + ".EXE >NUL"),
+                  InWorkDir(board, 1, " /C DEL " + name + ".EXE"),
+              }));
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
+  }
+}
+
+TEST(ConversionsTest, TheCallersInputEndingAtTheLastPauseStillFinishes) {
+  // The pause returns at once; the menu that follows ends the door as Q.
+  const std::string base = "C:\\FILES\\GAMES\\GAMES";
+  {
+    EchoBoard board;
+    RunResult r = board.Door({"/r"}, "s\r\nGAMES\r\n");
+    EXPECT_EQ(r.out, Head() + Announcement(kConversions[0]) +
+                         ConversionCommands(kConversions[0], base) +
+                         ConversionCompletion(kConversions[0], "GAMES") + kPlainMenu);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".ARC\r\n");
+  }
+  {
+    EchoBoard board;
+    RunResult r = board.Door({"/r"}, "e\r\nGAMES\r\n");
+    EXPECT_EQ(r.out, Head() + SelfExtractorScreens("GAMES", base) + kPlainMenu);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\n");
+  }
+}
+
+TEST(ConversionsTest, AWorkDirectoryLeftOverStopsEButOnlyWarnsSPAndL) {
+  const std::string base = "C:\\FILES\\GAMES\\GAMES";
+  {
+    SCOPED_TRACE("E");
+    EchoBoard board;
+    board.MakeDir("_$LHTMP");
+    RunResult r = board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
+    EXPECT_EQ(r.out, Head() +
+                         "\r\n"
+                         "          File located...\r\n"
+                         "          Creating self-extracting file now,  please hold...\r\n"
+                         "Runtime error 005 at 000C:0040.\r\n");
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_TRUE(board.Commands().empty());
+    EXPECT_FALSE(board.Exists("KILLARCS.BAT"));
+  }
+  struct Case {
+    const char* name;
+    bool leftover_file;  // the echoing DEL removes nothing, so it stays
+    std::string warnings_after;
+  } cases[] = {
+      {"an empty directory is used and removed", false, ""},
+      {"one that cannot be removed warns again", true,
+       "Warning - Unable to remove temporary directory\r\n"
+       "              Inform Sysop\r\n"},
+  };
+  for (const Conversion& c : kConversions) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(c.letter) + ": " + k.name);
+      EchoBoard board;
+      board.MakeDir("_$LHTMP");
+      if (k.leftover_file) board.Write("_$LHTMP/OLD.TXT", "old");
+      RunResult r = board.Door({"/r"}, std::string(c.letter) + "\r\nGAMES\r\n\r\nq\r\n");
+      EXPECT_EQ(r.out, Head() + Announcement(c) +
+                           "Warning - Temporary Directory already Exists!\r\n" +
+                           ConversionCommands(c, base) + k.warnings_after +
+                           ConversionCompletion(c, "GAMES") + kPlainMenu);
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + c.ext + "\r\n");
+      EXPECT_EQ(board.Exists("_$LHTMP"), k.leftover_file);
+    }
+  }
+}
+
+TEST(ConvertArchiveTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoorWithItsLineListed) {
+  EchoBoard board;
+  board.Write("_$LHTMP", "a file where the directory should be");
+  RunResult r = board.Door({"/r"}, "p\r\nGAMES\r\n\r\nq\r\n");
+  EXPECT_EQ(r.out, Head() + Announcement(kConversions[1]) +
+                       "Warning - Temporary Directory already Exists!\r\n"
+                       "Fatal Error - Unable to access Temporary Directory\r\n"
+                       "                 Exit Code 1\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(board.Commands().empty());
+  EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\FILES\\GAMES\\GAMES.PAK\r\n");
+}
+
+// A file of the converted name that the door did not make is a caller's
+// upload: it is neither overwritten nor listed for deletion.
+TEST(ConversionsTest, AFileOfTheNewNameThatIsNotTheDoorsOwnIsLeftAlone) {
+  struct Target {
+    const char* letter;
+    const char* ext;
+  } targets[] = {{"s", ".ARC"}, {"p", ".PAK"}, {"l", ".LZH"}, {"e", ".EXE"}};
+  struct Listing {
+    const char* name;
+    bool present;
+    std::string bytes;
+  } listings[] = {
+      {"no cleanup list", false, ""},
+      {"the list names other files", true,
+       "DEL C:\\FILES\\GAMES\\GAMES.ZIP\r\nDEL C:\\FILES\\GAMES\\OTHER.ARC\r\n"
+       "DEL C:\\FILES\\GAMES\\GAMES.ARCX\r\nDEL C:\\FILES\\GAMES.ARC\r\n"},
+      {"the line lies past an end-of-file mark", true,
+       "DEL C:\\OLD.ARC\r\n\x1a"
+       "DEL C:\\FILES\\GAMES\\GAMES.ARC\r\nDEL C:\\FILES\\GAMES\\GAMES.PAK\r\n"
+       "DEL C:\\FILES\\GAMES\\GAMES.LZH\r\nDEL C:\\FILES\\GAMES\\GAMES.EXE\r\n"},
+  };
+  for (const Target& t : targets) {
+    for (const Listing& l : listings) {
+      SCOPED_TRACE(std::string(t.letter) + ": " + l.name);
+      EchoBoard board;
+      board.Write(std::string("FILES/GAMES/GAMES") + t.ext, "an upload");
+      if (l.present) board.Write("KILLARCS.BAT", l.bytes);
+      RunResult r = board.Door({"/r"}, std::string(t.letter) + "\r\ngames\r\nq\r\n");
+      EXPECT_EQ(r.out, Head() + "\r\n          Sorry,  games" + t.ext +
+                           " is already in the file area - not converted.\r\n" + kPlainMenu);
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(board.Commands().empty());
+      EXPECT_EQ(board.Read(std::string("FILES/GAMES/GAMES") + t.ext), "an upload");
+      EXPECT_EQ(board.Exists("KILLARCS.BAT"), l.present);
+      if (l.present) {
+        EXPECT_EQ(board.Read("KILLARCS.BAT"), l.bytes);
+      }
+      EXPECT_FALSE(board.Exists("_$LHTMP"));
+    }
+  }
+}
+
+TEST(ConversionsTest, TheDoorsOwnEarlierConversionIsReplaced) {
+  // Listed as another caller typed the name; DOS names know no case.
+  const Conversion& s = kConversions[0];
+  const std::string listed = "del c:\\files\\games\\games.arc\r\n";
+  EchoBoard board;
+  board.Write("FILES/GAMES/GAMES.ARC", "an earlier conversion");
+  board.Write("KILLARCS.BAT", "DEL C:\\OLD.ARC\r\n" + listed);
+  RunResult r = board.Door({"/r"}, "s\r\nGAMES\r\n\r\nq\r\n");
+  const std::string base = "C:\\FILES\\GAMES\\GAMES";
+  EXPECT_EQ(r.out, Head() + Announcement(s) + ConversionCommands(s, base) +
+                       ConversionCompletion(s, "GAMES") + kPlainMenu);
+  EXPECT_EQ(board.Read("KILLARCS.BAT"),
+            "DEL C:\\OLD.ARC\r\n" + listed + "DEL " + base + ".ARC\r\n");
+
+  EchoBoard exe_board;
+  exe_board.Write("FILES/GAMES/GAMES.EXE", "an earlier conversion");
+  exe_board.Write("KILLARCS.BAT", "DEL C:\\FILES\\GAMES\\GAMES.EXE\r\n");
+  r = exe_board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
+  EXPECT_EQ(r.out, Head() + SelfExtractorScreens("GAMES", base) + kPlainMenu);
+  EXPECT_EQ(exe_board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\nDEL " + base + ".EXE\r\n");
+}
+
+}  // namespace
+}  // namespace quarlo_test

@@ -1,0 +1,26 @@
+// What the self-extractor's tests share: making a program of a ZIP with the
+// built ZIP2EXE, and running the independent tools.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/scratch_board.h"
+
+namespace sfx_test {
+
+std::string Zip2Exe();
+bool HaveTool(const std::string& path);
+
+// Writes `zip` as TOOLS/<base>.ZIP on the board and runs ZIP2EXE <base>
+// there, making TOOLS/<base>.EXE.
+quarlo_test::RunResult MakeProgram(const quarlo_test::ScratchBoard& board, const std::string& base,
+                                   const std::string& zip,
+                                   std::vector<std::pair<std::string, std::string>> env = {});
+
+// Runs an independent tool with `cwd` (below the board root) current.
+quarlo_test::RunResult RunTool(const quarlo_test::ScratchBoard& board, const std::string& path,
+                               std::vector<std::string> args, const std::string& cwd);
+
+}  // namespace sfx_test

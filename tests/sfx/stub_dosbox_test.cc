@@ -1,0 +1,287 @@
+// The self-extracting programs run on DOS (DOSBox, headless): every method
+// of the DOS-era PKZIPs extracts to the right bytes, damaged and unsupported
+// members are named and the rest kept, names stay inside the current
+// directory as unique 8.3 names, and the options do what they say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "dosbox.h"
+#include "sfx_test_util.h"
+#include "support/fixtures.h"
+#include "support/scratch_board.h"
+#include "zip/zip_archive.h"
+#include "zip/zip_format.h"
+#include "zip_builder.h"
+#include "zip_test_util.h"
+
+namespace {
+
+using quarlo_test::RunResult;
+using quarlo_test::ScratchBoard;
+using sfx_test::DosRun;
+using sfx_test::kTools;
+using sfx_test::MakeProgram;
+using sfx_test::RunInDosBox;
+using zip_test::TestMember;
+
+const std::string kTool = kTools;
+
+// The files of a board folder with their bytes.
+std::map<std::string, std::string> Files(const ScratchBoard& board, const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : board.List(dir)) files[name] = board.Read(dir + "/" + name);
+  return files;
+}
+
+// Makes GAMES.EXE of `zip` and runs it in DOSBox from C:\WORK.
+DosRun MakeAndRun(const ScratchBoard& board, const std::string& zip, const std::string& options = "",
+                  const std::string& input = "") {
+  RunResult made = MakeProgram(board, "GAMES", zip);
+  EXPECT_EQ(made.exit_code, 0) << made.out;
+  board.MakeDir("WORK");
+  std::string command = "D:\\GAMES.EXE";
+  if (!options.empty()) command += " " + options;
+  return RunInDosBox(board, "\\WORK", command, input);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+#define NEED_DOSBOX()                                                           \
+  ASSERT_TRUE(sfx_test::HaveTool(sfx_test::Zip2Exe())) << "zip2exe is not built"; \
+  QUARLO_NEED_FIXTURE(!sfx_test::DosBox().empty(), "DOSBox (dosbox)")
+
+TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
+  NEED_DOSBOX();
+  const std::string legacy = zip_test::LegacyDir();
+  QUARLO_NEED_FIXTURE(!legacy.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  // The plain bytes: PKZ204E0.ZIP holds every file stored.
+  archive::HostArchiveFile stored_file;
+  ASSERT_EQ(stored_file.Open(legacy + "/PKZ204E0.ZIP"), archive::Status::kOk);
+  for (const char* name : {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP",
+                           "PKZ110ES.ZIP", "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP",
+                           "PKZ204E0.ZIP"}) {
+    SCOPED_TRACE(name);
+    const std::string path = legacy + "/" + name;
+    std::vector<std::string> members;
+    {
+      archive::HostArchiveFile file;
+      ASSERT_EQ(file.Open(path), archive::Status::kOk);
+      zip::ZipArchive zip;
+      ASSERT_EQ(zip.Open(&file), archive::Status::kOk);
+      zip::DirectoryReader reader(zip);
+      zip::Entry entry;
+      while (reader.Next(&entry)) members.push_back(entry.name);
+    }
+    std::sort(members.begin(), members.end());
+    ScratchBoard board;
+    DosRun run = MakeAndRun(board, zip_test::ReadFile(path));
+    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n")) << run.out;
+    EXPECT_EQ(board.List("WORK"), members) << run.out;
+    for (const std::string& member : members) {
+      archive::Status status;
+      std::string expected = zip_test::ReadMember(stored_file, member, &status);
+      ASSERT_EQ(status, archive::Status::kOk) << member;
+      EXPECT_TRUE(board.Read("WORK/" + member) == expected) << member << " differs";
+    }
+  }
+}
+
+// Files Info-ZIP zip -9 packs, in this order (the order of the mapped names).
+struct Source {
+  const char* name;      // on the host and in the ZIP
+  const char* dos_name;  // what the program writes
+  std::string bytes;
+};
+
+std::vector<Source> InfoZipSources() {
+  std::string binary;
+  for (int i = 0; i < 256 * 40; ++i) binary += static_cast<char>(i % 256 ^ (i / 256));
+  std::string large;
+  uint32_t x = 12345;
+  for (int i = 0; i < 700000; ++i) {
+    x = x * 1103515245 + 12345;
+    // Runs of text with noise, so that matches reach far back in the window.
+    large += (i % 5000) < 4000 ? "The quick brown fox jumps over the lazy dog. "[i % 45]
+                               : static_cast<char>(x >> 24);
+  }
+  std::string noise;
+  for (int i = 0; i < 40000; ++i) {
+    x = x * 1103515245 + 12345;
+    noise += static_cast<char>(x >> 16);
+  }
+  return {
+      {"EMPTY.DAT", "EMPTY.DAT", ""},
+      {"LARGE.BIN", "LARGE.BIN", large},
+      {"BINARY.BIN", "BINARY.BIN", binary},
+      {"NOISE.RND", "NOISE.RND", noise},  // stored: it does not compress
+      {"LONGNA~1.TXT", "LONGNA~1.TXT", "a real name that looks mapped"},
+      {"longname_one.txt", "LONGNA~2.TXT", "one"},
+      {"longname_two.txt", "LONGNA~3.TXT", "two"},
+      {"archive.tar.gz", "ARCHIV~1.GZ", "not really gzip"},
+      {"readme", "README", "a name without extension, lower case"},
+  };
+}
+
+std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>& sources) {
+  board.MakeDir("SRC");
+  std::vector<std::string> args = {"-q", "-9", "OUT.ZIP"};
+  for (const Source& s : sources) {
+    board.Write(std::string("SRC/") + s.name, s.bytes);
+    args.push_back(s.name);
+  }
+  RunResult r = sfx_test::RunTool(board, "/usr/bin/zip", args, "SRC");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  return board.Read("SRC/OUT.ZIP");
+}
+
+TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
+  NEED_DOSBOX();
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
+  ScratchBoard board;
+  std::vector<Source> sources = InfoZipSources();
+  DosRun run = MakeAndRun(board, InfoZipArchive(board, sources));
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  std::map<std::string, std::string> expected;
+  for (const Source& s : sources) expected[s.dos_name] = s.bytes;
+  std::map<std::string, std::string> got = Files(board, "WORK");
+  EXPECT_EQ(got.size(), expected.size()) << run.out;
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_TRUE(got.count(name) == 1 && got[name] == bytes) << name << " missing or different\n" << run.out;
+  }
+  EXPECT_TRUE(Contains(run.out, " Extracting: LONGNA~2.TXT (longname_one.txt)\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  Inflating: LARGE.BIN\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, " Extracting: EMPTY.DAT\r\n")) << run.out;
+
+  // -t decodes and checks everything and writes nothing.
+  ScratchBoard test_board;
+  DosRun tested = MakeAndRun(test_board, InfoZipArchive(test_board, sources), "-t");
+  EXPECT_EQ(tested.errorlevel, 0) << tested.out << tested.log;
+  EXPECT_TRUE(Contains(tested.out, "    Testing: LARGE.BIN  OK\r\n")) << tested.out;
+  EXPECT_TRUE(Contains(tested.out, std::to_string(sources.size()) + " files tested OK\r\n")) << tested.out;
+  EXPECT_TRUE(test_board.List("WORK").empty());
+}
+
+// A stored member whose CRC is wrong, a deflated one whose data is no
+// Deflate stream, and one of a method the stub does not decode, between
+// good ones.
+std::string DamagedArchive() {
+  TestMember bad_crc = TestMember::Stored("BADCRC.TXT", "these bytes do not match the CRC");
+  bad_crc.crc ^= 1;
+  TestMember bad_data = TestMember::Packed("BADDATA.TXT", zip::kDeflated, 0, "\x07\x01\x02\x03", "xxxx");
+  TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, "BZh9...", "abc");
+  return zip_test::BuildZip({TestMember::Stored("GOOD1.TXT", "first"), bad_crc, bad_data, bzip2,
+                             TestMember::Stored("GOOD2.TXT", "last")});
+}
+
+TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept) {
+  NEED_DOSBOX();
+  ScratchBoard board;
+  DosRun run = MakeAndRun(board, DamagedArchive());
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
+  EXPECT_EQ(board.List("WORK"), (std::vector<std::string>{"GOOD1.TXT", "GOOD2.TXT"})) << run.out;
+  EXPECT_EQ(board.Read("WORK/GOOD2.TXT"), "last");
+  EXPECT_TRUE(Contains(run.out, " Extracting: BADCRC.TXT  -- CRC error\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  Inflating: BADDATA.TXT  -- the compressed data is damaged\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "   Skipping: BZIP2.TXT  -- unsupported compression method (BZip2)\r\n"))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "2 files extracted, 3 failed\r\n")) << run.out;
+
+  ScratchBoard test_board;
+  DosRun tested = MakeAndRun(test_board, DamagedArchive(), "-t");
+  EXPECT_EQ(tested.errorlevel, 1) << tested.out << tested.log;
+  EXPECT_TRUE(Contains(tested.out, "    Testing: BADCRC.TXT  -- CRC error\r\n")) << tested.out;
+  EXPECT_TRUE(test_board.List("WORK").empty());
+}
+
+TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
+  NEED_DOSBOX();
+  struct Name {
+    const char* stored;
+    const char* written;  // "" when refused
+  } names[] = {
+      {"../UP.TXT", "UP.TXT"},
+      {"..\\..\\UP2.TXT", "UP2.TXT"},
+      {"/ROOT.TXT", "ROOT.TXT"},
+      {"\\ROOT2.TXT", "ROOT2.TXT"},
+      {"C:\\DRIVE.TXT", "DRIVE.TXT"},
+      {"D:DRV2.TXT", "DRV2.TXT"},
+      {"sub/dir/DEEP.TXT", "DEEP.TXT"},
+      {"CON", "CON~1"},            // a device, not a file
+      {"nul.txt", "NUL~1.TXT"},
+      {"BELL\x07.TXT", "BELL_~1.TXT"},
+      {"..", ""},
+      {"x/../..", ""},
+  };
+  std::vector<TestMember> members;
+  for (const Name& n : names) members.push_back(TestMember::Stored(n.stored, std::string("from ") + n.stored));
+  ScratchBoard board;
+  board.MakeDir("WORK");
+  board.MakeDir(kTool);
+  std::vector<std::string> root_before = board.List("");
+  DosRun run = MakeAndRun(board, zip_test::BuildZip(members));
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;  // the two refused names
+  EXPECT_EQ(board.List(""), root_before);
+  EXPECT_EQ(board.List(kTool), (std::vector<std::string>{"DOSBOX.CON", "EL.TXT", "GAMES.EXE", "GAMES.ZIP",
+                                                       "OUT.TXT", "RUN.BAT"}));
+  std::map<std::string, std::string> expected;
+  for (const Name& n : names) {
+    if (n.written[0] != '\0') expected[n.written] = std::string("from ") + n.stored;
+  }
+  EXPECT_EQ(Files(board, "WORK"), expected) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  -- no usable file name, skipped\r\n")) << run.out;
+}
+
+TEST(StubInDosBoxTest, AnExistingFileIsReplacedOnlyWhenTheCallerSaysSo) {
+  NEED_DOSBOX();
+  struct Case {
+    const char* options;
+    const char* input;
+    const char* after;
+  } cases[] = {
+      {"", "n\r\n", "old"},
+      {"", "Y\r\n", "new"},
+      {"-o", "", "new"},
+      {"/O", "", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " answering " + c.input);
+    ScratchBoard board;
+    board.MakeDir("WORK");
+    board.Write("WORK/TEST.TXT", "old");
+    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options,
+                            c.input);
+    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+    EXPECT_EQ(board.Read("WORK/TEST.TXT"), c.after) << run.out;
+  }
+}
+
+TEST(StubInDosBoxTest, UsageAndUnknownOptions) {
+  NEED_DOSBOX();
+  struct Case {
+    const char* options;
+    int errorlevel;
+    const char* says;
+  } cases[] = {
+      {"-?", 0, "Usage: program [-o] [-t]\r\n"},
+      {"-x", 3, "Unknown option -x\r\n"},
+      {"extra", 3, "Unknown option extra\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ScratchBoard board;
+    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options);
+    EXPECT_EQ(run.errorlevel, c.errorlevel) << run.out << run.log;
+    EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
+    EXPECT_TRUE(board.List("WORK").empty());
+  }
+}
+
+}  // namespace

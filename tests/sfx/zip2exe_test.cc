@@ -1,0 +1,171 @@
+// ZIP2EXE on the host: the program it writes is the stub followed by the
+// ZIP with every offset moved, which independent tools test clean; another
+// stub named by QUARLO_SFX_STUB; and its failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "dosbox.h"
+#include "sfx_test_util.h"
+#include "support/fixtures.h"
+#include "support/scratch_board.h"
+#include "zip/zip_archive.h"
+#include "zip_builder.h"
+
+namespace {
+
+using quarlo_test::RunResult;
+using quarlo_test::ScratchBoard;
+using sfx_test::kTools;
+using sfx_test::MakeProgram;
+using sfx_test::RunTool;
+
+const std::string kTool = kTools;
+
+std::string Stub() { return quarlo_test::ReadHostFile(quarlo_test::BuildDir() + "/libexec/sfxstub.exe"); }
+
+// Some files, zipped by Info-ZIP with `flags` in the board's SRC folder;
+// the ZIP's bytes.
+std::string InfoZip(const ScratchBoard& board, const std::vector<std::string>& flags) {
+  board.MakeDir("SRC");
+  board.Write("SRC/README.TXT", std::string(3000, 'r') + "the end\r\n");
+  std::string binary;
+  for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 7919) >> 3);
+  board.Write("SRC/DATA.BIN", binary);
+  board.Write("SRC/EMPTY", "");
+  std::vector<std::string> args = {"-q"};
+  args.insert(args.end(), flags.begin(), flags.end());
+  args.insert(args.end(), {"OUT.ZIP", "README.TXT", "DATA.BIN", "EMPTY"});
+  RunResult r = RunTool(board, "/usr/bin/zip", args, "SRC");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  return board.Read("SRC/OUT.ZIP");
+}
+
+TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/unzip"), "Info-ZIP unzip (/usr/bin/unzip)");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/7z"), "7z of p7zip-full (/usr/bin/7z)");
+  struct Case {
+    const char* what;
+    std::vector<std::string> zip_flags;  // Info-ZIP's, or empty for a crafted ZIP with a prefix
+  } cases[] = {
+      {"Info-ZIP -9", {"-9"}},
+      {"Info-ZIP with ZIP64 records (-fz)", {"-9", "-fz"}},
+      {"bytes already in front, offsets not counting them", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchBoard board;
+    std::string zip;
+    if (!c.zip_flags.empty()) {
+      zip = InfoZip(board, c.zip_flags);
+    } else {
+      zip_test::ArchiveOptions options;
+      options.prefix = "an old stub of some length";
+      zip = zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "alpha"),
+                                zip_test::TestMember::Stored("B.TXT", "beta")},
+                               options);
+    }
+    RunResult made = MakeProgram(board, "GAMES", zip);
+    ASSERT_EQ(made.exit_code, 0) << made.out;
+    EXPECT_NE(made.out.find("GAMES.EXE"), std::string::npos) << made.out;
+    std::string program = board.Read(kTool + "/GAMES.EXE");
+    std::string stub = Stub();
+    ASSERT_FALSE(stub.empty());
+    ASSERT_EQ(program.size(), stub.size() + zip.size());
+    EXPECT_EQ(program.substr(0, stub.size()), stub);
+
+    RunResult unzip = RunTool(board, "/usr/bin/unzip", {"-t", "GAMES.EXE"}, kTool);
+    EXPECT_EQ(unzip.exit_code, 0) << unzip.out << unzip.err;
+    EXPECT_EQ((unzip.out + unzip.err).find("warning"), std::string::npos) << unzip.out << unzip.err;
+    // -tzip: a DOS program is no Windows PE, which the .EXE would make 7z try first.
+    RunResult seven = RunTool(board, "/usr/bin/7z", {"t", "-tzip", "GAMES.EXE"}, kTool);
+    EXPECT_EQ(seven.exit_code, 0) << seven.out << seven.err;
+    EXPECT_EQ(seven.out.find("WARNING"), std::string::npos) << seven.out;
+
+    // Our reader finds every offset exactly where the ZIP now says it is.
+    archive::HostArchiveFile file;
+    ASSERT_EQ(file.Open(board.Path(kTool + "/GAMES.EXE")), archive::Status::kOk);
+    zip::ZipArchive archive;
+    ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
+    EXPECT_EQ(archive.prefix_size(), 0);
+    EXPECT_EQ(archive.zip64(), c.zip_flags.size() > 1);
+  }
+}
+
+TEST(Zip2ExeTest, AnotherStubFromTheEnvironmentMakesAProgramThatRunsHere) {
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/unzipsfx"), "unzipsfx of Debian's unzip (/usr/bin/unzipsfx)");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
+  ScratchBoard board;
+  std::string zip = InfoZip(board, {"-9"});
+  RunResult made = MakeProgram(board, "LINUX", zip, {{"QUARLO_SFX_STUB", "/usr/bin/unzipsfx"}});
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  board.MakeDir("OUT");
+  RunResult run = RunTool(board, board.Path(kTool + "/LINUX.EXE"), {}, "OUT");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  for (const char* name : {"README.TXT", "DATA.BIN", "EMPTY"}) {
+    EXPECT_TRUE(board.Exists(std::string("OUT/") + name)) << name;
+    EXPECT_EQ(board.Read(std::string("OUT/") + name), board.Read(std::string("SRC/") + name)) << name;
+  }
+}
+
+TEST(Zip2ExeTest, FailuresSayWhyAndLeaveNothingBehind) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string zip;  // written as TOOLS/GAMES.ZIP when not empty
+    std::vector<std::pair<std::string, std::string>> env;
+    int exit_code;
+    const char* message;
+  } cases[] = {
+      {"no such ZIP", {"NOSUCH"}, "", {}, 2, "ZIP2EXE: NOSUCH.ZIP: file not found"},
+      {"no ZIP at all", {"GAMES"}, "just some text, no archive", {}, 2, "GAMES.ZIP: not a ZIP file"},
+      {"the stub is missing",
+       {"GAMES"},
+       zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "a")}),
+       {{"QUARLO_SFX_STUB", "/nonexistent/stub.exe"}},
+       2,
+       "ZIP2EXE: /nonexistent/stub.exe: the self-extractor stub is missing or unreadable"},
+      {"no argument", {}, "", {}, 3, "Usage: ZIP2EXE zipfile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchBoard board;
+    board.MakeDir(kTool);
+    if (!c.zip.empty()) board.Write(kTool + "/GAMES.ZIP", c.zip);
+    quarlo_test::RunOptions options;
+    options.args = c.args;
+    options.cwd = kTool;
+    options.env = c.env;
+    RunResult r = board.Run(sfx_test::Zip2Exe(), options);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    std::vector<std::string> left = board.List(kTool);
+    std::vector<std::string> expected;
+    if (!c.zip.empty()) expected.push_back("GAMES.ZIP");
+    EXPECT_EQ(left, expected);
+  }
+}
+
+TEST(Zip2ExeTest, TheProgramIsNamedAfterTheLastPartOfThePath) {
+  ScratchBoard board;
+  board.MakeDir("AREA");
+  board.Write("AREA/games.zip", zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "a")}));
+  board.MakeDir(kTool);
+  for (const char* arg : {"C:\\AREA\\games", "..\\AREA\\games.zip"}) {
+    SCOPED_TRACE(arg);
+    quarlo_test::RunOptions options;
+    options.args = {arg};
+    options.cwd = kTool;
+    RunResult r = board.Run(sfx_test::Zip2Exe(), options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(board.List(kTool), std::vector<std::string>{"games.EXE"});
+    unlink(board.Path(kTool + "/games.EXE").c_str());
+  }
+}
+
+}  // namespace
