@@ -23,9 +23,7 @@ constexpr uint8_t kDelete = 127;
 
 // The second byte of a line end that began with `first`: CR LF and CR NUL
 // senders, and LF NUL where a terminal made the CR of CR NUL an LF.
-bool EndsLineBegunWith(int first, int byte) {
-  return byte == 0 || (first == kCr && byte == kLf);
-}
+bool EndsLineBegunWith(int first, int byte) { return byte == 0 || (first == kCr && byte == kLf); }
 
 }  // namespace
 

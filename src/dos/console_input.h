@@ -90,8 +90,8 @@ class ConsoleInput {
   // to come: drop it when it opens the next read.
   int line_end_ = 0;
   bool ended_ = false;
-  bool echo_ = false;   // the line being taken is echoed
-  bool quiet_ = false;  // inside SkipLine
+  bool echo_ = false;                // the line being taken is echoed
+  bool quiet_ = false;               // inside SkipLine
   uint8_t line_[kLineMax + 2] = {};  // the characters and CR LF
   int length_ = 0;
   int delivered_ = 0;

@@ -32,8 +32,7 @@ void WriteDirectText(dos::Platform& os, const char* text) {
   for (; *text; ++text) os.WriteDirect(static_cast<uint8_t>(*text));
 }
 
-[[noreturn]] void Stop(int exit_code, bool report, int error, uint16_t segment,
-                       uint16_t offset) {
+[[noreturn]] void Stop(int exit_code, bool report, int error, uint16_t segment, uint16_t offset) {
   dos::Platform& os = dos::CurrentPlatform();
   SetStopping(true);
   if (StandardInput.Mode == StreamMode::kInput) Close(StandardInput);

@@ -171,7 +171,8 @@ TEST(CallerLineTest, ThePagersOfTheRealProgramsEndWithTheDoor) {
         board.Write("work/README.TXT", text);
         std::string zip = "cd " + board.Path("work") + " && zip -q " +
                           board.Path("FILES/GAMES.ZIP") + " README.TXT";
-        ASSERT_EQ(system(zip.c_str()), 0) << "Info-ZIP zip (scripts/install-deps) makes the fixture";
+        ASSERT_EQ(system(zip.c_str()), 0)
+            << "Info-ZIP zip (scripts/install-deps) makes the fixture";
         RunOptions options;
         options.args = {pager.option};
         LiveCaller caller(board, kind, options);

@@ -49,7 +49,8 @@ std::vector<ProcessEntry> Processes() {
     if (sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &ppid, &group, &session) != 4) {
       continue;
     }
-    all.push_back({pid, state, static_cast<pid_t>(session), stat.substr(open + 1, close - open - 1)});
+    all.push_back(
+        {pid, state, static_cast<pid_t>(session), stat.substr(open + 1, close - open - 1)});
   }
   closedir(proc);
   return all;

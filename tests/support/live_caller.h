@@ -72,9 +72,9 @@ class LiveCaller {
 
   LineKind kind_;
   pid_t pid_ = -1;
-  int line_ = -1;  // the caller's end
+  int line_ = -1;          // the caller's end
   bool line_open_ = true;  // it still carries the program's output
-  int err_ = -1;   // the program's standard error
+  int err_ = -1;           // the program's standard error
   std::string screen_;
   std::string err_text_;
   size_t searched_ = 0;
