@@ -37,7 +37,7 @@ DosRun RunInDosBox(const quarlo_test::ScratchBoard& board, const std::string& do
     board.Write(tools + "/IN.TXT", input);
     run += " < D:\\IN.TXT";
   }
-  std::string batch = "@ECHO OFF\r\nC:\r\nCD " + dos_cwd + "\r\n" + run + "\r\n";
+  std::string batch = "@ECHO OFF\r\n" + dos_cwd.substr(0, 2) + "\r\nCD " + dos_cwd.substr(2) + "\r\n" + run + "\r\n";
   for (int level = 3; level >= 1; --level) {
     batch += "IF ERRORLEVEL " + std::to_string(level) + " GOTO L" + std::to_string(level) + "\r\n";
   }

@@ -22,8 +22,7 @@ constexpr char kTools[] = "TOOLS";
 std::string DosBox();
 
 // Runs `command` (e.g. "D:\\GAMES.EXE -o") from the DOS directory `dos_cwd`
-// on drive C (e.g. "\\WORK"), with `input` on its standard input when not
-// empty. The errorlevel is written by ECHO after a GOTO on IF ERRORLEVEL,
+// (e.g. "C:\\WORK"), with `input` on its standard input when not empty. The errorlevel is written by ECHO after a GOTO on IF ERRORLEVEL,
 // since DOS opens a redirection before it weighs the condition.
 DosRun RunInDosBox(const quarlo_test::ScratchBoard& board, const std::string& dos_cwd,
                    const std::string& command, const std::string& input = "");

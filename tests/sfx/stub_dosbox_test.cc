@@ -46,7 +46,7 @@ DosRun MakeAndRun(const ScratchBoard& board, const std::string& zip, const std::
   board.MakeDir("WORK");
   std::string command = "D:\\GAMES.EXE";
   if (!options.empty()) command += " " + options;
-  return RunInDosBox(board, "\\WORK", command, input);
+  return RunInDosBox(board, "C:\\WORK", command, input);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -130,9 +130,10 @@ std::vector<Source> InfoZipSources() {
   };
 }
 
-std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>& sources) {
+std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>& sources,
+                           std::vector<std::string> args = {"-q", "-9"}) {
   board.MakeDir("SRC");
-  std::vector<std::string> args = {"-q", "-9", "OUT.ZIP"};
+  args.push_back("OUT.ZIP");
   for (const Source& s : sources) {
     board.Write(std::string("SRC/") + s.name, s.bytes);
     args.push_back(s.name);
@@ -145,20 +146,24 @@ std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>&
 TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
   NEED_DOSBOX();
   QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
-  ScratchBoard board;
   std::vector<Source> sources = InfoZipSources();
-  DosRun run = MakeAndRun(board, InfoZipArchive(board, sources));
-  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
-  std::map<std::string, std::string> expected;
-  for (const Source& s : sources) expected[s.dos_name] = s.bytes;
-  std::map<std::string, std::string> got = Files(board, "WORK");
-  EXPECT_EQ(got.size(), expected.size()) << run.out;
-  for (const auto& [name, bytes] : expected) {
-    EXPECT_TRUE(got.count(name) == 1 && got[name] == bytes) << name << " missing or different\n" << run.out;
+  for (const std::vector<std::string>& flags : {std::vector<std::string>{"-q", "-9"},
+                                                 std::vector<std::string>{"-q", "-9", "-fz"}}) {
+    SCOPED_TRACE(flags.back() == "-fz" ? "with ZIP64 records (-fz)" : "plain");
+    ScratchBoard board;
+    DosRun run = MakeAndRun(board, InfoZipArchive(board, sources, flags));
+    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+    std::map<std::string, std::string> expected;
+    for (const Source& s : sources) expected[s.dos_name] = s.bytes;
+    std::map<std::string, std::string> got = Files(board, "WORK");
+    EXPECT_EQ(got.size(), expected.size()) << run.out;
+    for (const auto& [name, bytes] : expected) {
+      EXPECT_TRUE(got.count(name) == 1 && got[name] == bytes) << name << " missing or different\n" << run.out;
+    }
+    EXPECT_TRUE(Contains(run.out, " Extracting: LONGNA~2.TXT (longname_one.txt)\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Inflating: LARGE.BIN\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " Extracting: EMPTY.DAT\r\n")) << run.out;
   }
-  EXPECT_TRUE(Contains(run.out, " Extracting: LONGNA~2.TXT (longname_one.txt)\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  Inflating: LARGE.BIN\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, " Extracting: EMPTY.DAT\r\n")) << run.out;
 
   // -t decodes and checks everything and writes nothing.
   ScratchBoard test_board;
@@ -237,6 +242,20 @@ TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
   }
   EXPECT_EQ(Files(board, "WORK"), expected) << run.out;
   EXPECT_TRUE(Contains(run.out, "  -- no usable file name, skipped\r\n")) << run.out;
+}
+
+TEST(StubInDosBoxTest, AMemberOfTheProgramsOwnNameNeverOverwritesIt) {
+  NEED_DOSBOX();
+  ScratchBoard board;
+  RunResult made = MakeProgram(board, "GAMES", zip_test::BuildZip({TestMember::Stored("GAMES.EXE", "a game"),
+                                                                   TestMember::Stored("GAMES.DOC", "its manual")}));
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  const std::string program = board.Read(kTool + "/GAMES.EXE");
+  DosRun run = RunInDosBox(board, "D:\\", "GAMES.EXE -o");
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
+  EXPECT_TRUE(board.Read(kTool + "/GAMES.EXE") == program) << "the program was overwritten";
+  EXPECT_EQ(board.Read(kTool + "/GAMES.DOC"), "its manual") << run.out;
+  EXPECT_TRUE(Contains(run.out, "GAMES.EXE  -- the name of this program's own file, skipped")) << run.out;
 }
 
 TEST(StubInDosBoxTest, AnExistingFileIsReplacedOnlyWhenTheCallerSaysSo) {

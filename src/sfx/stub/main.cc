@@ -32,6 +32,9 @@ struct Options {
 
 char own_path[128];
 int zip_handle;
+// Our own file's name when it lies in the current directory (else empty):
+// a member of that name would overwrite the archive being read.
+char own_name_here[13];
 
 // The command tail in the PSP: a length byte at 80h, the text from 81h.
 void ReadOptions(Options* o) {
@@ -85,6 +88,35 @@ bool FindOwnPath() {
   }
   own_path[n] = 0;
   return n != 0;
+}
+
+bool SameLetters(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+void NoteOwnNameHere() {
+  char here[68];
+  if (!DosCurrentDirectory(here)) return;
+  uint8_t slash = 0;
+  for (uint8_t i = 0; own_path[i] != 0; ++i) {
+    if (own_path[i] == '\\') slash = i;
+  }
+  const char* name = own_path + slash + 1;
+  uint8_t length = 0;
+  while (name[length] != 0) ++length;
+  // The directory part of our path, as "X:\PATH" (the root keeps its \).
+  char dir[sizeof own_path];
+  uint8_t n = slash == 2 ? 3 : slash;
+  for (uint8_t i = 0; i < n; ++i) dir[i] = own_path[i];
+  dir[n] = 0;
+  if (length < sizeof own_name_here && SameLetters(dir, here)) {
+    for (uint8_t i = 0; i <= length; ++i) own_name_here[i] = name[i];
+  }
 }
 
 void Usage() {
@@ -202,12 +234,15 @@ void StartLine(const char* verb, const char* dos, const char* last, bool mapped)
 
 // Why a member cannot be extracted at all, or null; the unsupported
 // method's name is then in `method`.
-const char* Refusal(const Member& m, const char* dos) {
+const char* Refusal(const Member& m, const char* dos, bool testing) {
   if (dos[0] == 0) return "no usable file name, skipped";
   if ((m.flags & (zip::kFlagEncrypted | zip::kFlagStrongEncryption)) != 0 || m.method == zip::kAes) {
     return "encrypted, skipped";
   }
   if (Verb(m.method) == nullptr) return "unsupported compression method";
+  if (!testing && own_name_here[0] != 0 && SameLetters(dos, own_name_here)) {
+    return "the name of this program's own file, skipped (run it from another directory)";
+  }
   return nullptr;
 }
 
@@ -222,7 +257,7 @@ bool DoMember(const Member& m, const char* last, const Options& o, Totals* t) {
     mapped = true;
   }
   const char* verb = o.test ? "    Testing: " : Verb(m.method);
-  if (const char* why = Refusal(m, dos)) {
+  if (const char* why = Refusal(m, dos, o.test)) {
     StartLine(verb != nullptr ? verb : "   Skipping: ", dos, last, mapped);
     Print("  -- ");
     Print(why);
@@ -330,6 +365,7 @@ extern "C" uint8_t StubMain() {
     return kArchiveFailed;
   }
   zip_handle = handle;
+  NoteOwnNameHere();
   OpenResult opened = OpenZip(handle, work.inflate.window);
   if (opened != OpenResult::kOk) {
     Print(own_path);
