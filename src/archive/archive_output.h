@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "archive/byte_output.h"
+#include "archive/rewritable_output.h"
 #include "dos/replacing_file.h"
 
 namespace archive {
 
-class ArchiveOutput : public ByteOutput {
+class ArchiveOutput : public RewritableOutput {
  public:
   // False with error() set when the temporary file cannot be made.
   bool Create(const std::string& host_target) { return file_.Create(host_target); }
@@ -20,6 +20,8 @@ class ArchiveOutput : public ByteOutput {
   void Abandon() { file_.Abandon(); }
   // The errno of the first failure.
   int error() const { return file_.error(); }
+  bool Patch(uint64_t offset, const uint8_t* data, size_t n) override;
+  bool CutBack(uint64_t size) override;
 
  protected:
   bool Deliver(const uint8_t* data, size_t n) override { return file_.Write(data, n); }

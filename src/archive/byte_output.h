@@ -33,6 +33,12 @@ class ByteOutput {
   // it; a file form writes it. False marks the output failed; what
   // follows is then dropped.
   virtual bool Deliver(const uint8_t* /*data*/, size_t /*n*/) { return true; }
+  // Hands on what is buffered and counts on from `count` (an output that
+  // took back what it had been given beyond it).
+  void RestartCountAt(uint64_t count) {
+    Drain();
+    drained_ = count;
+  }
 
  private:
   static constexpr size_t kBufferSize = 32 * 1024;

@@ -19,6 +19,9 @@ const char* StatusText(Status status) {
     case Status::kOutOfMemory: return "not enough memory";
     case Status::kDictionaryTooLarge: return "damaged, or needs a larger LZMA dictionary than allowed";
     case Status::kWriteError: return "write error";
+    case Status::kOverlappingMembers: return "members overlap one another, refused";
+    case Status::kNameRefused: return "the name cannot be used here";
+    case Status::kUnpackLimit: return "over the unpack limit";
   }
   return "unknown error";
 }

@@ -21,6 +21,9 @@ enum class Status {
   kOutOfMemory,        // a library could not get the memory it needs
   kDictionaryTooLarge, // LZMA data reaching past the dictionary we allow
   kWriteError,         // the sink refused the bytes
+  kOverlappingMembers, // two members share bytes of the archive: refused whole
+  kNameRefused,        // a file of the member's name cannot be put in place
+  kUnpackLimit,        // writing the member would pass the run's unpack limit
 };
 
 // A short lower-case phrase ("CRC error"), never empty.

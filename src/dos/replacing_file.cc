@@ -43,6 +43,33 @@ bool ReplacingFile::Write(const void* bytes, size_t n) {
   return WriteAll(fd_, bytes, n, &error_);
 }
 
+bool ReplacingFile::WriteAt(uint64_t offset, const void* bytes, size_t n) {
+  if (fd_ < 0) return false;
+  const char* p = static_cast<const char*>(bytes);
+  while (n > 0) {
+    ssize_t put = pwrite(fd_, p, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      error_ = put < 0 ? errno : ENOSPC;
+      return false;
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
+    offset += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+bool ReplacingFile::Truncate(uint64_t size) {
+  if (fd_ < 0) return false;
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
+      lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
 bool ReplacingFile::Commit() {
   if (fd_ < 0) return false;
   bool ok = fsync(fd_) == 0 || errno == EINVAL;

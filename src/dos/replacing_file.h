@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace dos {
@@ -20,6 +21,11 @@ class ReplacingFile {
   // error() set (an errno).
   bool Create(const std::string& host_target);
   bool Write(const void* bytes, size_t n);
+  // Writes over bytes already written, at `offset` (a header whose sizes
+  // are known only after its data).
+  bool WriteAt(uint64_t offset, const void* bytes, size_t n);
+  // Drops everything from `size` on; writing goes on from there.
+  bool Truncate(uint64_t size);
   // Makes the written bytes durable and puts them under the target's name,
   // replacing a file (or link) of that name itself.
   bool Commit();

@@ -15,19 +15,24 @@ bool CanDecode(const Entry& entry) {
   return info != nullptr && info->decode != nullptr;
 }
 
-archive::Status ExtractMember(archive::ArchiveFile& file, const Entry& entry, archive::Sink& sink) {
-  if (entry.encrypted()) return archive::Status::kEncrypted;
-  const MethodInfo* info = FindMethod(entry.method);
-  if (info == nullptr || info->decode == nullptr) return archive::Status::kUnsupportedMethod;
-
-  // The local header repeats the name and has an extra field of its own,
-  // whose length may differ from the directory's; the data follows both.
+archive::Status FindMemberData(archive::ArchiveFile& file, const Entry& entry, uint64_t* data_offset) {
   uint8_t h[kLocalHeaderSize];
   archive::Status status = archive::ReadExactly(file, entry.local_header_offset, h, sizeof h);
   if (status == archive::Status::kTruncated) return archive::Status::kBadLocalHeader;
   if (status != archive::Status::kOk) return status;
   if (archive::Load32(h) != kLocalHeaderSignature) return archive::Status::kBadLocalHeader;
-  uint64_t data_offset = entry.local_header_offset + kLocalHeaderSize + archive::Load16(h + 26) + archive::Load16(h + 28);
+  *data_offset = entry.local_header_offset + kLocalHeaderSize + archive::Load16(h + 26) + archive::Load16(h + 28);
+  return archive::Status::kOk;
+}
+
+archive::Status ExtractMember(archive::ArchiveFile& file, const Entry& entry, archive::Sink& sink) {
+  if (entry.encrypted()) return archive::Status::kEncrypted;
+  const MethodInfo* info = FindMethod(entry.method);
+  if (info == nullptr || info->decode == nullptr) return archive::Status::kUnsupportedMethod;
+
+  uint64_t data_offset = 0;
+  archive::Status status = FindMemberData(file, entry, &data_offset);
+  if (status != archive::Status::kOk) return status;
 
   auto input = std::make_unique<archive::MemberInput>(file, data_offset, entry.compressed_size);
   archive::MemberOutput output(sink, entry.uncompressed_size);

@@ -296,7 +296,7 @@ TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
       {board.Path("_$LHTMP/COMMAND.COM"), " /C pkzip.exe -V", {}, "pkzip <-V>"},
       {installed, " /C LHARC a /m C:\\FILES\\GAMES.LZH", {},
        "lharc <a> </m> <C:\\FILES\\GAMES.LZH>"},
-      {built, " /C LHARC a", {}, "Bad command or file name\r\n"},
+      {built, " /C ARJ a", {}, "Bad command or file name\r\n"},
       {built, " /C PAK A /WA C:\\X.PAK", {{"PATH", ".:/usr/bin:/bin"}},
        "Bad command or file name\r\n"},
   };

@@ -100,6 +100,12 @@ RunResult ScratchBoard::Run(const std::string& program, const RunOptions& option
   std::string out_file = root_ + "/.stdout-capture";
 
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "QUARLO_DRIVE_C=" + root_};
+  // A sanitizer build's settings reach the programs too, so that a report
+  // of theirs (written to a log, say) is not lost with the rest of the
+  // test's environment.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = getenv(name)) env_strings.push_back(std::string(name) + "=" + value);
+  }
   for (const auto& [name, value] : options.env) {
     std::string prefix = name + "=";
     bool replaced = false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -489,6 +490,155 @@ TEST_F(ProgramsTest, HostileArchivesWriteNothingOutsideTheCurrentDirectory) {
   EXPECT_NE(r.out.find("PKUNZIP: LINK: a link, skipped\r\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("PKUNZIP: ..: no usable file name, skipped\r\n"), std::string::npos);
   EXPECT_NE(r.out.find(" Extracting: HUGE.DAT  -- "), std::string::npos);
+}
+
+// A directory may point many records at one member, or one member's
+// record into another member's data, so that a small archive unpacks to
+// many times its size: nothing of such an archive is decoded.
+TEST_F(ProgramsTest, ArchivesWhoseMembersOverlapAreRefused) {
+  const std::string megabyte(1 << 20, 'x');
+  TestMember big = TestMember::Packed("BIG.DAT", zip::kDeflated, 0, zip_test::RawDeflate(megabyte), megabyte);
+  std::vector<TestMember> repeated = {big};
+  for (int i = 1; i < 200; ++i) {
+    TestMember again = big;
+    again.name = "BIG" + std::to_string(i) + ".DAT";
+    again.local_header_at = 0;
+    repeated.push_back(again);
+  }
+  // B's local header and data, stored as A's data, and listed as B too.
+  TestMember inner = TestMember::Stored("B.TXT", "inner member\n");
+  std::string inner_bytes = zip_test::BuildZip({inner});
+  TestMember outer = TestMember::Stored("A.DAT", inner_bytes.substr(0, 30 + inner.name.size() + inner.data.size()));
+  inner.local_header_at = 30 + static_cast<int64_t>(outer.name.size());
+  zip_test::ArchiveOptions reversed;
+  reversed.directory_order = {1, 0};
+  const struct {
+    const char* what;
+    std::vector<TestMember> members;
+    zip_test::ArchiveOptions options;
+    bool refused;
+  } cases[] = {
+      {"200 records on one member", repeated, {}, true},
+      {"a member inside another", {outer, inner}, {}, true},
+      {"members listed out of order", {TestMember::Stored("X.TXT", "x\n"), TestMember::Stored("Y.TXT", "y\n")},
+       reversed, false},
+  };
+  for (const auto& c : cases) {
+    board_.Write("FILES/EVIL.ZIP", zip_test::BuildZip(c.members, c.options));
+    for (const char* option : {"-t", "-c", "-o"}) {
+      std::string work = std::string("WORK") + option;
+      RunResult r = RunProgram(board_, "pkunzip", {option, "C:\\FILES\\EVIL"}, work);
+      if (c.refused) {
+        EXPECT_EQ(r.out, "PKUNZIP: C:\\FILES\\EVIL.ZIP: members overlap one another, refused\r\n") << c.what << option;
+        EXPECT_EQ(r.exit_code, 2) << c.what << option;
+        EXPECT_TRUE(board_.List(work).empty()) << c.what << option;
+      } else {
+        EXPECT_EQ(r.exit_code, 0) << c.what << option << r.out;
+      }
+    }
+  }
+}
+
+// A file-size limit of 32 KB (64 where the shell counts in kilobytes)
+// stands in for a full disk: the first member that cannot be written stops
+// the extraction, and no temporary file is left behind.
+TEST_F(ProgramsTest, ExtractionStopsAtTheFirstWriteFailure) {
+  std::vector<TestMember> members = {TestMember::Stored("SMALL1.TXT", SomeText(20)),
+                                     TestMember::Stored("BIG.DAT", std::string(200000, 'b')),
+                                     TestMember::Stored("SMALL2.TXT", SomeText(20))};
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  board_.MakeDir("WORK");
+  RunOptions options =
+      Options({"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", Program("pkunzip"), "-o", "C:\\FILES\\GAMES"}, "WORK", "");
+  RunResult r = board_.Run("/bin/sh", options);
+  EXPECT_EQ(r.out,
+            " Extracting: SMALL1.TXT\r\n"
+            " Extracting: BIG.DAT  -- write error: File too large, not kept; extraction stopped\r\n");
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(board_.List("WORK"), std::vector<std::string>{"SMALL1.TXT"});
+}
+
+// What one run writes is counted across its members: the member that
+// would take it past QUARLO_UNPACK_LIMIT_MB stops the extraction.
+TEST_F(ProgramsTest, ExtractionStopsAtTheUnpackLimit) {
+  const std::string text = SomeText(12000);  // some 450 KB
+  std::vector<TestMember> members = {
+      TestMember::Packed("FIRST.TXT", zip::kDeflated, 0, zip_test::RawDeflate(text), text),
+      TestMember::Packed("SECOND.TXT", zip::kDeflated, 0, zip_test::RawDeflate(text), text),
+      TestMember::Packed("BOMB.DAT", zip::kDeflated, 0, zip_test::RawDeflate(std::string(3 << 20, 0)),
+                         std::string(3 << 20, 0)),
+      TestMember::Stored("LAST.TXT", "last\n")};
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  const std::string all_lines = "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n  Inflating: BOMB.DAT\r\n"
+                                " Extracting: LAST.TXT\r\n";
+  const struct {
+    const char* limit;  // null: unset
+    std::string out;
+    int exit_code;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"1", "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n"
+            "  Inflating: BOMB.DAT  -- more than 1 MB unpacked in this run; extraction stopped\r\n",
+       5, {"FIRST.TXT", "SECOND.TXT"}},
+      {"4", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+      // The default, 512 MB, for anything that is no number of megabytes.
+      {nullptr, all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+      {"0", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+      {"1MB", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+  };
+  for (const auto& c : cases) {
+    std::string work = std::string("WORK") + (c.limit != nullptr ? c.limit : "");
+    board_.MakeDir(work);
+    RunOptions options = Options({"-o", "C:\\FILES\\GAMES"}, work, "");
+    if (c.limit != nullptr) options.env.push_back({"QUARLO_UNPACK_LIMIT_MB", c.limit});
+    RunResult r = board_.Run(Program("pkunzip"), options);
+    const char* what = c.limit != nullptr ? c.limit : "unset";
+    EXPECT_EQ(r.out, c.out) << what;
+    EXPECT_EQ(r.exit_code, c.exit_code) << what;
+    EXPECT_EQ(board_.List(work), c.files) << what;
+  }
+}
+
+// Each file gets its member's DOS date and time, read as local time, so
+// that an archive made of the files carries the dates of the upload.
+TEST_F(ProgramsTest, ExtractedFilesCarryTheirMembersDateAndTime) {
+  auto dos_date = [](int y, int m, int d) { return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d); };
+  auto dos_time = [](int h, int m, int s) { return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2)); };
+  const struct {
+    const char* name;
+    uint16_t date, time;
+    const char* shown;  // in UTC
+  } cases[] = {
+      {"OLDEST.TXT", dos_date(1980, 1, 1), dos_time(0, 0, 0), "1980-01-01 05:00:00"},
+      {"WINTER.TXT", dos_date(1994, 2, 28), dos_time(23, 59, 58), "1994-03-01 04:59:58"},
+      {"SUMMER.TXT", dos_date(2012, 9, 19), dos_time(14, 21, 6), "2012-09-19 18:21:06"},
+      {"LATEST.TXT", dos_date(2099, 12, 31), dos_time(12, 0, 30), "2099-12-31 17:00:30"},
+  };
+  std::vector<TestMember> members;
+  for (const auto& c : cases) {
+    TestMember m = TestMember::Stored(c.name, std::string(c.name) + "\n");
+    m.dos_date = c.date;
+    m.dos_time = c.time;
+    members.push_back(m);
+  }
+  board_.Write("FILES/DATES.ZIP", zip_test::BuildZip(members));
+  for (const char* option : {"-o", ""}) {
+    std::string work = std::string("WORK") + option;
+    board_.MakeDir(work);
+    std::vector<std::string> args = {"C:\\FILES\\DATES"};
+    if (*option != '\0') args.insert(args.begin(), option);
+    RunOptions options = Options(args, work, "");
+    options.env.push_back({"TZ", "EST5EDT,M3.2.0,M11.1.0"});
+    RunResult r = board_.Run(Program("pkunzip"), options);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    for (const auto& c : cases) {
+      struct stat st;
+      ASSERT_EQ(stat(board_.Path(work + "/" + c.name).c_str(), &st), 0) << c.name;
+      char shown[32];
+      strftime(shown, sizeof shown, "%Y-%m-%d %H:%M:%S", gmtime(&st.st_mtime));
+      EXPECT_STREQ(shown, c.shown) << c.name << " " << option;
+    }
+  }
 }
 
 TEST_F(ProgramsTest, TheDoorsCommandThroughTheInterpreter) {

@@ -56,9 +56,10 @@ TestMember TestMember::Symlink(const std::string& name, const std::string& targe
 std::string BuildZip(const std::vector<TestMember>& members, const ArchiveOptions& options) {
   std::string out = options.prefix;
   const uint64_t base = options.offsets_include_prefix ? 0 : options.prefix.size();
-  std::string directory;
+  std::vector<std::string> records;
   for (const TestMember& m : members) {
-    uint64_t offset = out.size() - base;
+    std::string record;
+    uint64_t offset = m.local_header_at >= 0 ? static_cast<uint64_t>(m.local_header_at) : out.size() - base;
     std::string extra;
     if (m.zip64) {
       Put16(&extra, 0x0001);
@@ -72,45 +73,54 @@ std::string BuildZip(const std::vector<TestMember>& members, const ArchiveOption
     uint32_t offset32 = m.zip64 ? 0xffffffff : static_cast<uint32_t>(offset);
 
     uint16_t flags = m.descriptor ? static_cast<uint16_t>(m.flags | 8) : m.flags;
-    Put32(&out, 0x04034b50);
-    Put16(&out, m.zip64 ? 45 : 20);
-    Put16(&out, flags);
-    Put16(&out, m.method);
-    Put16(&out, m.dos_time);
-    Put16(&out, m.dos_date);
-    Put32(&out, m.descriptor ? 0 : m.crc);
-    Put32(&out, m.descriptor ? 0 : packed32);
-    Put32(&out, m.descriptor ? 0 : size32);
-    Put16(&out, static_cast<uint16_t>(m.name.size()));
-    Put16(&out, 0);
-    out += m.name;
-    out += m.data;
+    std::string unused;  // the local header and data of a member that points elsewhere
+    std::string& local = m.local_header_at >= 0 ? unused : out;
+    Put32(&local, 0x04034b50);
+    Put16(&local, m.zip64 ? 45 : 20);
+    Put16(&local, flags);
+    Put16(&local, m.method);
+    Put16(&local, m.dos_time);
+    Put16(&local, m.dos_date);
+    Put32(&local, m.descriptor ? 0 : m.crc);
+    Put32(&local, m.descriptor ? 0 : packed32);
+    Put32(&local, m.descriptor ? 0 : size32);
+    Put16(&local, static_cast<uint16_t>(m.name.size()));
+    Put16(&local, 0);
+    local += m.name;
+    local += m.data;
     if (m.descriptor) {
-      Put32(&out, 0x08074b50);
-      Put32(&out, m.crc);
-      Put32(&out, packed32);
-      Put32(&out, size32);
+      Put32(&local, 0x08074b50);
+      Put32(&local, m.crc);
+      Put32(&local, packed32);
+      Put32(&local, size32);
     }
 
-    Put32(&directory, 0x02014b50);
-    Put16(&directory, m.version_made_by);
-    Put16(&directory, m.zip64 ? 45 : 20);
-    Put16(&directory, flags);
-    Put16(&directory, m.method);
-    Put16(&directory, m.dos_time);
-    Put16(&directory, m.dos_date);
-    Put32(&directory, m.crc);
-    Put32(&directory, packed32);
-    Put32(&directory, size32);
-    Put16(&directory, static_cast<uint16_t>(m.name.size()));
-    Put16(&directory, static_cast<uint16_t>(extra.size()));
-    Put16(&directory, 0);  // comment
-    Put16(&directory, 0);  // disk
-    Put16(&directory, 0);  // internal attributes
-    Put32(&directory, m.external_attributes);
-    Put32(&directory, offset32);
-    directory += m.name;
-    directory += extra;
+    Put32(&record, 0x02014b50);
+    Put16(&record, m.version_made_by);
+    Put16(&record, m.zip64 ? 45 : 20);
+    Put16(&record, flags);
+    Put16(&record, m.method);
+    Put16(&record, m.dos_time);
+    Put16(&record, m.dos_date);
+    Put32(&record, m.crc);
+    Put32(&record, packed32);
+    Put32(&record, size32);
+    Put16(&record, static_cast<uint16_t>(m.name.size()));
+    Put16(&record, static_cast<uint16_t>(extra.size()));
+    Put16(&record, 0);  // comment
+    Put16(&record, 0);  // disk
+    Put16(&record, 0);  // internal attributes
+    Put32(&record, m.external_attributes);
+    Put32(&record, offset32);
+    record += m.name;
+    record += extra;
+    records.push_back(record);
+  }
+  std::string directory;
+  if (options.directory_order.empty()) {
+    for (const std::string& record : records) directory += record;
+  } else {
+    for (size_t i : options.directory_order) directory += records[i];
   }
   uint64_t directory_offset = out.size() - base;
   out += directory;

@@ -25,6 +25,10 @@ struct TestMember {
   bool zip64 = false;  // sizes and offset as all ones plus the ZIP64 extra field
   // Flag bit 3: zeros in the local header, a data descriptor after the data.
   bool descriptor = false;
+  // When set, the member has no local header and data of its own: its
+  // directory record points at this offset in the ZIP (a hostile
+  // directory: into another member, or at it).
+  int64_t local_header_at = -1;
 
   // A stored member holding `content`.
   static TestMember Stored(const std::string& name, const std::string& content);
@@ -40,6 +44,9 @@ struct ArchiveOptions {
   bool offsets_include_prefix = false;
   std::string comment;
   bool zip64_end = false;       // ZIP64 end record and locator
+  // The directory's records in this order of the members (all of them
+  // once); empty for the order given.
+  std::vector<size_t> directory_order;
 };
 
 std::string BuildZip(const std::vector<TestMember>& members, const ArchiveOptions& options = {});

@@ -7,11 +7,13 @@
 #include "archive/archive_name.h"
 #include "archive/exit_codes.h"
 #include "archive/typed_text.h"
+#include "archive/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/program_start.h"
 #include "dos/console_input.h"
 #include "dos/pager.h"
+#include "zip/member_layout.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"
 #include "zip/programs/extract.h"
@@ -168,6 +170,7 @@ int Run::Type() {
 }
 
 int Run::Extract() {
+  archive::UnpackBudget budget(archive::UnpackLimitMb());
   DirectoryReader reader(opened_.archive);
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
@@ -195,9 +198,10 @@ int Run::Extract() {
     out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
     std::string note;
-    archive::Status status = ExtractHere(opened_.file, entry, name, options_.replace, &note);
+    archive::Status status = ExtractHere(opened_.file, entry, name, options_.replace, &budget, &note);
     out_.Line(note.empty() ? std::string() : "  -- " + note);
     if (status != archive::Status::kOk) problem_ = true;
+    if (EndsExtraction(status)) return archive::kExitStopped;
   }
   DirectoryEnded(reader, nullptr);
   ReportUnmatched(nullptr);
@@ -250,7 +254,14 @@ int PkunzipMain(int argc, char** argv) {
 
   int code;
   OpenedArchive opened;
+  archive::Status layout = archive::Status::kOk;
   if (!OpenNamedArchive(kProgram, name, &opened, &out)) {
+    code = archive::kExitNoArchive;
+  } else if (options.mode != Mode::kList &&
+             (layout = CheckMembersApart(opened.archive)) != archive::Status::kOk) {
+    // Nothing of an archive whose members share bytes is decoded: a
+    // thousand records on one member would unpack it a thousand times.
+    out.Line(std::string(kProgram) + ": " + name + ": " + archive::StatusText(layout));
     code = archive::kExitNoArchive;
   } else {
     Run run(options, name, filespecs, &opened, &out);

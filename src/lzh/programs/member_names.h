@@ -1,0 +1,15 @@
+// The names LHARC gives its members: each file's name in DOS form, made
+// unique within the archive where the DOS form of two host names is one
+// (readme.txt and README.TXT beside each other on a Linux host).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lzh {
+
+// Leaves the first of equal names alone and numbers the later ones before
+// their extension: README.TXT, README~2.TXT, README~3.TXT.
+void MakeNamesUnique(std::vector<std::string>* names);
+
+}  // namespace lzh
