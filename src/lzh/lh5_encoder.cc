@@ -1,5 +1,7 @@
 #include "lzh/lh5_encoder.h"
 
+#include <memory>
+
 #include "lzh/block_planner.h"
 
 namespace lzh {
@@ -18,7 +20,7 @@ struct EncoderState {
 
 EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out, uint64_t give_up_above,
                         const EncoderSettings& settings) {
-  // About 800 KB of tables and buffers: on the heap, not the stack.
+  // About 600 KB of tables and buffers: on the heap, not the stack.
   auto state = std::make_unique<EncoderState>(source, out, settings.limits);
   MatchFinder& mf = state->finder;
   BlockPlanner& planner = state->planner;

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "archive/byte_output.h"
 #include "archive/input_source.h"

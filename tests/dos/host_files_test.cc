@@ -95,4 +95,19 @@ TEST(ReplacingFileTest, TargetChangesOnlyOnCommit) {
   EXPECT_EQ(file.error(), ENOENT);
 }
 
+TEST(ReplacingFileTest, GoesBackOverWhatItWrote) {
+  // A header filled in after its data, and a tail taken back: writing goes
+  // on where the file was cut, and the patch moves nothing.
+  TempTree tree;
+  dos::ReplacingFile file;
+  ASSERT_TRUE(file.Create(tree.Path("GAMES.LZH")));
+  ASSERT_TRUE(file.Write("HHHHdata-that-lost", 18));
+  ASSERT_TRUE(file.Truncate(8));
+  ASSERT_TRUE(file.Write("++", 2));
+  ASSERT_TRUE(file.WriteAt(0, "head", 4));
+  ASSERT_TRUE(file.Write("!", 1));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadAll(tree.Path("GAMES.LZH")), "headdata++!");
+}
+
 }  // namespace
