@@ -1,0 +1,51 @@
+// Writing an ARC (or ARC-method PAK) archive: per member its header, then
+// its data in the smallest method, and the end mark after the last one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/byte_output.h"
+#include "archive/dos_time.h"
+#include "archive/input_source.h"
+#include "arc/arc_format.h"
+#include "arc/member_encoder.h"
+
+namespace arc {
+
+struct MemberHeader {
+  std::string name;  // 8.3, at most 12 characters
+  uint8_t method = kStored;
+  uint32_t packed_size = 0;
+  archive::DosStamp stamp;
+  uint16_t crc = 0;
+  uint32_t original_size = 0;
+};
+
+// The 29 bytes of a member's header.
+void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]);
+
+enum class AddResult {
+  kOk,
+  kReadFailed,
+  kChanged,      // the file changed between the passes
+  kTooLarge,     // 4 GB or more: the header's fields cannot hold it
+  kWriteFailed,
+};
+
+class ArcWriter {
+ public:
+  ArcWriter(archive::ByteOutput* out, bool squash = true) : out_(out), encoder_(squash) {}
+
+  // Adds one member read from `source`; *plan tells what was written.
+  AddResult Add(archive::InputSource* source, const std::string& name, archive::DosStamp stamp,
+                MemberPlan* plan);
+  // Writes the end mark.
+  void Finish();
+
+ private:
+  archive::ByteOutput* out_;
+  MemberEncoder encoder_;
+};
+
+}  // namespace arc

@@ -1,0 +1,144 @@
+#include "arc/member_encoder.h"
+
+#include "archive/crc16.h"
+#include "arc/run_length.h"
+
+namespace arc {
+
+namespace {
+
+// Packed bytes of the first pass: counted for squeezing, and crunched.
+struct TrialPacked {
+  uint64_t* counts;
+  LzwEncoder<kCrunchBits>* crunch;
+  void Put(uint8_t c) {
+    ++counts[c];
+    crunch->Put(c);
+  }
+};
+
+// Packed bytes written as they are.
+struct PackedOut {
+  archive::ByteOutput* out;
+  void Put(uint8_t c) { out->Put(c); }
+};
+
+}  // namespace
+
+MemberEncoder::MemberEncoder(bool squash)
+    : squash_(squash),
+      buffer_(new uint8_t[kReadSize]),
+      crunch_(new LzwEncoder<kCrunchBits>),
+      squash_lzw_(new LzwEncoder<kSquashBits>) {}
+
+MemberEncoder::~MemberEncoder() = default;
+
+EncodeResult MemberEncoder::Plan(archive::InputSource* source, MemberPlan* plan) {
+  *plan = MemberPlan();
+  std::fill(std::begin(counts_), std::end(counts_), 0);
+  archive::CountingOutput crunched, squashed;
+  crunch_->Start(&crunched);
+  squash_lzw_->Start(&squashed);
+  TrialPacked packed{counts_, crunch_.get()};
+  RunLengthEncoder<TrialPacked> run_length(&packed);
+  archive::Crc16 crc;
+  uint64_t original = 0;
+  for (;;) {
+    long got = source->Read(buffer_.get(), kReadSize);
+    if (got < 0) return EncodeResult::kReadFailed;
+    if (got == 0) break;
+    size_t n = static_cast<size_t>(got);
+    original += n;
+    crc.Update(buffer_.get(), n);
+    run_length.Put(buffer_.get(), n);
+    if (squash_) squash_lzw_->Put(buffer_.get(), n);
+  }
+  run_length.Finish();
+  crunch_->Finish();
+  squash_lzw_->Finish();
+
+  uint64_t packed_size = 0;
+  for (uint64_t c : counts_) packed_size += c;
+  squeeze_code_.Build(counts_);
+  plan->original_size = original;
+  plan->crc = crc.value();
+  plan->size_of[kStored] = original;
+  plan->size_of[kPacked] = packed_size;
+  plan->size_of[kSqueezed] = squeeze_code_.EncodedSize(counts_);
+  plan->size_of[kCrunched] = 1 + crunched.count();
+  plan->size_of[kSquashed] = squash_ ? squashed.count() : UINT64_MAX;
+  // The simpler method wins a tie.
+  plan->method = kStored;
+  for (uint8_t m : {kPacked, kSqueezed, kCrunched, kSquashed}) {
+    if (plan->size_of[m] < plan->size_of[plan->method]) plan->method = m;
+  }
+  plan->packed_size = plan->size_of[plan->method];
+  return EncodeResult::kOk;
+}
+
+EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan& plan,
+                                  archive::ByteOutput* out) {
+  if (!source->Rewind()) return EncodeResult::kReadFailed;
+  uint64_t start = out->count();
+  PackedOut packed_out{out};
+  RunLengthEncoder<PackedOut> packed(&packed_out);
+  SqueezeEncoder squeezer(&squeeze_code_, out);
+  RunLengthEncoder<SqueezeEncoder> squeezed(&squeezer);
+  RunLengthEncoder<LzwEncoder<kCrunchBits>> crunched(crunch_.get());
+  switch (plan.method) {
+    case kSqueezed:
+      squeeze_code_.WriteTree(out);
+      break;
+    case kCrunched:
+      out->Put(static_cast<uint8_t>(kCrunchBits));
+      crunch_->Start(out);
+      break;
+    case kSquashed:
+      squash_lzw_->Start(out);
+      break;
+    default:
+      break;
+  }
+  archive::Crc16 crc;
+  uint64_t original = 0;
+  for (;;) {
+    long got = source->Read(buffer_.get(), kReadSize);
+    if (got < 0) return EncodeResult::kReadFailed;
+    if (got == 0) break;
+    size_t n = static_cast<size_t>(got);
+    original += n;
+    // More bytes than the plan would not fit the header already written.
+    if (original > plan.original_size) return EncodeResult::kChanged;
+    crc.Update(buffer_.get(), n);
+    switch (plan.method) {
+      case kStored: out->Put(buffer_.get(), n); break;
+      case kPacked: packed.Put(buffer_.get(), n); break;
+      case kSqueezed: squeezed.Put(buffer_.get(), n); break;
+      case kCrunched: crunched.Put(buffer_.get(), n); break;
+      case kSquashed: squash_lzw_->Put(buffer_.get(), n); break;
+      default: break;
+    }
+    if (out->failed()) return EncodeResult::kWriteFailed;
+  }
+  switch (plan.method) {
+    case kPacked: packed.Finish(); break;
+    case kSqueezed:
+      squeezed.Finish();
+      squeezer.Finish();
+      break;
+    case kCrunched:
+      crunched.Finish();
+      crunch_->Finish();
+      break;
+    case kSquashed: squash_lzw_->Finish(); break;
+    default: break;
+  }
+  if (out->failed()) return EncodeResult::kWriteFailed;
+  if (original != plan.original_size || crc.value() != plan.crc ||
+      out->count() - start != plan.packed_size) {
+    return EncodeResult::kChanged;
+  }
+  return EncodeResult::kOk;
+}
+
+}  // namespace arc
