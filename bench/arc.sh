@@ -2,8 +2,10 @@
 # PAK (our ARC writer) against SEA ARC 5.21 (`arc aw`: crunching, the
 # smallest it writes) on the corpus the LZH writer is measured on too
 # (bench/lib/corpus.bash): archive size, wall time (best of several runs)
-# and peak memory. Aims: smaller and faster than SEA ARC, peak memory under
-# 16 MB. Both archives are checked with nomarch -t.
+# and peak memory, with the processor time beside it (PAK squashes large
+# files on a second thread while it crunches them). Aims: smaller and
+# faster than SEA ARC, peak memory under 16 MB. Both archives are checked
+# with nomarch -t.
 set -euo pipefail
 build=$(cd "${1:?usage: arc.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,10 +40,12 @@ best() {  # command...: the best wall time of $runs runs, in ns
     if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
   done
 }
-rss() { rm -f "$work"/*.ARC; /usr/bin/time -f %M "$@" </dev/null 2>&1 >/dev/null | tail -1; }
-row() {  # label bytes ns kb
-  awk -v l="$1" -v b="$2" -v n="$3" -v k="$4" -v total="$input" \
-    'BEGIN { printf "  %-22s %10d bytes  %5.1f %%  %6.2f s  %7d KB\n", l, b, 100 * b / total, n / 1e9, k }'
+# One more run: "peak-KB cpu-seconds".
+usage() { rm -f "$work"/*.ARC; /usr/bin/time -f "%M %U %S" "$@" </dev/null 2>&1 >/dev/null | tail -1 \
+  | awk '{ printf "%d %.2f", $1, $2 + $3 }'; }
+row() {  # label bytes ns "kb cpu"
+  awk -v l="$1" -v b="$2" -v n="$3" -v u="$4" -v total="$input" \
+    'BEGIN { split(u, a, " "); printf "  %-18s %10d bytes  %5.1f %%  %5.2f s wall  %5.2f s cpu  %6d KB\n", l, b, 100 * b / total, n / 1e9, a[2], a[1] }'
 }
 check() {  # archive label
   if command -v nomarch >/dev/null; then
@@ -49,20 +53,20 @@ check() {  # archive label
   fi
 }
 
-echo "packing the corpus (size, share of the input, best time of $runs, peak resident memory):"
+echo "packing the corpus (size, share of the input, best wall time of $runs, processor time, peak resident memory):"
 best "$pak" A /WA /C 'C:\OURS.ARC'
 ours_ns=$best_ns
-ours_kb=$(rss "$pak" A /WA /C 'C:\OURS.ARC')
+ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
 ours_size=$(stat -c %s "$work/OURS.ARC")
-row "PAK A /WA /C" "$ours_size" "$ours_ns" "$ours_kb"
+row "PAK A /WA /C" "$ours_size" "$ours_ns" "$ours_usage"
 check "$work/OURS.ARC" PAK
 "$pak" A /WA /C 'C:\OURS.ARC' </dev/null | awk '/^Adding:/ { n[$6]++ } END { for (m in n) printf "  PAK methods: %s %d\n", m, n[m] }' | sort
 if [ $have_arc = 1 ]; then
   best arc aw "$work/SEA.ARC" ./*
   theirs_ns=$best_ns
-  theirs_kb=$(rss arc aw "$work/SEA.ARC" ./*)
+  theirs_usage=$(usage arc aw "$work/SEA.ARC" ./*)
   theirs_size=$(stat -c %s "$work/SEA.ARC")
-  row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_kb"
+  row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
   check "$work/SEA.ARC" "SEA ARC"
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'

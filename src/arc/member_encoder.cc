@@ -1,6 +1,9 @@
 #include "arc/member_encoder.h"
 
+#include <optional>
+
 #include "archive/crc16.h"
+#include "arc/chunk_worker.h"
 #include "arc/run_length.h"
 
 namespace arc {
@@ -52,7 +55,7 @@ void KeptOutput::WriteTo(archive::ByteOutput* out) {
 
 MemberEncoder::MemberEncoder(bool squash)
     : squash_(squash),
-      buffer_(new uint8_t[kReadSize]),
+      buffers_{std::make_unique<uint8_t[]>(kReadSize), std::make_unique<uint8_t[]>(kReadSize)},
       crunch_(new LzwEncoder<kCrunchBits>),
       squash_lzw_(new LzwEncoder<kSquashBits>) {}
 
@@ -72,22 +75,34 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   bool crunch_live = true, squash_live = squash_;
   TrialPacked packed{counts_, crunch_.get(), &crunch_live};
   RunLengthEncoder<TrialPacked> run_length(&packed);
+  // A method already past the file's length can never beat storing it:
+  // it stops there, which makes incompressible files cheap.
+  auto squash = [&](const uint8_t* data, size_t n) {
+    if (!squash_live) return;
+    squash_lzw_->Put(data, n);
+    if (squash_out->count() - squash_start > expected_size) squash_live = false;
+  };
+  std::optional<ChunkWorker> worker;
+  if (squash_live && expected_size >= kSecondThreadFrom) worker.emplace(squash);
   archive::Crc16 crc;
   uint64_t original = 0;
-  for (;;) {
-    long got = source->Read(buffer_.get(), kReadSize);
+  for (int turn = 0;; turn ^= 1) {
+    uint8_t* buffer = buffers_[turn].get();
+    long got = source->Read(buffer, kReadSize);
     if (got < 0) return EncodeResult::kReadFailed;
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
     original += n;
-    crc.Update(buffer_.get(), n);
-    run_length.Put(buffer_.get(), n);
-    if (squash_live) squash_lzw_->Put(buffer_.get(), n);
-    // A method already past the file's length can never beat storing it:
-    // it stops there, which makes incompressible files cheap.
+    if (worker) {
+      worker->Hand(buffer, n);
+    } else {
+      squash(buffer, n);
+    }
+    crc.Update(buffer, n);
+    run_length.Put(buffer, n);
     if (crunch_live && kept_crunch_.count() > expected_size) crunch_live = false;
-    if (squash_live && squash_out->count() - squash_start > expected_size) squash_live = false;
   }
+  if (worker) worker->Wait();
   run_length.Finish();
   if (crunch_live) crunch_->Finish();
   if (squash_live) squash_lzw_->Finish();
@@ -142,20 +157,20 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
   archive::Crc16 crc;
   uint64_t original = 0;
   for (;;) {
-    long got = source->Read(buffer_.get(), kReadSize);
+    long got = source->Read(buffers_[0].get(), kReadSize);
     if (got < 0) return EncodeResult::kReadFailed;
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
     original += n;
     // More bytes than the plan would not fit the header already written.
     if (original > plan.original_size) return EncodeResult::kChanged;
-    crc.Update(buffer_.get(), n);
+    crc.Update(buffers_[0].get(), n);
     switch (plan.method) {
-      case kStored: out->Put(buffer_.get(), n); break;
-      case kPacked: packed.Put(buffer_.get(), n); break;
-      case kSqueezed: squeezed.Put(buffer_.get(), n); break;
-      case kCrunched: crunched.Put(buffer_.get(), n); break;
-      case kSquashed: squash_lzw_->Put(buffer_.get(), n); break;
+      case kStored: out->Put(buffers_[0].get(), n); break;
+      case kPacked: packed.Put(buffers_[0].get(), n); break;
+      case kSqueezed: squeezed.Put(buffers_[0].get(), n); break;
+      case kCrunched: crunched.Put(buffers_[0].get(), n); break;
+      case kSquashed: squash_lzw_->Put(buffers_[0].get(), n); break;
       default: break;
     }
     if (out->failed()) return EncodeResult::kWriteFailed;

@@ -74,10 +74,14 @@ class MemberEncoder {
 
  private:
   static constexpr size_t kReadSize = 64 * 1024;
+  // Files from this length on are squashed on a second thread during the
+  // first pass; for shorter ones starting it costs more than it saves.
+  static constexpr uint64_t kSecondThreadFrom = 256 * 1024;
   struct Trial;
 
   bool squash_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  // Two, used in turn: one is read into while the other is squashed.
+  std::unique_ptr<uint8_t[]> buffers_[2];
   std::unique_ptr<LzwEncoder<kCrunchBits>> crunch_;
   std::unique_ptr<LzwEncoder<kSquashBits>> squash_lzw_;
   SqueezeCode squeeze_code_;
