@@ -213,6 +213,85 @@ TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept
   EXPECT_TRUE(test_board.List("WORK").empty());
 }
 
+// A member of a legacy archive as it is stored: its compressed bytes, and
+// its method, flags and directory values.
+TestMember LegacyMember(const std::string& archive_path, const std::string& name) {
+  archive::HostArchiveFile file;
+  EXPECT_EQ(file.Open(archive_path), archive::Status::kOk);
+  zip::ZipArchive zip;
+  EXPECT_EQ(zip.Open(&file), archive::Status::kOk);
+  zip::DirectoryReader reader(zip);
+  zip::Entry entry;
+  while (reader.Next(&entry)) {
+    if (entry.name != name) continue;
+    uint8_t header[zip::kLocalHeaderSize];
+    EXPECT_EQ(archive::ReadExactly(file, entry.local_header_offset, header, sizeof header),
+              archive::Status::kOk);
+    uint64_t data = entry.local_header_offset + sizeof header + (header[26] | header[27] << 8) +
+                    (header[28] | header[29] << 8);
+    TestMember m;
+    m.name = name;
+    m.method = entry.method;
+    m.flags = entry.flags;
+    m.data.resize(entry.compressed_size);
+    EXPECT_EQ(
+        archive::ReadExactly(file, data, reinterpret_cast<uint8_t*>(m.data.data()), m.data.size()),
+        archive::Status::kOk);
+    m.uncompressed_size = entry.uncompressed_size;
+    m.crc = entry.crc;
+    return m;
+  }
+  ADD_FAILURE() << name << " not in " << archive_path;
+  return TestMember();
+}
+
+TEST(StubInDosBoxTest, DamagedDataOfEveryMethodIsCaughtAndTheStubCarriesOn) {
+  NEED_DOSBOX();
+  const std::string legacy = zip_test::LegacyDir();
+  QUARLO_NEED_FIXTURE(!legacy.empty(),
+                      "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  struct Source {
+    const char* archive;
+    const char* member;
+  } sources[] = {
+      {"PKZ204EX.ZIP", "TEST.GIF"},  // Deflated
+      {"PKZ90A3.ZIP", "TEST.GIF"},   // Shrunk
+      {"PKZ80B1.ZIP", "TEST.GIF"},   // Reduced 1
+      {"PKZ80B4.ZIP", "TEST.GIF"},   // Reduced 4
+      {"PKZ110EI.ZIP", "TEST.GIF"},  // Imploded, 4 KB, two trees
+      {"IMPLODE.ZIP", "TEST.GIF"},   // Imploded, 8 KB, three trees
+  };
+  // Each member three ways: bytes changed early (the tables) and in the
+  // middle, and cut to half its length.
+  std::vector<TestMember> members;
+  int n = 0;
+  for (const Source& source : sources) {
+    TestMember m = LegacyMember(legacy + "/" + source.archive, source.member);
+    ASSERT_GT(m.data.size(), 100u);
+    for (int way = 0; way < 3; ++way) {
+      TestMember damaged = m;
+      damaged.name = "BAD" + std::to_string(++n) + ".GIF";
+      if (way == 0) {
+        for (size_t i = 2; i < 12; ++i) damaged.data[i] = static_cast<char>(damaged.data[i] ^ 0x5A);
+      } else if (way == 1) {
+        for (size_t i = 0; i < 8; ++i)
+          damaged.data[damaged.data.size() / 2 + i] ^= static_cast<char>(0xFF);
+      } else {
+        damaged.data.resize(damaged.data.size() / 2);
+      }
+      members.push_back(damaged);
+    }
+  }
+  members.push_back(TestMember::Stored("GOOD.TXT", "still here"));
+  ScratchBoard board;
+  DosRun run = MakeAndRun(board, zip_test::BuildZip(members));
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"), (std::map<std::string, std::string>{{"GOOD.TXT", "still here"}}))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "1 file extracted, " + std::to_string(n) + " failed\r\n"))
+      << run.out;
+}
+
 TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
   NEED_DOSBOX();
   struct Name {
