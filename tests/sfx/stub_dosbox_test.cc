@@ -14,6 +14,7 @@
 #include "sfx_test_util.h"
 #include "support/fixtures.h"
 #include "support/scratch_board.h"
+#include "test_packers.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
 #include "zip_builder.h"
@@ -178,17 +179,32 @@ TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
   EXPECT_TRUE(test_board.List("WORK").empty());
 }
 
-// A stored member whose CRC is wrong, a deflated one whose data is no
-// Deflate stream, and one of a method the stub does not decode, between
-// good ones.
+// Deflate streams of zlib's besides Info-ZIP's: stored blocks (level 0,
+// more than one block's 65,535 bytes) and a short text in a fixed block.
+std::string StoredBlocksContent() {
+  std::string content;
+  for (int i = 0; i < 70000; ++i) content += static_cast<char>(i * 31 + (i >> 8));
+  return content;
+}
+const char kFixedText[] = "A short text: zlib codes it with the fixed Huffman codes.";
+
+// Between good members: a stored member whose CRC is wrong, a deflated one
+// whose data is no Deflate stream, and one of a method the stub does not
+// decode.
 std::string DamagedArchive() {
   TestMember bad_crc = TestMember::Stored("BADCRC.TXT", "these bytes do not match the CRC");
   bad_crc.crc ^= 1;
   TestMember bad_data =
       TestMember::Packed("BADDATA.TXT", zip::kDeflated, 0, "\x07\x01\x02\x03", "xxxx");
-  TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, "BZh9...", "abc");
-  return zip_test::BuildZip({TestMember::Stored("GOOD1.TXT", "first"), bad_crc, bad_data, bzip2,
-                             TestMember::Stored("GOOD2.TXT", "last")});
+  TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, zip_test::Bzip2("abc"), "abc");
+  return zip_test::BuildZip(
+      {TestMember::Stored("GOOD1.TXT", "first"), bad_crc,
+       TestMember::Packed("STORED.BLK", zip::kDeflated, 0,
+                          zip_test::RawDeflate(StoredBlocksContent(), 0), StoredBlocksContent()),
+       bad_data, bzip2,
+       TestMember::Packed("FIXED.TXT", zip::kDeflated, 0, zip_test::RawDeflate(kFixedText),
+                          kFixedText),
+       TestMember::Stored("GOOD2.TXT", "last")});
 }
 
 TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept) {
@@ -196,15 +212,19 @@ TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept
   ScratchBoard board;
   DosRun run = MakeAndRun(board, DamagedArchive());
   EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
-  EXPECT_EQ(board.List("WORK"), (std::vector<std::string>{"GOOD1.TXT", "GOOD2.TXT"})) << run.out;
-  EXPECT_EQ(board.Read("WORK/GOOD2.TXT"), "last");
+  EXPECT_EQ(Files(board, "WORK"),
+            (std::map<std::string, std::string>{{"FIXED.TXT", kFixedText},
+                                                {"GOOD1.TXT", "first"},
+                                                {"GOOD2.TXT", "last"},
+                                                {"STORED.BLK", StoredBlocksContent()}}))
+      << run.out;
   EXPECT_TRUE(Contains(run.out, " Extracting: BADCRC.TXT  -- CRC error\r\n")) << run.out;
   EXPECT_TRUE(Contains(run.out, "  Inflating: BADDATA.TXT  -- the compressed data is damaged\r\n"))
       << run.out;
   EXPECT_TRUE(
       Contains(run.out, "   Skipping: BZIP2.TXT  -- unsupported compression method (BZip2)\r\n"))
       << run.out;
-  EXPECT_TRUE(Contains(run.out, "2 files extracted, 3 failed\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "4 files extracted, 3 failed\r\n")) << run.out;
 
   ScratchBoard test_board;
   DosRun tested = MakeAndRun(test_board, DamagedArchive(), "-t");
