@@ -238,7 +238,7 @@ void ExpectRunsInDosTo(const ScratchBoard& board, const std::string& rel, const 
   std::string work = "DOSRUN" + std::to_string(++runs);
   board.MakeDir(work);
   board.Write(std::string(sfx_test::kTools) + "/PROGRAM.EXE", board.Read(rel));
-  sfx_test::DosRun run = sfx_test::RunInDosBox(board, "\\" + work, "D:\\PROGRAM.EXE");
+  sfx_test::DosRun run = sfx_test::RunInDosBox(board, "C:\\" + work, "D:\\PROGRAM.EXE");
   EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
   Files got;
   ReadTree(board.Path(work), &got);
