@@ -269,9 +269,14 @@ TEST(CallerLineTest, TheDoorEchoesAndEditsOnEveryLine) {
     ASSERT_TRUE(caller.WaitFor(" Choice: "));
     caller.Type("v\r");
     ASSERT_TRUE(caller.WaitFor("v\r\n" + kNamePrompt));
-    caller.Type("GAMSE\b\x7f" "ES\r");
+    caller.Type(
+        "GAMSE\b\x7f"
+        "ES\r");
     EXPECT_TRUE(caller.WaitFor("GAMSE\b \b\b \bES\r\n"));
-    EXPECT_TRUE(caller.WaitFor("<" "/C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n")) << caller.screen();
+    EXPECT_TRUE(
+        caller.WaitFor("<"
+                       "/C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n"))
+        << caller.screen();
     ASSERT_TRUE(caller.WaitFor("contine: "));
     caller.Type("\rq\r");
     RunResult r = caller.Finish();
