@@ -75,6 +75,15 @@ bool Chosen(const std::vector<std::string>& filespecs, const std::string& host_n
 
 bool Interrupted() { return dos::BreakSignalled() || dos::HangupSignalled(); }
 
+// A file that stops giving bytes once a break or hang-up has come, so that
+// even a long member ends the run at once.
+class StoppableSource : public archive::HostFileSource {
+ public:
+  long Read(uint8_t* buffer, size_t n) override {
+    return Interrupted() ? -1 : HostFileSource::Read(buffer, n);
+  }
+};
+
 class Packer {
  public:
   Packer(const CommandLine& line, dos::CallerOutput* out) : line_(line), out_(out) {}
@@ -106,13 +115,14 @@ class Packer {
     for (const archive::InputFile& file : files) {
       if (!Chosen(line_.filespecs, file.host_name)) continue;
       if (Interrupted()) return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
-      archive::HostFileSource source;
+      StoppableSource source;
       if (!source.Open(file.host_name)) {
         return Fail(archive::kExitMemberProblem, archive::ShownName(file.host_name) +
                     ": cannot be read (" + dos::HostErrorText(source.error()) + "); no archive written");
       }
       MemberPlan plan;
       AddResult added = writer.Add(&source, file.size, file.stored_name, file.stamp, &plan);
+      if (Interrupted()) return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
       if (added != AddResult::kOk) return Failed(added, file, output, source);
       out_->Line(archive::AddedLine(file.stored_name, plan.original_size, plan.packed_size,
                                     MethodName(plan.method)));
