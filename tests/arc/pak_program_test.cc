@@ -1,18 +1,19 @@
 // PAK end to end: the built program started by the interpreter, as the
 // door starts it, on a scratch board; its archives read back by nomarch and
 // SEA ARC.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "archive/little_endian.h"
 #include "arc/arc_format.h"
 #include "arc_test_util.h"
+#include "archive/little_endian.h"
 #include "support/scratch_board.h"
 
 namespace {
@@ -52,8 +53,8 @@ std::vector<StoredMember> Members(const std::string& archive) {
   size_t at = 0;
   while (at + arc::kHeaderSize <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
     const uint8_t* h = reinterpret_cast<const uint8_t*>(archive.data() + at);
-    members.push_back({std::string(archive.data() + at + 2), archive::Load16(h + 19),
-                       archive::Load16(h + 21)});
+    members.push_back(
+        {std::string(archive.data() + at + 2), archive::Load16(h + 19), archive::Load16(h + 21)});
     at += arc::kHeaderSize + archive::Load32(h + 15);
   }
   EXPECT_EQ(archive.substr(at), std::string("\x1A\0", 2)) << "no end mark after the members";
@@ -172,7 +173,8 @@ TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
   board.Write("WORK/NOISE.BIN", noise);
   // A file-size limit makes the disk "full" after 64 KB.
   RunOptions options = InWork();
-  options.args = {"-c", "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
+  options.args = {"-c",
+                  "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
   RunResult r = board.Run("/bin/sh", options);
   EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
   std::vector<std::string> lines = Lines(r.out);
@@ -180,6 +182,26 @@ TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
   EXPECT_EQ(lines.back(), "PAK: C:\\FILES\\GAMES.PAK: cannot be written (File too large)");
   EXPECT_EQ(board.Read("FILES/GAMES.PAK"), "the earlier archive");
   EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"GAMES.PAK"});
+}
+
+TEST(PakProgramTest, ABreakOrHangUpLeavesNoArchive) {
+  for (int signal : {SIGINT, SIGHUP}) {
+    ScratchBoard board;
+    board.MakeDir("WORK");
+    board.MakeDir("FILES");
+    // Enough to pack that the signal, sent after 300 ms, comes mid-run.
+    const std::string& text = arc_test::Inputs()[4].bytes;
+    for (int i = 0; i < 60; ++i) board.Write("WORK/F" + std::to_string(i) + ".TXT", text + char(i));
+    RunOptions options = InWork();
+    options.args = {"A", "/WA", "C:\\FILES\\GAMES.PAK"};
+    options.signal_after_input = signal;
+    RunResult r = board.Run(Pak(), options);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "PAK: interrupted; no archive written");
+    EXPECT_TRUE(board.List("FILES").empty()) << "an archive or a temporary file was left";
+  }
 }
 
 TEST(PakProgramTest, CommandLineProblems) {
