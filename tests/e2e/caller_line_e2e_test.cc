@@ -17,7 +17,7 @@
 namespace quarlo_test {
 namespace {
 
-constexpr LineKind kKinds[] = {LineKind::kPty, LineKind::kSocket};
+constexpr LineKind kKinds[] = {LineKind::kPty, LineKind::kPtyUnowned, LineKind::kSocket};
 
 // How the call ends.
 enum class Ending { kHangUp, kSighup, kSigterm, kSigint };
@@ -132,7 +132,7 @@ TEST(CallerLineTest, EveryQuestionAndPauseEndsOnAHangUp) {
         RunResult r = End(caller, ending, &before);
         ExpectEndedCleanly(caller, r, ending, before);
         EXPECT_EQ(board.ProgramsRun(), point.programs) << board.Read("commands.log");
-        if (kind == LineKind::kPty && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+        if (kind != LineKind::kSocket && ending != Ending::kHangUp) ExpectCookedAgain(caller);
       }
     }
   }
@@ -152,7 +152,7 @@ TEST(CallerLineTest, AProgramWaitingOnAKeyIsEndedWithTheDoor) {
       RunResult r = End(caller, ending, &before);
       ExpectEndedCleanly(caller, r, ending, before);
       EXPECT_EQ(board.ProgramsRun(), 2);
-      if (kind == LineKind::kPty && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+      if (kind != LineKind::kSocket && ending != Ending::kHangUp) ExpectCookedAgain(caller);
       EXPECT_EQ(Count(caller.screen(), "Press [ENTER]"), 0) << "the door stopped there";
     }
   }
@@ -284,7 +284,7 @@ TEST(CallerLineTest, TheDoorEchoesAndEditsOnEveryLine) {
     EXPECT_EQ(Count(r.out, "Not a valid filename"), 0);
     EXPECT_EQ(Count(r.out, "\r\r\n"), 0);
     EXPECT_EQ(Count(r.out, kPlainMenu), 2);
-    if (kind == LineKind::kPty) ExpectCookedAgain(caller);
+    if (kind != LineKind::kSocket) ExpectCookedAgain(caller);
   }
 }
 
