@@ -16,6 +16,8 @@ void ReadDropFile() {
   // CR LF may let a caller's LF into a field (the city on line 9), and that
   // LF must not move the security level to another line.
   DropFile.BareLfRule = BareLf::kAsTheFirstLine;
+  // A board that writes one drop file per node names it (QUARLO_DROP_FILE).
+  DropFile.FromBoard = true;
   OpenRead(DropFile);
   CheckIo(kDropFileSegment, 0x0010);
 

@@ -8,12 +8,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "dos/caller_translation.h"
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
+#include "dos/write_all.h"
 
 namespace dos {
 
@@ -53,6 +56,15 @@ bool SameFile(const struct stat& a, const char* host) {
 }  // namespace
 
 bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
+  // A board that writes a drop file per node names it; a relative name is
+  // taken from the directory the door is started in.
+  if (const char* drop = getenv("QUARLO_DROP_FILE"); drop != nullptr && *drop != 0) {
+    drop_file_ = drop;
+    char start[PATH_MAX];
+    if (drop[0] != '/' && getcwd(start, sizeof start) != nullptr) {
+      drop_file_ = std::string(start) + "/" + drop_file_;
+    }
+  }
   if (!StartDriveMap(&drives_, error)) return false;
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
@@ -99,6 +111,13 @@ int PosixPlatform::Read(Handle handle, uint8_t* buffer, int size, int* got) {
 }
 
 int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
+  CallerTranslation& translation = CallerStdoutTranslation();
+  if (handle == kStdOutput && translation.active()) {
+    int error = 0;
+    const bool ok = WriteTranslated(translation, handle, buffer, static_cast<size_t>(size), &error);
+    *written = ok ? size : 0;
+    return ok ? 0 : DosErrorFromErrno(error, Request::kWrite);
+  }
   int done = 0;
   while (done < size) {
     const ssize_t n = write(handle, buffer + done, size - done);
@@ -217,10 +236,37 @@ void PosixPlatform::RestoreHandlers() { handlers_.Restore(); }
 bool PosixPlatform::BreakRequested() { return BreakSignalled(); }
 
 void PosixPlatform::WriteDirect(uint8_t byte) {
+  CallerTranslation& translation = CallerStdoutTranslation();
+  if (translation.active()) {
+    WriteTranslated(translation, kStdOutput, &byte, 1);
+    return;
+  }
   while (write(kStdOutput, &byte, 1) < 0 && errno == EINTR) {
   }
 }
 
 void PosixPlatform::Exit(int code) { _exit(code & 0xFF); }
+
+const char* PosixPlatform::DropFileHostPath() {
+  return drop_file_.empty() ? nullptr : drop_file_.c_str();
+}
+
+int PosixPlatform::OpenHostFile(const char* host_path, Handle* handle) {
+  return OpenHost(host_path, O_RDONLY, Request::kOpen, handle);
+}
+
+int PosixPlatform::HostPathOf(const char* dos_path, char* out, int capacity) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(dos_path, host);
+  if (error != 0) return error;
+  if (strlen(host) >= static_cast<size_t>(capacity)) return kPathNotFound;
+  strcpy(out, host);
+  return 0;
+}
+
+void PosixPlatform::ReportToSysop(const char* line) {
+  // With no log to write to, the caller's report stands alone.
+  if (WriteAll(STDERR_FILENO, line, strlen(line))) WriteAll(STDERR_FILENO, "\n", 1);
+}
 
 }  // namespace dos

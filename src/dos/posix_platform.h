@@ -47,6 +47,10 @@ class PosixPlatform final : public Platform {
   bool BreakRequested() override;
   void WriteDirect(uint8_t byte) override;
   [[noreturn]] void Exit(int code) override;
+  const char* DropFileHostPath() override;
+  int OpenHostFile(const char* host_path, Handle* handle) override;
+  int HostPathOf(const char* dos_path, char* out, int capacity) override;
+  void ReportToSysop(const char* line) override;
 
   DriveMap& drives() { return drives_; }
 
@@ -57,6 +61,7 @@ class PosixPlatform final : public Platform {
 
   DriveMap drives_;
   std::string tail_;
+  std::string drop_file_;  // QUARLO_DROP_FILE made absolute; empty when unset
   ConsoleInput console_{kStdInput};
   SignalHandlers handlers_;
 };

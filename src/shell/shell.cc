@@ -1,6 +1,8 @@
 #include "shell/shell.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/caller_output.h"
@@ -16,6 +18,14 @@ namespace shell {
 
 namespace {
 
+constexpr const char* kHelp =
+    "Usage: quarlo-command \"/C command line\"   (run by the door as C:\\COMMAND.COM)\n"
+    "       quarlo-command --help | --version\n"
+    "\n"
+    "Built in: TYPE, MORE, ECHO, COPY, DEL (ERASE); > and >> redirect, | pipes.\n"
+    "External commands come from Quarlo's own archivers (libexec/quarlo), then PATH.\n"
+    "See quarlo-command(1).\n";
+
 int SetupError(const std::string& message) {
   dos::ReportSetUpError("quarlo-command", message);
   return 2;
@@ -25,6 +35,15 @@ int SetupError(const std::string& message) {
 
 int RunInterpreter(int argc, char** argv) {
   dos::OpenMissingStandardHandles();
+  // The sysop's options stand alone; the door's tail always begins with /C.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("quarlo-command %s\n", QUARLO_VERSION);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   std::string tail = dos::JoinArguments(argc, argv);
   std::string_view line;
   if (!CommandLineOfTail(tail, &line)) {
