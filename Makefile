@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure check demo install uninstall bench clean
+.PHONY: all deps configure check format demo install uninstall bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,6 +17,10 @@ configure: deps
 
 check: all
 	scripts/run-tests $(BUILD) --output-on-failure -j $(JOBS)
+
+# Applies the repository's .clang-format to the tree's C++ files.
+format:
+	@scripts/format
 
 # The demo needs the door, the interpreter and the archivers, not the tests.
 DEMO_PROGRAMS = quarlo quarlo-command pkzip pkunzip pak lharc zip2exe

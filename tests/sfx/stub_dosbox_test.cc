@@ -39,34 +39,35 @@ std::map<std::string, std::string> Files(const ScratchBoard& board, const std::s
 }
 
 // Makes GAMES.EXE of `zip` and runs it in DOSBox from C:\WORK.
-DosRun MakeAndRun(const ScratchBoard& board, const std::string& zip, const std::string& options = "",
-                  const std::string& input = "") {
+DosRun MakeAndRun(const ScratchBoard& board, const std::string& zip,
+                  const std::string& options = "", const std::string& input = "") {
   RunResult made = MakeProgram(board, "GAMES", zip);
   EXPECT_EQ(made.exit_code, 0) << made.out;
   board.MakeDir("WORK");
   std::string command = "D:\\GAMES.EXE";
   if (!options.empty()) command += " " + options;
-  return RunInDosBox(board, "\\WORK", command, input);
+  return RunInDosBox(board, "C:\\WORK", command, input);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-#define NEED_DOSBOX()                                                           \
+#define NEED_DOSBOX()                                                             \
   ASSERT_TRUE(sfx_test::HaveTool(sfx_test::Zip2Exe())) << "zip2exe is not built"; \
   QUARLO_NEED_FIXTURE(!sfx_test::DosBox().empty(), "DOSBox (dosbox)")
 
 TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
   NEED_DOSBOX();
   const std::string legacy = zip_test::LegacyDir();
-  QUARLO_NEED_FIXTURE(!legacy.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  QUARLO_NEED_FIXTURE(!legacy.empty(),
+                      "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   // The plain bytes: PKZ204E0.ZIP holds every file stored.
   archive::HostArchiveFile stored_file;
   ASSERT_EQ(stored_file.Open(legacy + "/PKZ204E0.ZIP"), archive::Status::kOk);
-  for (const char* name : {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP",
-                           "PKZ110ES.ZIP", "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP",
-                           "PKZ204E0.ZIP"}) {
+  for (const char* name :
+       {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP", "PKZ110ES.ZIP",
+        "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP", "PKZ204E0.ZIP"}) {
     SCOPED_TRACE(name);
     const std::string path = legacy + "/" + name;
     std::vector<std::string> members;
@@ -83,7 +84,8 @@ TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
     ScratchBoard board;
     DosRun run = MakeAndRun(board, zip_test::ReadFile(path));
     EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
-    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
+        << run.out;
     EXPECT_EQ(board.List("WORK"), members) << run.out;
     for (const std::string& member : members) {
       archive::Status status;
@@ -130,9 +132,10 @@ std::vector<Source> InfoZipSources() {
   };
 }
 
-std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>& sources) {
+std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>& sources,
+                           std::vector<std::string> args = {"-q", "-9"}) {
   board.MakeDir("SRC");
-  std::vector<std::string> args = {"-q", "-9", "OUT.ZIP"};
+  args.push_back("OUT.ZIP");
   for (const Source& s : sources) {
     board.Write(std::string("SRC/") + s.name, s.bytes);
     args.push_back(s.name);
@@ -145,27 +148,33 @@ std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>&
 TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
   NEED_DOSBOX();
   QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
-  ScratchBoard board;
   std::vector<Source> sources = InfoZipSources();
-  DosRun run = MakeAndRun(board, InfoZipArchive(board, sources));
-  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
-  std::map<std::string, std::string> expected;
-  for (const Source& s : sources) expected[s.dos_name] = s.bytes;
-  std::map<std::string, std::string> got = Files(board, "WORK");
-  EXPECT_EQ(got.size(), expected.size()) << run.out;
-  for (const auto& [name, bytes] : expected) {
-    EXPECT_TRUE(got.count(name) == 1 && got[name] == bytes) << name << " missing or different\n" << run.out;
+  for (const std::vector<std::string>& flags :
+       {std::vector<std::string>{"-q", "-9"}, std::vector<std::string>{"-q", "-9", "-fz"}}) {
+    SCOPED_TRACE(flags.back() == "-fz" ? "with ZIP64 records (-fz)" : "plain");
+    ScratchBoard board;
+    DosRun run = MakeAndRun(board, InfoZipArchive(board, sources, flags));
+    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+    std::map<std::string, std::string> expected;
+    for (const Source& s : sources) expected[s.dos_name] = s.bytes;
+    std::map<std::string, std::string> got = Files(board, "WORK");
+    EXPECT_EQ(got.size(), expected.size()) << run.out;
+    for (const auto& [name, bytes] : expected) {
+      EXPECT_TRUE(got.count(name) == 1 && got[name] == bytes) << name << " missing or different\n"
+                                                              << run.out;
+    }
+    EXPECT_TRUE(Contains(run.out, " Extracting: LONGNA~2.TXT (longname_one.txt)\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Inflating: LARGE.BIN\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " Extracting: EMPTY.DAT\r\n")) << run.out;
   }
-  EXPECT_TRUE(Contains(run.out, " Extracting: LONGNA~2.TXT (longname_one.txt)\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  Inflating: LARGE.BIN\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, " Extracting: EMPTY.DAT\r\n")) << run.out;
 
   // -t decodes and checks everything and writes nothing.
   ScratchBoard test_board;
   DosRun tested = MakeAndRun(test_board, InfoZipArchive(test_board, sources), "-t");
   EXPECT_EQ(tested.errorlevel, 0) << tested.out << tested.log;
   EXPECT_TRUE(Contains(tested.out, "    Testing: LARGE.BIN  OK\r\n")) << tested.out;
-  EXPECT_TRUE(Contains(tested.out, std::to_string(sources.size()) + " files tested OK\r\n")) << tested.out;
+  EXPECT_TRUE(Contains(tested.out, std::to_string(sources.size()) + " files tested OK\r\n"))
+      << tested.out;
   EXPECT_TRUE(test_board.List("WORK").empty());
 }
 
@@ -175,7 +184,8 @@ TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
 std::string DamagedArchive() {
   TestMember bad_crc = TestMember::Stored("BADCRC.TXT", "these bytes do not match the CRC");
   bad_crc.crc ^= 1;
-  TestMember bad_data = TestMember::Packed("BADDATA.TXT", zip::kDeflated, 0, "\x07\x01\x02\x03", "xxxx");
+  TestMember bad_data =
+      TestMember::Packed("BADDATA.TXT", zip::kDeflated, 0, "\x07\x01\x02\x03", "xxxx");
   TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, "BZh9...", "abc");
   return zip_test::BuildZip({TestMember::Stored("GOOD1.TXT", "first"), bad_crc, bad_data, bzip2,
                              TestMember::Stored("GOOD2.TXT", "last")});
@@ -189,8 +199,10 @@ TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept
   EXPECT_EQ(board.List("WORK"), (std::vector<std::string>{"GOOD1.TXT", "GOOD2.TXT"})) << run.out;
   EXPECT_EQ(board.Read("WORK/GOOD2.TXT"), "last");
   EXPECT_TRUE(Contains(run.out, " Extracting: BADCRC.TXT  -- CRC error\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  Inflating: BADDATA.TXT  -- the compressed data is damaged\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "   Skipping: BZIP2.TXT  -- unsupported compression method (BZip2)\r\n"))
+  EXPECT_TRUE(Contains(run.out, "  Inflating: BADDATA.TXT  -- the compressed data is damaged\r\n"))
+      << run.out;
+  EXPECT_TRUE(
+      Contains(run.out, "   Skipping: BZIP2.TXT  -- unsupported compression method (BZip2)\r\n"))
       << run.out;
   EXPECT_TRUE(Contains(run.out, "2 files extracted, 3 failed\r\n")) << run.out;
 
@@ -214,14 +226,15 @@ TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
       {"C:\\DRIVE.TXT", "DRIVE.TXT"},
       {"D:DRV2.TXT", "DRV2.TXT"},
       {"sub/dir/DEEP.TXT", "DEEP.TXT"},
-      {"CON", "CON~1"},            // a device, not a file
+      {"CON", "CON~1"},  // a device, not a file
       {"nul.txt", "NUL~1.TXT"},
       {"BELL\x07.TXT", "BELL_~1.TXT"},
       {"..", ""},
       {"x/../..", ""},
   };
   std::vector<TestMember> members;
-  for (const Name& n : names) members.push_back(TestMember::Stored(n.stored, std::string("from ") + n.stored));
+  for (const Name& n : names)
+    members.push_back(TestMember::Stored(n.stored, std::string("from ") + n.stored));
   ScratchBoard board;
   board.MakeDir("WORK");
   board.MakeDir(kTool);
@@ -229,14 +242,30 @@ TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
   DosRun run = MakeAndRun(board, zip_test::BuildZip(members));
   EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;  // the two refused names
   EXPECT_EQ(board.List(""), root_before);
-  EXPECT_EQ(board.List(kTool), (std::vector<std::string>{"DOSBOX.CON", "EL.TXT", "GAMES.EXE", "GAMES.ZIP",
-                                                       "OUT.TXT", "RUN.BAT"}));
+  EXPECT_EQ(board.List(kTool), (std::vector<std::string>{"DOSBOX.CON", "EL.TXT", "GAMES.EXE",
+                                                         "GAMES.ZIP", "OUT.TXT", "RUN.BAT"}));
   std::map<std::string, std::string> expected;
   for (const Name& n : names) {
     if (n.written[0] != '\0') expected[n.written] = std::string("from ") + n.stored;
   }
   EXPECT_EQ(Files(board, "WORK"), expected) << run.out;
   EXPECT_TRUE(Contains(run.out, "  -- no usable file name, skipped\r\n")) << run.out;
+}
+
+TEST(StubInDosBoxTest, AMemberOfTheProgramsOwnNameNeverOverwritesIt) {
+  NEED_DOSBOX();
+  ScratchBoard board;
+  RunResult made = MakeProgram(board, "GAMES",
+                               zip_test::BuildZip({TestMember::Stored("GAMES.EXE", "a game"),
+                                                   TestMember::Stored("GAMES.DOC", "its manual")}));
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  const std::string program = board.Read(kTool + "/GAMES.EXE");
+  DosRun run = RunInDosBox(board, "D:\\", "GAMES.EXE -o");
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
+  EXPECT_TRUE(board.Read(kTool + "/GAMES.EXE") == program) << "the program was overwritten";
+  EXPECT_EQ(board.Read(kTool + "/GAMES.DOC"), "its manual") << run.out;
+  EXPECT_TRUE(Contains(run.out, "GAMES.EXE  -- the name of this program's own file, skipped"))
+      << run.out;
 }
 
 TEST(StubInDosBoxTest, AnExistingFileIsReplacedOnlyWhenTheCallerSaysSo) {
@@ -256,8 +285,8 @@ TEST(StubInDosBoxTest, AnExistingFileIsReplacedOnlyWhenTheCallerSaysSo) {
     ScratchBoard board;
     board.MakeDir("WORK");
     board.Write("WORK/TEST.TXT", "old");
-    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options,
-                            c.input);
+    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}),
+                            c.options, c.input);
     EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
     EXPECT_EQ(board.Read("WORK/TEST.TXT"), c.after) << run.out;
   }
@@ -277,7 +306,8 @@ TEST(StubInDosBoxTest, UsageAndUnknownOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     ScratchBoard board;
-    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options);
+    DosRun run =
+        MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options);
     EXPECT_EQ(run.errorlevel, c.errorlevel) << run.out << run.log;
     EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
     EXPECT_TRUE(board.List("WORK").empty());
