@@ -14,6 +14,7 @@
 #include "sfx_test_util.h"
 #include "support/fixtures.h"
 #include "support/scratch_board.h"
+#include "test_packers.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
 #include "zip_builder.h"
@@ -178,17 +179,32 @@ TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
   EXPECT_TRUE(test_board.List("WORK").empty());
 }
 
-// A stored member whose CRC is wrong, a deflated one whose data is no
-// Deflate stream, and one of a method the stub does not decode, between
-// good ones.
+// Deflate streams of zlib's besides Info-ZIP's: stored blocks (level 0,
+// more than one block's 65,535 bytes) and a short text in a fixed block.
+std::string StoredBlocksContent() {
+  std::string content;
+  for (int i = 0; i < 70000; ++i) content += static_cast<char>(i * 31 + (i >> 8));
+  return content;
+}
+const char kFixedText[] = "A short text: zlib codes it with the fixed Huffman codes.";
+
+// Between good members: a stored member whose CRC is wrong, a deflated one
+// whose data is no Deflate stream, and one of a method the stub does not
+// decode.
 std::string DamagedArchive() {
   TestMember bad_crc = TestMember::Stored("BADCRC.TXT", "these bytes do not match the CRC");
   bad_crc.crc ^= 1;
   TestMember bad_data =
       TestMember::Packed("BADDATA.TXT", zip::kDeflated, 0, "\x07\x01\x02\x03", "xxxx");
-  TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, "BZh9...", "abc");
-  return zip_test::BuildZip({TestMember::Stored("GOOD1.TXT", "first"), bad_crc, bad_data, bzip2,
-                             TestMember::Stored("GOOD2.TXT", "last")});
+  TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, zip_test::Bzip2("abc"), "abc");
+  return zip_test::BuildZip(
+      {TestMember::Stored("GOOD1.TXT", "first"), bad_crc,
+       TestMember::Packed("STORED.BLK", zip::kDeflated, 0,
+                          zip_test::RawDeflate(StoredBlocksContent(), 0), StoredBlocksContent()),
+       bad_data, bzip2,
+       TestMember::Packed("FIXED.TXT", zip::kDeflated, 0, zip_test::RawDeflate(kFixedText),
+                          kFixedText),
+       TestMember::Stored("GOOD2.TXT", "last")});
 }
 
 TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept) {
@@ -196,21 +212,104 @@ TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept
   ScratchBoard board;
   DosRun run = MakeAndRun(board, DamagedArchive());
   EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
-  EXPECT_EQ(board.List("WORK"), (std::vector<std::string>{"GOOD1.TXT", "GOOD2.TXT"})) << run.out;
-  EXPECT_EQ(board.Read("WORK/GOOD2.TXT"), "last");
+  EXPECT_EQ(Files(board, "WORK"),
+            (std::map<std::string, std::string>{{"FIXED.TXT", kFixedText},
+                                                {"GOOD1.TXT", "first"},
+                                                {"GOOD2.TXT", "last"},
+                                                {"STORED.BLK", StoredBlocksContent()}}))
+      << run.out;
   EXPECT_TRUE(Contains(run.out, " Extracting: BADCRC.TXT  -- CRC error\r\n")) << run.out;
   EXPECT_TRUE(Contains(run.out, "  Inflating: BADDATA.TXT  -- the compressed data is damaged\r\n"))
       << run.out;
   EXPECT_TRUE(
       Contains(run.out, "   Skipping: BZIP2.TXT  -- unsupported compression method (BZip2)\r\n"))
       << run.out;
-  EXPECT_TRUE(Contains(run.out, "2 files extracted, 3 failed\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "4 files extracted, 3 failed\r\n")) << run.out;
 
   ScratchBoard test_board;
   DosRun tested = MakeAndRun(test_board, DamagedArchive(), "-t");
   EXPECT_EQ(tested.errorlevel, 1) << tested.out << tested.log;
   EXPECT_TRUE(Contains(tested.out, "    Testing: BADCRC.TXT  -- CRC error\r\n")) << tested.out;
   EXPECT_TRUE(test_board.List("WORK").empty());
+}
+
+// A member of a legacy archive as it is stored: its compressed bytes, and
+// its method, flags and directory values.
+TestMember LegacyMember(const std::string& archive_path, const std::string& name) {
+  archive::HostArchiveFile file;
+  EXPECT_EQ(file.Open(archive_path), archive::Status::kOk);
+  zip::ZipArchive zip;
+  EXPECT_EQ(zip.Open(&file), archive::Status::kOk);
+  zip::DirectoryReader reader(zip);
+  zip::Entry entry;
+  while (reader.Next(&entry)) {
+    if (entry.name != name) continue;
+    uint8_t header[zip::kLocalHeaderSize];
+    EXPECT_EQ(archive::ReadExactly(file, entry.local_header_offset, header, sizeof header),
+              archive::Status::kOk);
+    uint64_t data = entry.local_header_offset + sizeof header + (header[26] | header[27] << 8) +
+                    (header[28] | header[29] << 8);
+    TestMember m;
+    m.name = name;
+    m.method = entry.method;
+    m.flags = entry.flags;
+    m.data.resize(entry.compressed_size);
+    EXPECT_EQ(
+        archive::ReadExactly(file, data, reinterpret_cast<uint8_t*>(m.data.data()), m.data.size()),
+        archive::Status::kOk);
+    m.uncompressed_size = entry.uncompressed_size;
+    m.crc = entry.crc;
+    return m;
+  }
+  ADD_FAILURE() << name << " not in " << archive_path;
+  return TestMember();
+}
+
+TEST(StubInDosBoxTest, DamagedDataOfEveryMethodIsCaughtAndTheStubCarriesOn) {
+  NEED_DOSBOX();
+  const std::string legacy = zip_test::LegacyDir();
+  QUARLO_NEED_FIXTURE(!legacy.empty(),
+                      "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  struct Source {
+    const char* archive;
+    const char* member;
+  } sources[] = {
+      {"PKZ204EX.ZIP", "TEST.GIF"},  // Deflated
+      {"PKZ90A3.ZIP", "TEST.GIF"},   // Shrunk
+      {"PKZ80B1.ZIP", "TEST.GIF"},   // Reduced 1
+      {"PKZ80B4.ZIP", "TEST.GIF"},   // Reduced 4
+      {"PKZ110EI.ZIP", "TEST.GIF"},  // Imploded, 4 KB, two trees
+      {"IMPLODE.ZIP", "TEST.GIF"},   // Imploded, 8 KB, three trees
+  };
+  // Each member three ways: bytes changed early (the tables) and in the
+  // middle, and cut to half its length.
+  std::vector<TestMember> members;
+  int n = 0;
+  for (const Source& source : sources) {
+    TestMember m = LegacyMember(legacy + "/" + source.archive, source.member);
+    ASSERT_GT(m.data.size(), 100u);
+    for (int way = 0; way < 3; ++way) {
+      TestMember damaged = m;
+      damaged.name = "BAD" + std::to_string(++n) + ".GIF";
+      if (way == 0) {
+        for (size_t i = 2; i < 12; ++i) damaged.data[i] = static_cast<char>(damaged.data[i] ^ 0x5A);
+      } else if (way == 1) {
+        for (size_t i = 0; i < 8; ++i)
+          damaged.data[damaged.data.size() / 2 + i] ^= static_cast<char>(0xFF);
+      } else {
+        damaged.data.resize(damaged.data.size() / 2);
+      }
+      members.push_back(damaged);
+    }
+  }
+  members.push_back(TestMember::Stored("GOOD.TXT", "still here"));
+  ScratchBoard board;
+  DosRun run = MakeAndRun(board, zip_test::BuildZip(members));
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"), (std::map<std::string, std::string>{{"GOOD.TXT", "still here"}}))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "1 file extracted, " + std::to_string(n) + " failed\r\n"))
+      << run.out;
 }
 
 TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {

@@ -112,7 +112,7 @@ class Packer {
                     ": cannot be read (" + dos::HostErrorText(source.error()) + "); no archive written");
       }
       MemberPlan plan;
-      AddResult added = writer.Add(&source, file.stored_name, file.stamp, &plan);
+      AddResult added = writer.Add(&source, file.size, file.stored_name, file.stamp, &plan);
       if (added != AddResult::kOk) return Failed(added, file, output, source);
       out_->Line(archive::AddedLine(file.stored_name, plan.original_size, plan.packed_size,
                                     MethodName(plan.method)));
