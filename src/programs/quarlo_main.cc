@@ -59,5 +59,6 @@ int main(int argc, char** argv) {
   }
   dos::SetPlatform(&platform);
   if (check) return 1;  // the set-up check comes next
+  platform.TakeTerminal();
   RunDoor();
 }
