@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/menu_loop.h"
+#include "door/set_up_check.h"
 #include "dos/posix_platform.h"
 
 namespace {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   dos::SetPlatform(&platform);
-  if (check) return 1;  // the set-up check comes next
+  if (check) return RunSetUpCheck(platform);
   platform.TakeTerminal();
   RunDoor();
 }

@@ -24,7 +24,8 @@ void SetIoError(int error, IoRequest request, std::string_view subject, bool sub
   if (error == 0) return;
   PendingError = static_cast<uint16_t>(error);
   g_note.request = request;
-  size_t n = subject.size() < sizeof g_note.subject - 1 ? subject.size() : sizeof g_note.subject - 1;
+  size_t n =
+      subject.size() < sizeof g_note.subject - 1 ? subject.size() : sizeof g_note.subject - 1;
   for (size_t i = 0; i < n; ++i) g_note.subject[i] = subject[i];
   g_note.subject[n] = 0;
   g_note.host_path = subject_is_host_path;
@@ -32,30 +33,64 @@ void SetIoError(int error, IoRequest request, std::string_view subject, bool sub
 
 const char* IoErrorMeaning(int error) {
   switch (error) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "access denied";
-    case 15: return "invalid drive";
-    case 16: return "cannot remove the current directory";
-    case 100: return "disk read error";
-    case 101: return "disk full";
-    case 102: return "file not assigned";
-    case 103: return "file not open";
-    case 104: return "file not open for input";
-    case 105: return "file not open for output";
-    case 106: return "invalid number";
-    case 150: return "disk is write-protected";
-    case 152: return "drive not ready";
-    case 160: return "device write fault (the caller's line is gone)";
-    case 161: return "device read fault";
-    case 162: return "hardware failure";
-    default: return "unknown error";
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "access denied";
+    case 15:
+      return "invalid drive";
+    case 16:
+      return "cannot remove the current directory";
+    case 100:
+      return "disk read error";
+    case 101:
+      return "disk full";
+    case 102:
+      return "file not assigned";
+    case 103:
+      return "file not open";
+    case 104:
+      return "file not open for input";
+    case 105:
+      return "file not open for output";
+    case 106:
+      return "invalid number";
+    case 150:
+      return "disk is write-protected";
+    case 152:
+      return "drive not ready";
+    case 160:
+      return "device write fault (the caller's line is gone)";
+    case 161:
+      return "device read fault";
+    case 162:
+      return "hardware failure";
+    default:
+      return "unknown error";
   }
 }
 
 void CheckIo(uint16_t segment, uint16_t offset) {
   if (PendingError != 0) ErrorStop(PendingError, segment, offset);
+}
+
+bool StepFailed(StepChecks* checks, uint16_t segment, uint16_t offset) {
+  if (checks == nullptr) {
+    CheckIo(segment, offset);
+    return false;
+  }
+  if (PendingError == 0) return false;
+  const int error = TakeIoResult();
+  if (checks->error == 0) {
+    checks->error = error;
+    checks->segment = segment;
+    checks->offset = offset;
+  }
+  return true;
 }
 
 int TakeIoResult() {
@@ -68,18 +103,30 @@ namespace {
 
 const char* RequestText(IoRequest request, bool about_caller) {
   switch (request) {
-    case IoRequest::kOpen: return about_caller ? "opening the caller's line" : "opening";
-    case IoRequest::kCreate: return "creating";
-    case IoRequest::kAppend: return "appending to";
-    case IoRequest::kRead: return about_caller ? "reading the caller's line" : "reading";
-    case IoRequest::kWrite: return about_caller ? "writing to the caller" : "writing";
-    case IoRequest::kClose: return about_caller ? "closing the caller's line" : "closing";
-    case IoRequest::kReadNumber: return "reading a number from";
-    case IoRequest::kChangeDir: return "changing to directory";
-    case IoRequest::kMakeDir: return "making directory";
-    case IoRequest::kRemoveDir: return "removing directory";
-    case IoRequest::kUseStream: return about_caller ? "using the caller's line" : "using";
-    case IoRequest::kUnknown: break;
+    case IoRequest::kOpen:
+      return about_caller ? "opening the caller's line" : "opening";
+    case IoRequest::kCreate:
+      return "creating";
+    case IoRequest::kAppend:
+      return "appending to";
+    case IoRequest::kRead:
+      return about_caller ? "reading the caller's line" : "reading";
+    case IoRequest::kWrite:
+      return about_caller ? "writing to the caller" : "writing";
+    case IoRequest::kClose:
+      return about_caller ? "closing the caller's line" : "closing";
+    case IoRequest::kReadNumber:
+      return "reading a number from";
+    case IoRequest::kChangeDir:
+      return "changing to directory";
+    case IoRequest::kMakeDir:
+      return "making directory";
+    case IoRequest::kRemoveDir:
+      return "removing directory";
+    case IoRequest::kUseStream:
+      return about_caller ? "using the caller's line" : "using";
+    case IoRequest::kUnknown:
+      break;
   }
   return nullptr;
 }

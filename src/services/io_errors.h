@@ -43,6 +43,19 @@ void CheckIo(uint16_t segment, uint16_t offset);
 // The pending error number, which becomes 0.
 int TakeIoResult();
 
+// The readers of the board's files serve the door and the sysop's set-up
+// check alike. The door stops at a failed step (CheckIo); the check takes
+// the failure, notes where it was, and reads on.
+struct StepChecks {
+  int error = 0;  // the first failure taken, 0 when none
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+};
+// After a step: with no `checks` this is CheckIo and returns false;
+// otherwise a pending failure is taken into `checks` (when it is the first)
+// and true is returned.
+bool StepFailed(StepChecks* checks, uint16_t segment, uint16_t offset);
+
 // Both close the standard streams (delivering what is buffered), restore the
 // break handling the door found, and end the process.
 [[noreturn]] void StopDoor(int exit_code);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "e2e/door_e2e.h"
@@ -44,7 +46,7 @@ TEST(SetUpTest, TheBoardNamesItsDropFile) {
   // named one says ANSI at level 100.
   struct Case {
     const char* name;
-    std::string where;  // written below the board root
+    std::string where;     // written below the board root
     std::string variable;  // the value of QUARLO_DROP_FILE; "@" stands for the board root
     int exit_code;
     bool ansi;
@@ -111,6 +113,67 @@ TEST(SetUpTest, EachRuntimeErrorReportHasItsLineForTheSysop) {
     options.output = c.output;
     RunResult r = board.RunDoor(options);
     EXPECT_EQ(r.err, ReplaceAll(c.err, "@", RealPath(board.root())));
+  }
+}
+
+// A board the check finds nothing wrong with, then one fault at a time.
+TEST(SetUpTest, CheckFindsWhatWouldStopTheDoor) {
+  struct Case {
+    const char* name;
+    void (*spoil)(DoorBoard&);
+    std::string finding;  // a line the check must print; "@" is the board root
+  } cases[] = {
+      {"nothing wrong", [](DoorBoard&) {},
+       "ok       VEDEZIDA.CTL line 1: level 10, Games (@/FILES/GAMES)"},
+      {"no drop file", [](DoorBoard& b) { std::remove(b.Path("DORINFO1.DEF").c_str()); },
+       "problem  drop file @/DORINFO1.DEF: file not found (the door stops with run-time error "
+       "002 at 0003:0010)"},
+      {"a level that is no number",
+       [](DoorBoard& b) { b.Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 10 Games\nC:\\X ten Bad\n"); },
+       "problem  VEDEZIDA.CTL line 2: invalid number: the level is no number (every search "
+       "reaching "
+       "it stops the door with run-time error 106 at 0005:0040)"},
+      {"a directory that does not exist",
+       [](DoorBoard& b) {
+         b.Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 10 Games\nC:\\NONE 5 Gone\n");
+       },
+       "problem  VEDEZIDA.CTL line 2: directory C:\\NONE\\ does not exist (F on it stops the "
+       "door)"},
+      {"no FILES.BBS", [](DoorBoard& b) { std::remove(b.Path("FILES/GAMES/FILES.BBS").c_str()); },
+       "problem  VEDEZIDA.CTL line 1: C:\\FILES\\GAMES\\FILES.BBS is missing (F on this area stops "
+       "the door)"},
+      {"a line that is no area",
+       [](DoorBoard& b) { b.Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 10 Games\nC:\\ALONE\n"); },
+       "warning  VEDEZIDA.CTL line 2 is no area (no level after the directory); passed over"},
+      {"no COMMAND.COM", [](DoorBoard& b) { std::remove(b.Path("COMMAND.COM").c_str()); },
+       "problem  C:\\COMMAND.COM (@/COMMAND.COM) is missing: run quarlo-make-board on drive C's "
+       "directory"},
+      {"a COMMAND.COM of another kind",
+       [](DoorBoard& b) {
+         std::remove(b.Path("COMMAND.COM").c_str());
+         b.Write("COMMAND.COM", "#!/bin/sh\necho hello\n");
+         chmod(b.Path("COMMAND.COM").c_str(), 0755);
+       },
+       "problem  C:\\COMMAND.COM (@/COMMAND.COM) is no Quarlo interpreter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorBoard board(2, 10);
+    board.Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 10 Games\n");
+    board.Write("FILES/GAMES/FILES.BBS", "GAMES.ZIP  Games\r\n");
+    c.spoil(board);
+    RunResult r = board.Door({"--check"}, "");
+    const std::string finding = ReplaceAll(c.finding, "@", board.root());
+    EXPECT_NE(r.out.find(finding + "\n"), std::string::npos) << r.out;
+    const bool problem = c.finding.rfind("problem", 0) == 0;
+    EXPECT_EQ(r.exit_code, problem ? 1 : 0) << r.out;
+    if (!problem) {
+      // The archivers the door runs, found by the interpreter it runs.
+      EXPECT_NE(r.out.find("ok       PKUNZIP: " + BuildDir() + "/libexec/pkunzip\n"),
+                std::string::npos)
+          << r.out;
+      EXPECT_EQ(r.out.find("problem"), std::string::npos) << r.out;
+    }
   }
 }
 
