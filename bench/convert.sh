@@ -90,9 +90,11 @@ best_reference() {  # shell command run in a fresh directory: the best of $runs,
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 zip=$board/FILES/GAMES.ZIP
+ours_label=door
 echo "converting a ZIP of $zip_kb KB ($unpacked_kb KB unpacked), Enter to completion text, best of $runs:"
 report() {  # label ours theirs theirs-label
-  printf '  %-3s door %6d ms   %-28s %6d ms   ratio %s\n' "$1" "$2" "$4" "$3" "$(ratio "$2" "$3")"
+  printf '  %-3s %-7s %6d ms   %-28s %6d ms   ratio %s\n' "$1" "$ours_label" "$2" "$4" "$3" \
+    "$(ratio "$2" "$3")"
 }
 best_door S
 ours=$best_ms
@@ -110,3 +112,22 @@ best_door E
 ours=$best_ms
 best_reference "cat '$build/libexec/sfxstub.exe' '$zip' >OUT.EXE && zip -qA OUT.EXE && cp OUT.EXE ../OUT.EXE && rm OUT.EXE"
 report E $ours $best_ms "stub+ZIP, zip -A, cp, rm"
+
+# Where the time goes: each step alone, on the same files.
+echo "the steps alone, best of $runs:"
+ours_label=ours
+mkdir -p unpacked
+best_reference "cd ../unpacked && QUARLO_DRIVE_C='$board' '$build/libexec/pkunzip' -o 'C:\\FILES\\GAMES'"
+ours=$best_ms
+best_reference "unzip -qo '$zip'"
+report "" $ours $best_ms "PKUNZIP -o / unzip"
+step() {  # label our-command their-command their-label: packs the unpacked files
+  best_reference "cd ../unpacked && rm -f ../OUT.* && QUARLO_DRIVE_C='$board' $2"
+  ours=$best_ms
+  best_reference "cd ../unpacked && rm -f ../OUT.* && $3"
+  report "$1" $ours $best_ms "$4"
+}
+step S "'$build/libexec/pak' A /WA /C 'C:\\OUT.ARC'" "arc a ../OUT.ARC *" "arc a"
+step P "'$build/libexec/pak' A /WA 'C:\\OUT.PAK'" "arc a ../OUT.ARC *" "arc a"
+step L "'$build/libexec/lharc' a /m 'C:\\OUT.LZH'" "jlha a ../OUT.LZH *" "jlha a"
+rm -rf unpacked OUT.*

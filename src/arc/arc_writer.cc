@@ -13,8 +13,8 @@ void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]) {
   memset(out, 0, kHeaderSize);
   out[0] = kMark;
   out[1] = header.method;
-  memcpy(out + 2, header.name.data(), header.name.size() < kNameField - 1 ? header.name.size()
-                                                                           : kNameField - 1);
+  memcpy(out + 2, header.name.data(),
+         header.name.size() < kNameField - 1 ? header.name.size() : kNameField - 1);
   Store32(out + 15, header.packed_size);
   Store16(out + 19, header.stamp.date);
   Store16(out + 21, header.stamp.time);
@@ -22,13 +22,30 @@ void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]) {
   Store32(out + 25, header.original_size);
 }
 
-AddResult ArcWriter::Add(archive::InputSource* source, const std::string& name,
-                         archive::DosStamp stamp, MemberPlan* plan) {
-  switch (encoder_.Plan(source, plan)) {
-    case EncodeResult::kOk: break;
-    default: return AddResult::kReadFailed;
+AddResult ArcWriter::Add(archive::InputSource* source, uint64_t expected_size,
+                         const std::string& name, archive::DosStamp stamp, MemberPlan* plan) {
+  uint64_t start = out_->count();
+  uint8_t bytes[kHeaderSize] = {};
+  out_->Put(bytes, kHeaderSize);
+  if (encoder_.Plan(source, expected_size, out_, plan) != EncodeResult::kOk) {
+    return AddResult::kReadFailed;
   }
-  if (plan->original_size > UINT32_MAX || plan->packed_size > UINT32_MAX) return AddResult::kTooLarge;
+  if (plan->original_size > UINT32_MAX || plan->packed_size > UINT32_MAX)
+    return AddResult::kTooLarge;
+  if (plan->method != kSquashed) {
+    if (!out_->CutBack(start + kHeaderSize)) return AddResult::kWriteFailed;
+    switch (encoder_.Write(source, *plan, out_)) {
+      case EncodeResult::kOk:
+        break;
+      case EncodeResult::kReadFailed:
+        return AddResult::kReadFailed;
+      case EncodeResult::kChanged:
+        return AddResult::kChanged;
+      case EncodeResult::kWriteFailed:
+        return AddResult::kWriteFailed;
+    }
+  }
+  if (out_->count() - start - kHeaderSize != plan->packed_size) return AddResult::kChanged;
   MemberHeader header;
   header.name = name;
   header.method = plan->method;
@@ -36,16 +53,9 @@ AddResult ArcWriter::Add(archive::InputSource* source, const std::string& name,
   header.stamp = stamp;
   header.crc = plan->crc;
   header.original_size = static_cast<uint32_t>(plan->original_size);
-  uint8_t bytes[kHeaderSize];
   EncodeHeader(header, bytes);
-  out_->Put(bytes, kHeaderSize);
-  switch (encoder_.Write(source, *plan, out_)) {
-    case EncodeResult::kOk: return out_->failed() ? AddResult::kWriteFailed : AddResult::kOk;
-    case EncodeResult::kReadFailed: return AddResult::kReadFailed;
-    case EncodeResult::kChanged: return AddResult::kChanged;
-    case EncodeResult::kWriteFailed: return AddResult::kWriteFailed;
-  }
-  return AddResult::kWriteFailed;
+  if (!out_->Patch(start, bytes, kHeaderSize) || out_->failed()) return AddResult::kWriteFailed;
+  return AddResult::kOk;
 }
 
 void ArcWriter::Finish() {

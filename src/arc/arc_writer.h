@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "arc/arc_format.h"
+#include "arc/member_encoder.h"
 #include "archive/byte_output.h"
 #include "archive/dos_time.h"
 #include "archive/input_source.h"
-#include "arc/arc_format.h"
-#include "arc/member_encoder.h"
+#include "archive/rewritable_output.h"
 
 namespace arc {
 
@@ -28,23 +29,27 @@ void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]);
 enum class AddResult {
   kOk,
   kReadFailed,
-  kChanged,      // the file changed between the passes
-  kTooLarge,     // 4 GB or more: the header's fields cannot hold it
+  kChanged,   // the file changed between the passes
+  kTooLarge,  // 4 GB or more: the header's fields cannot hold it
   kWriteFailed,
 };
 
+// Members are written in one pass where the squashed data wins: it goes
+// out behind a header left blank, which is filled in at the end; when
+// another method wins, the squashed data is taken back first.
 class ArcWriter {
  public:
-  ArcWriter(archive::ByteOutput* out, bool squash = true) : out_(out), encoder_(squash) {}
+  ArcWriter(archive::RewritableOutput* out, bool squash = true) : out_(out), encoder_(squash) {}
 
-  // Adds one member read from `source`; *plan tells what was written.
-  AddResult Add(archive::InputSource* source, const std::string& name, archive::DosStamp stamp,
-                MemberPlan* plan);
+  // Adds one member read from `source`, a file listed `expected_size`
+  // bytes long; *plan tells what was written.
+  AddResult Add(archive::InputSource* source, uint64_t expected_size, const std::string& name,
+                archive::DosStamp stamp, MemberPlan* plan);
   // Writes the end mark.
   void Finish();
 
  private:
-  archive::ByteOutput* out_;
+  archive::RewritableOutput* out_;
   MemberEncoder encoder_;
 };
 

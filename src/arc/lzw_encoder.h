@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arc/arc_format.h"
 #include "archive/bit_writer.h"
 #include "archive/byte_output.h"
-#include "arc/arc_format.h"
 
 namespace arc {
 
@@ -25,45 +25,42 @@ class LzwEncoder {
 
   // Begins a new stream of codes to `out`.
   void Start(archive::ByteOutput* out) {
-    out_ = out;
     bits_ = archive::LsbBitWriter(out);
     prefix_ = -1;
     n_bits_ = kFirstCodeBits;
     max_code_ = (1u << n_bits_) - 1;
     group_ = 0;
     resets_ = 0;
-    ClearTable();
+    consumed_ = 0;
+    ClearTable(0);
   }
 
-  void Put(uint8_t c) {
-    ++in_since_reset_;
-    if (prefix_ < 0) {
-      prefix_ = c;
-      return;
-    }
-    uint32_t key = (static_cast<uint32_t>(prefix_) << 8 | c) + 1;
-    uint32_t slot = (key * 2654435761u) >> (32 - kHashBits);
-    for (;;) {
-      uint32_t held = keys_[slot];
-      if (held == key) {
-        prefix_ = codes_[slot];
-        return;
-      }
-      if (held == 0) break;
-      slot = (slot + 1) & (kHashSize - 1);
-    }
-    Emit(static_cast<uint32_t>(prefix_));
-    if (free_ < kTableSize) {
-      keys_[slot] = key;
-      codes_[slot] = static_cast<uint16_t>(free_++);
-    } else if (in_since_reset_ >= next_check_) {
-      CheckRatio();
-    }
-    prefix_ = c;
-  }
   void Put(const uint8_t* data, size_t n) {
-    for (size_t i = 0; i < n; ++i) Put(data[i]);
+    if (n == 0) return;
+    size_t i = 0;
+    int32_t prefix = prefix_;
+    if (prefix < 0) prefix = data[i++];
+    // The common case, a string the table knows, touches only locals and
+    // the table.
+    for (; i < n; ++i) {
+      uint8_t c = data[i];
+      uint32_t key = (static_cast<uint32_t>(prefix) << 8 | c) + 1;
+      uint32_t slot = (key * 2654435761u) >> (32 - kHashBits);
+      uint64_t held;
+      while ((held = table_[slot]) != 0 && static_cast<uint32_t>(held) != key) {
+        slot = (slot + 1) & (kHashSize - 1);
+      }
+      if (held != 0) {
+        prefix = static_cast<int32_t>(held >> 32);
+        continue;
+      }
+      NewString(static_cast<uint32_t>(prefix), key, slot, consumed_ + i + 1);
+      prefix = c;
+    }
+    consumed_ += n;
+    prefix_ = prefix;
   }
+  void Put(uint8_t c) { Put(&c, 1); }
 
   // Writes the last code and pads the last byte.
   void Finish() {
@@ -86,13 +83,26 @@ class LzwEncoder {
   // 8 KB); the look itself costs nothing worth counting.
   static constexpr uint64_t kCheckGap = 2048;
 
-  void ClearTable() {
-    memset(keys_, 0, sizeof keys_);
+  // `prefix` followed by the byte in `key` is no string of the table:
+  // writes `prefix` and enters the new string at `slot` while there is
+  // room. `at` counts the input taken so far.
+  void NewString(uint32_t prefix, uint32_t key, uint32_t slot, uint64_t at) {
+    Emit(prefix);
+    if (free_ < kTableSize) {
+      table_[slot] = static_cast<uint64_t>(free_++) << 32 | key;
+    } else if (at >= next_check_) {
+      CheckRatio(at);
+    }
+  }
+
+  // `at` counts the input taken when the table is emptied.
+  void ClearTable(uint64_t at) {
+    memset(table_, 0, sizeof table_);
     free_ = kFirstFreeCode;
-    in_since_reset_ = 0;
+    reset_at_ = at;
     bits_at_reset_ = bits_.bits_written();
     best_ratio_ = 0;
-    next_check_ = kCheckGap;
+    next_check_ = 0;
   }
 
   void Emit(uint32_t code, bool clearing = false) {
@@ -113,35 +123,38 @@ class LzwEncoder {
     }
   }
 
-  // Input bytes per output bit since the reset, in 1/256ths; a drop since
-  // the last checkpoint means the table no longer fits the data.
-  void CheckRatio() {
+  // Input bytes per output bit since the reset, in 1/65536ths; a drop
+  // since the last checkpoint means the table no longer fits the data.
+  void CheckRatio(uint64_t at) {
+    uint64_t in = at - reset_at_;
     uint64_t bits = bits_.bits_written() - bits_at_reset_;
-    uint64_t ratio = bits == 0 ? 0 : (in_since_reset_ << 16) / bits;
-    next_check_ = in_since_reset_ + kCheckGap;
+    uint64_t ratio = bits == 0 ? 0 : (in << 16) / bits;
+    next_check_ = at + kCheckGap;
     if (ratio > best_ratio_) {
       best_ratio_ = ratio;
       return;
     }
     Emit(kClearCode, true);
-    ClearTable();
+    ClearTable(at);
     ++resets_;
   }
 
-  archive::ByteOutput* out_ = nullptr;
   archive::LsbBitWriter bits_{nullptr};
   int32_t prefix_ = -1;
   int n_bits_ = kFirstCodeBits;
   uint32_t max_code_ = 511;
   int group_ = 0;
   uint32_t free_ = kFirstFreeCode;
-  uint64_t in_since_reset_ = 0;
+  uint64_t consumed_ = 0;  // input bytes before the current Put
+  uint64_t reset_at_ = 0;
   uint64_t bits_at_reset_ = 0;
   uint64_t best_ratio_ = 0;
-  uint64_t next_check_ = kCheckGap;
+  uint64_t next_check_ = 0;
   uint64_t resets_ = 0;
-  uint32_t keys_[kHashSize];
-  uint16_t codes_[kHashSize];
+  // Per slot the string's key (its prefix and last byte, plus one; 0 is a
+  // free slot) in the low half and its code in the high half: one load
+  // answers a look-up.
+  uint64_t table_[kHashSize];
 };
 
 }  // namespace arc

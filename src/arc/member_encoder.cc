@@ -1,7 +1,10 @@
 #include "arc/member_encoder.h"
 
-#include "archive/crc16.h"
+#include <optional>
+
+#include "arc/chunk_worker.h"
 #include "arc/run_length.h"
+#include "archive/crc16.h"
 
 namespace arc {
 
@@ -11,51 +14,98 @@ namespace {
 struct TrialPacked {
   uint64_t* counts;
   LzwEncoder<kCrunchBits>* crunch;
-  void Put(uint8_t c) {
-    ++counts[c];
-    crunch->Put(c);
+  const bool* crunch_live;
+  void Put(const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) ++counts[data[i]];
+    if (*crunch_live) crunch->Put(data, n);
   }
 };
 
 // Packed bytes written as they are.
 struct PackedOut {
   archive::ByteOutput* out;
-  void Put(uint8_t c) { out->Put(c); }
+  void Put(const uint8_t* data, size_t n) { out->Put(data, n); }
 };
 
 }  // namespace
 
-MemberEncoder::MemberEncoder(bool squash)
+void KeptOutput::Reset() {
+  RestartCountAt(0);
+  bytes_.clear();
+  whole_ = true;
+}
+
+bool KeptOutput::Deliver(const uint8_t* data, size_t n) {
+  if (!whole_) return true;
+  if (bytes_.size() + n > limit_) {
+    // Too long to keep: only counted from here; the writing pass makes it
+    // again if it wins.
+    whole_ = false;
+    std::vector<uint8_t>().swap(bytes_);
+    return true;
+  }
+  bytes_.insert(bytes_.end(), data, data + n);
+  return true;
+}
+
+void KeptOutput::WriteTo(archive::ByteOutput* out) { out->Put(bytes_.data(), bytes_.size()); }
+
+MemberEncoder::MemberEncoder(bool squash, size_t keep_crunched)
     : squash_(squash),
-      buffer_(new uint8_t[kReadSize]),
+      buffers_{std::make_unique<uint8_t[]>(kReadSize), std::make_unique<uint8_t[]>(kReadSize)},
       crunch_(new LzwEncoder<kCrunchBits>),
-      squash_lzw_(new LzwEncoder<kSquashBits>) {}
+      squash_lzw_(new LzwEncoder<kSquashBits>),
+      kept_crunch_(keep_crunched) {}
 
 MemberEncoder::~MemberEncoder() = default;
 
-EncodeResult MemberEncoder::Plan(archive::InputSource* source, MemberPlan* plan) {
+EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected_size,
+                                 archive::ByteOutput* squash_out, MemberPlan* plan) {
   *plan = MemberPlan();
   std::fill(std::begin(counts_), std::end(counts_), 0);
-  archive::CountingOutput crunched, squashed;
-  crunch_->Start(&crunched);
-  squash_lzw_->Start(&squashed);
-  TrialPacked packed{counts_, crunch_.get()};
+  kept_crunch_.Reset();
+  kept_crunch_.Put(static_cast<uint8_t>(kCrunchBits));
+  archive::CountingOutput squash_count;
+  if (squash_out == nullptr) squash_out = &squash_count;
+  uint64_t squash_start = squash_out->count();
+  crunch_->Start(&kept_crunch_);
+  squash_lzw_->Start(squash_out);
+  bool crunch_live = true, squash_live = squash_;
+  TrialPacked packed{counts_, crunch_.get(), &crunch_live};
   RunLengthEncoder<TrialPacked> run_length(&packed);
+  // A method already past the file's length can never beat storing it:
+  // it stops there, which makes incompressible files cheap.
+  auto squash = [&](const uint8_t* data, size_t n) {
+    if (!squash_live) return;
+    squash_lzw_->Put(data, n);
+    if (squash_out->count() - squash_start > expected_size) squash_live = false;
+  };
+  std::optional<ChunkWorker> worker;
+  if (squash_live && expected_size >= kSecondThreadFrom) worker.emplace(squash);
   archive::Crc16 crc;
   uint64_t original = 0;
-  for (;;) {
-    long got = source->Read(buffer_.get(), kReadSize);
+  for (int turn = 0;; turn ^= 1) {
+    uint8_t* buffer = buffers_[turn].get();
+    long got = source->Read(buffer, kReadSize);
     if (got < 0) return EncodeResult::kReadFailed;
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
     original += n;
-    crc.Update(buffer_.get(), n);
-    run_length.Put(buffer_.get(), n);
-    if (squash_) squash_lzw_->Put(buffer_.get(), n);
+    if (worker) {
+      worker->Hand(buffer, n);
+    } else {
+      squash(buffer, n);
+    }
+    crc.Update(buffer, n);
+    run_length.Put(buffer, n);
+    if (crunch_live && kept_crunch_.count() > expected_size) crunch_live = false;
   }
+  if (worker) worker->Wait();
   run_length.Finish();
-  crunch_->Finish();
-  squash_lzw_->Finish();
+  if (crunch_live) crunch_->Finish();
+  // Whether it was all kept is known once the last bytes are handed over.
+  kept_crunch_.Flush();
+  if (squash_live) squash_lzw_->Finish();
 
   uint64_t packed_size = 0;
   for (uint64_t c : counts_) packed_size += c;
@@ -65,8 +115,8 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, MemberPlan* plan)
   plan->size_of[kStored] = original;
   plan->size_of[kPacked] = packed_size;
   plan->size_of[kSqueezed] = squeeze_code_.EncodedSize(counts_);
-  plan->size_of[kCrunched] = 1 + crunched.count();
-  plan->size_of[kSquashed] = squash_ ? squashed.count() : UINT64_MAX;
+  plan->size_of[kCrunched] = crunch_live ? kept_crunch_.count() : UINT64_MAX;
+  plan->size_of[kSquashed] = squash_live ? squash_out->count() - squash_start : UINT64_MAX;
   // The simpler method wins a tie.
   plan->method = kStored;
   for (uint8_t m : {kPacked, kSqueezed, kCrunched, kSquashed}) {
@@ -78,8 +128,13 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, MemberPlan* plan)
 
 EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan& plan,
                                   archive::ByteOutput* out) {
-  if (!source->Rewind()) return EncodeResult::kReadFailed;
   uint64_t start = out->count();
+  if (plan.method == kCrunched && kept_crunch_.whole()) {
+    kept_crunch_.WriteTo(out);
+    if (out->failed()) return EncodeResult::kWriteFailed;
+    return out->count() - start == plan.packed_size ? EncodeResult::kOk : EncodeResult::kChanged;
+  }
+  if (!source->Rewind()) return EncodeResult::kReadFailed;
   PackedOut packed_out{out};
   RunLengthEncoder<PackedOut> packed(&packed_out);
   SqueezeEncoder squeezer(&squeeze_code_, out);
@@ -102,26 +157,39 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
   archive::Crc16 crc;
   uint64_t original = 0;
   for (;;) {
-    long got = source->Read(buffer_.get(), kReadSize);
+    long got = source->Read(buffers_[0].get(), kReadSize);
     if (got < 0) return EncodeResult::kReadFailed;
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
     original += n;
     // More bytes than the plan would not fit the header already written.
     if (original > plan.original_size) return EncodeResult::kChanged;
-    crc.Update(buffer_.get(), n);
+    crc.Update(buffers_[0].get(), n);
     switch (plan.method) {
-      case kStored: out->Put(buffer_.get(), n); break;
-      case kPacked: packed.Put(buffer_.get(), n); break;
-      case kSqueezed: squeezed.Put(buffer_.get(), n); break;
-      case kCrunched: crunched.Put(buffer_.get(), n); break;
-      case kSquashed: squash_lzw_->Put(buffer_.get(), n); break;
-      default: break;
+      case kStored:
+        out->Put(buffers_[0].get(), n);
+        break;
+      case kPacked:
+        packed.Put(buffers_[0].get(), n);
+        break;
+      case kSqueezed:
+        squeezed.Put(buffers_[0].get(), n);
+        break;
+      case kCrunched:
+        crunched.Put(buffers_[0].get(), n);
+        break;
+      case kSquashed:
+        squash_lzw_->Put(buffers_[0].get(), n);
+        break;
+      default:
+        break;
     }
     if (out->failed()) return EncodeResult::kWriteFailed;
   }
   switch (plan.method) {
-    case kPacked: packed.Finish(); break;
+    case kPacked:
+      packed.Finish();
+      break;
     case kSqueezed:
       squeezed.Finish();
       squeezer.Finish();
@@ -130,8 +198,11 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
       crunched.Finish();
       crunch_->Finish();
       break;
-    case kSquashed: squash_lzw_->Finish(); break;
-    default: break;
+    case kSquashed:
+      squash_lzw_->Finish();
+      break;
+    default:
+      break;
   }
   if (out->failed()) return EncodeResult::kWriteFailed;
   if (original != plan.original_size || crc.value() != plan.crc ||

@@ -14,7 +14,8 @@
 
 namespace arc {
 
-// `Next` takes the packed bytes: anything with Put(uint8_t).
+// `Next` takes the packed bytes in batches: anything with
+// Put(const uint8_t*, size_t).
 template <class Next>
 class RunLengthEncoder {
  public:
@@ -36,28 +37,42 @@ class RunLengthEncoder {
   void Finish() {
     Emit();
     run_ = 0;
+    Hand();
   }
 
  private:
+  // One run is at most 510 bytes packed (255 escaped 0x90s).
+  static constexpr size_t kBatch = 8192;
+  static constexpr size_t kLongestRun = 510;
+
   void Emit() {
     if (run_ == 0) return;
+    if (used_ + kLongestRun > kBatch) Hand();
+    uint8_t* out = batch_ + used_;
     if (last_ == kRunMark) {
       for (unsigned i = 0; i < run_; ++i) {
-        next_->Put(kRunMark);
-        next_->Put(0);
+        *out++ = kRunMark;
+        *out++ = 0;
       }
     } else if (run_ < 3) {
-      for (unsigned i = 0; i < run_; ++i) next_->Put(last_);
+      for (unsigned i = 0; i < run_; ++i) *out++ = last_;
     } else {
-      next_->Put(last_);
-      next_->Put(kRunMark);
-      next_->Put(static_cast<uint8_t>(run_));
+      *out++ = last_;
+      *out++ = kRunMark;
+      *out++ = static_cast<uint8_t>(run_);
     }
+    used_ = static_cast<size_t>(out - batch_);
+  }
+  void Hand() {
+    if (used_ > 0) next_->Put(batch_, used_);
+    used_ = 0;
   }
 
   Next* next_;
   uint8_t last_ = 0;
   unsigned run_ = 0;
+  size_t used_ = 0;
+  uint8_t batch_[kBatch];
 };
 
 }  // namespace arc

@@ -44,7 +44,9 @@ class SqueezeCode {
 class SqueezeEncoder {
  public:
   SqueezeEncoder(const SqueezeCode* code, archive::ByteOutput* out) : code_(code), bits_(out) {}
-  void Put(uint8_t c) { bits_.Write(code_->code(c), code_->length(c)); }
+  void Put(const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) bits_.Write(code_->code(data[i]), code_->length(data[i]));
+  }
   void Finish() {
     bits_.Write(code_->code(kSqueezeEnd), code_->length(kSqueezeEnd));
     bits_.AlignToByte();

@@ -3,21 +3,51 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "dos/caller_translation.h"
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
+#include "dos/terminal_mode.h"
+#include "dos/write_all.h"
 
 namespace dos {
 
 namespace {
+
+// Waits until the caller's line takes more. False when a hang-up (or, with
+// `break_ends_wait`, a break) came first or had come before: the signals are
+// let through only inside the wait, so one arriving just before it cannot be
+// missed.
+bool WaitUntilWritable(Handle handle, bool break_ends_wait) {
+  sigset_t held;
+  sigset_t previous;
+  HeldSignals(&held);
+  pthread_sigmask(SIG_BLOCK, &held, &previous);
+  bool writable = false;
+  for (;;) {
+    if ((break_ends_wait && BreakSignalled()) || HangupSignalled()) break;
+    struct pollfd wanted = {handle, POLLOUT, 0};
+    const int ready = ppoll(&wanted, 1, nullptr, &previous);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) {
+      // Ready, or an error that the write itself reports.
+      writable = true;
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return writable;
+}
 
 // DOS hands a program at most 127 characters of command tail.
 constexpr size_t kCommandTailMax = 127;
@@ -53,12 +83,41 @@ bool SameFile(const struct stat& a, const char* host) {
 }  // namespace
 
 bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
+  // A board that writes a drop file per node names it; a relative name is
+  // taken from the directory the door is started in.
+  if (const char* drop = getenv("QUARLO_DROP_FILE"); drop != nullptr && *drop != 0) {
+    drop_file_ = drop;
+    char start[PATH_MAX];
+    if (drop[0] != '/' && getcwd(start, sizeof start) != nullptr) {
+      drop_file_ = std::string(start) + "/" + drop_file_;
+    }
+  }
   if (!StartDriveMap(&drives_, error)) return false;
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
   if (tail_.size() > kCommandTailMax) tail_.resize(kCommandTailMax);
+  MakeProgramEnvironment();
   return true;
 }
+
+void PosixPlatform::MakeProgramEnvironment() {
+  program_environment_.clear();
+  static const std::string kPrefix = "QUARLO_DRIVE_";
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).substr(0, kPrefix.size()) != kPrefix) {
+      program_environment_.emplace_back(*entry);
+    }
+  }
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (!drives_.IsMapped(d)) continue;
+    program_environment_.push_back(kPrefix + static_cast<char>('A' + d) + "=" + drives_.Root(d));
+  }
+  program_envp_.clear();
+  for (std::string& entry : program_environment_) program_envp_.push_back(entry.data());
+  program_envp_.push_back(nullptr);
+}
+
+void PosixPlatform::TakeTerminal() { EnterRawTerminal(kStdInput); }
 
 int PosixPlatform::FollowCurrentDir() {
   char host[kHostPathMax];
@@ -98,27 +157,64 @@ int PosixPlatform::Read(Handle handle, uint8_t* buffer, int size, int* got) {
   }
 }
 
-int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
+namespace {
+
+// Writes the bytes as they are (after any translation for the caller).
+int WriteOut(Handle handle, const uint8_t* buffer, int size, int* written) {
+  // After a hang-up the caller's line counts as gone, even where the board
+  // keeps it open: nothing more goes to it, so no write can hang on a caller
+  // who stopped reading.
+  const bool caller = handle == kStdOutput;
   int done = 0;
   while (done < size) {
+    if (caller && !WaitUntilWritable(handle, /*break_ends_wait=*/true)) {
+      *written = done;
+      if (HangupSignalled()) return kWriteFault;
+      break;  // a break: the door stops at its next request
+    }
     const ssize_t n = write(handle, buffer + done, size - done);
     if (n > 0) {
       done += static_cast<int>(n);
       continue;
     }
     if (n == 0) break;  // a short write: the caller decides what it means
-    if (errno == EINTR) {
+    if (errno == EINTR || errno == EAGAIN) {
+      if (caller) continue;  // the wait above looks at what came
       if (BreakSignalled()) break;
-      continue;
-    }
-    if (errno == EAGAIN) {
-      // A non-blocking descriptor shared with the board: wait until it takes more.
-      struct pollfd wanted = {handle, POLLOUT, 0};
-      if (poll(&wanted, 1, -1) < 0 && errno == EINTR && BreakSignalled()) break;
+      if (errno == EAGAIN) {
+        // A non-blocking descriptor shared with the board: wait until it takes more.
+        struct pollfd wanted = {handle, POLLOUT, 0};
+        poll(&wanted, 1, -1);
+      }
       continue;
     }
     *written = done;
     return DosErrorFromErrno(errno, Request::kWrite);
+  }
+  *written = done;
+  return 0;
+}
+
+}  // namespace
+
+int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
+  CallerTranslation& translation = CallerStdoutTranslation();
+  if (handle != kStdOutput || !translation.active()) return WriteOut(handle, buffer, size, written);
+  // What reaches the caller is the translation; what counts as written is
+  // the door's own bytes.
+  constexpr int kChunk = 512;
+  uint8_t out[kChunk * CallerTranslation::kMaxGrowth];
+  int done = 0;
+  while (done < size) {
+    const int take = size - done < kChunk ? size - done : kChunk;
+    const int made = static_cast<int>(translation.Translate(buffer + done, take, out));
+    int sent = 0;
+    const int error = WriteOut(handle, out, made, &sent);
+    if (error != 0 || sent < made) {
+      *written = done;
+      return error;
+    }
+    done += take;
   }
   *written = done;
   return 0;
@@ -203,9 +299,12 @@ int PosixPlatform::RemoveDir(const char* path) {
 }
 
 void PosixPlatform::Execute(const char* program, const char* tail) {
+  // Only what was seen counts here, never a look at the line: input that a
+  // script closed right after its last line still runs the program it asks for.
+  if (console_.at_end() || HangupSignalled() || BreakSignalled()) return;
   char host[kHostPathMax];
   if (drives_.Resolve(program, host) != 0) return;
-  RunProgram(host, tail);
+  RunProgram(host, tail, program_envp_.data());
 }
 
 const char* PosixPlatform::CommandTail() { return tail_.c_str(); }
@@ -216,11 +315,48 @@ void PosixPlatform::RestoreHandlers() { handlers_.Restore(); }
 
 bool PosixPlatform::BreakRequested() { return BreakSignalled(); }
 
+bool PosixPlatform::InputEnded() { return HangupSignalled() || console_.HungUp(); }
+
 void PosixPlatform::WriteDirect(uint8_t byte) {
-  while (write(kStdOutput, &byte, 1) < 0 && errno == EINTR) {
+  uint8_t out[CallerTranslation::kMaxGrowth];
+  const size_t made = CallerStdoutTranslation().Translate(&byte, 1, out);
+  // Only a hang-up ends the report early: a break must not cut it short.
+  for (size_t i = 0; i < made; ++i) {
+    bool sent = false;
+    while (!sent && WaitUntilWritable(kStdOutput, /*break_ends_wait=*/false)) {
+      const ssize_t n = write(kStdOutput, &out[i], 1);
+      sent = n == 1;
+      if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+    }
+    if (!sent) return;
   }
 }
 
-void PosixPlatform::Exit(int code) { _exit(code & 0xFF); }
+void PosixPlatform::Exit(int code) {
+  RestoreTerminal();
+  _exit(code & 0xFF);
+}
+
+const char* PosixPlatform::DropFileHostPath() {
+  return drop_file_.empty() ? nullptr : drop_file_.c_str();
+}
+
+int PosixPlatform::OpenHostFile(const char* host_path, Handle* handle) {
+  return OpenHost(host_path, O_RDONLY, Request::kOpen, handle);
+}
+
+int PosixPlatform::HostPathOf(const char* dos_path, char* out, int capacity) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(dos_path, host);
+  if (error != 0) return error;
+  if (strlen(host) >= static_cast<size_t>(capacity)) return kPathNotFound;
+  strcpy(out, host);
+  return 0;
+}
+
+void PosixPlatform::ReportToSysop(const char* line) {
+  // With no log to write to, the caller's report stands alone.
+  if (WriteAll(STDERR_FILENO, line, strlen(line))) WriteAll(STDERR_FILENO, "\n", 1);
+}
 
 }  // namespace dos

@@ -1,18 +1,20 @@
 // The ARC writer: every method on every input of the table, read back by
 // tools we did not write; the choice of the smallest; the header bytes as
 // the format note gives them; and a real DOS ARC as the reference.
+#include "arc/arc_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
+#include "arc/lzw_encoder.h"
+#include "arc_test_util.h"
 #include "archive/byte_output.h"
 #include "archive/crc16.h"
 #include "archive/input_source.h"
 #include "archive/little_endian.h"
-#include "arc/arc_writer.h"
-#include "arc/lzw_encoder.h"
-#include "arc_test_util.h"
+#include "archive/rewritable_output.h"
 #include "support/scratch_board.h"
 
 namespace {
@@ -21,9 +23,21 @@ using arc_test::Input;
 using arc_test::Inputs;
 using quarlo_test::ScratchBoard;
 
-class StringOutput : public archive::ByteOutput {
+class StringOutput : public archive::RewritableOutput {
  public:
   std::string bytes;
+
+  bool Patch(uint64_t offset, const uint8_t* data, size_t n) override {
+    if (!Flush() || offset + n > bytes.size()) return false;
+    bytes.replace(offset, n, reinterpret_cast<const char*>(data), n);
+    return true;
+  }
+  bool CutBack(uint64_t size) override {
+    if (!Flush() || size > bytes.size()) return false;
+    bytes.resize(size);
+    RestartCountAt(size);
+    return true;
+  }
 
  protected:
   bool Deliver(const uint8_t* data, size_t n) override {
@@ -39,11 +53,12 @@ void AddInMethod(const Input& input, uint8_t method, arc::MemberEncoder* encoder
                  archive::ByteOutput* out) {
   archive::MemorySource source(input.bytes.data(), input.bytes.size());
   arc::MemberPlan plan;
-  ASSERT_EQ(encoder->Plan(&source, &plan), arc::EncodeResult::kOk);
+  // No method stops early: each must be written whatever its length.
+  ASSERT_EQ(encoder->Plan(&source, UINT64_MAX, nullptr, &plan), arc::EncodeResult::kOk);
   plan.method = method;
   plan.packed_size = plan.size_of[method];
-  arc::MemberHeader header{input.name, method, static_cast<uint32_t>(plan.packed_size), kStamp,
-                           plan.crc, static_cast<uint32_t>(plan.original_size)};
+  arc::MemberHeader header{input.name, method,   static_cast<uint32_t>(plan.packed_size),
+                           kStamp,     plan.crc, static_cast<uint32_t>(plan.original_size)};
   uint8_t bytes[arc::kHeaderSize];
   arc::EncodeHeader(header, bytes);
   out->Put(bytes, sizeof bytes);
@@ -55,10 +70,12 @@ TEST(ArcWriterTest, EveryMethodOnEveryInputReadsBackInTheVerifiers) {
   ARC_NEED_TOOL("/usr/bin/nomarch");
   ARC_NEED_TOOL("/usr/bin/arc");
   ScratchBoard board;
-  arc::MemberEncoder encoder;
+  // Nothing kept from the first pass: every method is written by the second.
+  arc::MemberEncoder encoder(true, 0);
   std::vector<std::pair<std::string, std::string>> expected;
   for (const Input& input : Inputs()) expected.push_back({input.name, input.bytes});
-  for (uint8_t method : {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
+  for (uint8_t method :
+       {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
     SCOPED_TRACE(arc::MethodName(method));
     StringOutput out;
     for (const Input& input : Inputs()) AddInMethod(input, method, &encoder, &out);
@@ -71,13 +88,61 @@ TEST(ArcWriterTest, EveryMethodOnEveryInputReadsBackInTheVerifiers) {
   }
 }
 
+TEST(ArcWriterTest, TheWritersArchiveOfTheTableReadsBack) {
+  ARC_NEED_TOOL("/usr/bin/nomarch");
+  ARC_NEED_TOOL("/usr/bin/arc");
+  // Each member in its own method, written in one pass or two, its header
+  // filled in afterwards.
+  ScratchBoard board;
+  StringOutput out;
+  arc::ArcWriter writer(&out);
+  std::vector<std::pair<std::string, std::string>> expected;
+  std::map<uint8_t, int> methods;
+  for (const Input& input : Inputs()) {
+    archive::MemorySource source(input.bytes.data(), input.bytes.size());
+    arc::MemberPlan plan;
+    ASSERT_EQ(writer.Add(&source, input.bytes.size(), input.name, kStamp, &plan),
+              arc::AddResult::kOk);
+    expected.push_back({input.name, input.bytes});
+    ++methods[plan.method];
+  }
+  writer.Finish();
+  ASSERT_TRUE(out.Flush());
+  EXPECT_GE(methods.size(), 3u) << "the table should make several methods win";
+  board.Write("ALL.ARC", out.bytes);
+  arc_test::ExpectVerifiersRead(board, "ALL.ARC", expected);
+}
+
+// A file that is other bytes when read the second time.
+class ChangingSource : public archive::MemorySource {
+ public:
+  ChangingSource(std::string* bytes) : MemorySource(bytes->data(), bytes->size()), bytes_(bytes) {}
+  bool Rewind() override {
+    (*bytes_)[0] ^= 1;
+    return MemorySource::Rewind();
+  }
+
+ private:
+  std::string* bytes_;
+};
+
+TEST(ArcWriterTest, AFileThatChangesBetweenThePassesFails) {
+  std::string random = Inputs()[3].bytes;  // stored wins: written by a second pass
+  ChangingSource source(&random);
+  StringOutput out;
+  arc::ArcWriter writer(&out);
+  arc::MemberPlan plan;
+  EXPECT_EQ(writer.Add(&source, random.size(), "RANDOM.DAT", kStamp, &plan),
+            arc::AddResult::kChanged);
+}
+
 TEST(ArcWriterTest, TheSmallestMethodWins) {
   arc::MemberEncoder encoder;
   std::map<std::string, uint8_t> chosen;
   for (const Input& input : Inputs()) {
     archive::MemorySource source(input.bytes.data(), input.bytes.size());
     arc::MemberPlan plan;
-    ASSERT_EQ(encoder.Plan(&source, &plan), arc::EncodeResult::kOk);
+    ASSERT_EQ(encoder.Plan(&source, input.bytes.size(), nullptr, &plan), arc::EncodeResult::kOk);
     for (uint8_t m : {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
       EXPECT_LE(plan.packed_size, plan.size_of[m]) << input.name;
     }
@@ -96,7 +161,7 @@ TEST(ArcWriterTest, TheSmallestMethodWins) {
   const Input& text = Inputs()[4];
   archive::MemorySource source(text.bytes.data(), text.bytes.size());
   arc::MemberPlan plan;
-  ASSERT_EQ(no_squash.Plan(&source, &plan), arc::EncodeResult::kOk);
+  ASSERT_EQ(no_squash.Plan(&source, text.bytes.size(), nullptr, &plan), arc::EncodeResult::kOk);
   EXPECT_NE(plan.method, arc::kSquashed);
 }
 
@@ -117,7 +182,7 @@ TEST(ArcWriterTest, HeaderBytesFollowTheFormatNote) {
   std::string data = "hello, hello, hello, hello";
   archive::MemorySource source(data.data(), data.size());
   arc::MemberPlan plan;
-  ASSERT_EQ(writer.Add(&source, "LONGFI~1.TXT", kStamp, &plan), arc::AddResult::kOk);
+  ASSERT_EQ(writer.Add(&source, data.size(), "LONGFI~1.TXT", kStamp, &plan), arc::AddResult::kOk);
   writer.Finish();
   ASSERT_TRUE(out.Flush());
   const std::string& a = out.bytes;
@@ -136,7 +201,8 @@ TEST(ArcWriterTest, HeaderBytesFollowTheFormatNote) {
   // A short name is padded with zeros to its field.
   uint8_t header[arc::kHeaderSize];
   arc::EncodeHeader({"A", arc::kCrunched, 1, kStamp, 0, 1}, header);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 2, 13), std::string("A\0\0\0\0\0\0\0\0\0\0\0\0", 13));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 2, 13),
+            std::string("A\0\0\0\0\0\0\0\0\0\0\0\0", 13));
   EXPECT_EQ(header[1], 8);
 }
 
@@ -170,7 +236,8 @@ TEST(ArcWriterTest, ARealDosArchiveIsTheReference) {
   std::vector<RealMember> members = ReadHeaders(real);
   ASSERT_EQ(members.size(), 15u);
   board.MakeDir("x");
-  ASSERT_EQ(arc_test::Tool(board, "/usr/bin/nomarch", {"-U", legacy + "/ARC521P.ARC"}, "x").exit_code, 0);
+  ASSERT_EQ(
+      arc_test::Tool(board, "/usr/bin/nomarch", {"-U", legacy + "/ARC521P.ARC"}, "x").exit_code, 0);
 
   uint64_t theirs = 0, ours = 0;
   for (const RealMember& m : members) {
@@ -182,7 +249,7 @@ TEST(ArcWriterTest, ARealDosArchiveIsTheReference) {
     arc::ArcWriter writer(&out);
     archive::MemorySource source(bytes.data(), bytes.size());
     arc::MemberPlan plan;
-    ASSERT_EQ(writer.Add(&source, m.name, stamp, &plan), arc::AddResult::kOk);
+    ASSERT_EQ(writer.Add(&source, bytes.size(), m.name, stamp, &plan), arc::AddResult::kOk);
     ASSERT_TRUE(out.Flush());
     // The same name, date, time, CRC and length where the DOS program put
     // them: only the method and the packed length may differ.

@@ -1,18 +1,19 @@
 // PAK end to end: the built program started by the interpreter, as the
 // door starts it, on a scratch board; its archives read back by nomarch and
 // SEA ARC.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "archive/little_endian.h"
 #include "arc/arc_format.h"
 #include "arc_test_util.h"
+#include "archive/little_endian.h"
 #include "support/scratch_board.h"
 
 namespace {
@@ -52,8 +53,8 @@ std::vector<StoredMember> Members(const std::string& archive) {
   size_t at = 0;
   while (at + arc::kHeaderSize <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
     const uint8_t* h = reinterpret_cast<const uint8_t*>(archive.data() + at);
-    members.push_back({std::string(archive.data() + at + 2), archive::Load16(h + 19),
-                       archive::Load16(h + 21)});
+    members.push_back(
+        {std::string(archive.data() + at + 2), archive::Load16(h + 19), archive::Load16(h + 21)});
     at += arc::kHeaderSize + archive::Load32(h + 15);
   }
   EXPECT_EQ(archive.substr(at), std::string("\x1A\0", 2)) << "no end mark after the members";
@@ -118,6 +119,29 @@ TEST(PakProgramTest, PacksThePlainFilesOfTheCurrentDirectory) {
   }
 }
 
+TEST(PakProgramTest, AConvertedZipKeepsTheDatesOfItsMembers) {
+  ARC_NEED_TOOL("/usr/bin/zip");
+  // The door's conversion: PKUNZIP -o into the work directory, then PAK.
+  ScratchBoard board;
+  board.MakeDir("UPLOAD");
+  board.MakeDir("WORK");
+  board.Write("UPLOAD/GAME.EXE", std::string(20000, 'g'));
+  board.Write("UPLOAD/README.TXT", "read me");
+  SetTime(board, "UPLOAD/GAME.EXE", 631152000);     // 1990-01-01 00:00:00 UTC
+  SetTime(board, "UPLOAD/README.TXT", 1348064468);  // 2012-09-19 14:21:08 UTC
+  RunOptions zip = InWork("UPLOAD");
+  zip.args = {"-q", "-X", board.Path("GAMES.ZIP"), "GAME.EXE", "README.TXT"};
+  ASSERT_EQ(board.Run("/usr/bin/zip", zip).exit_code, 0);
+  ASSERT_EQ(board.RunCommand(" /C PKUNZIP -o C:\\GAMES", InWork()).exit_code, 0);
+  board.RunCommand(" /C PAK A /WA /C C:\\GAMES.ARC", InWork());
+  std::vector<StoredMember> members = Members(board.Read("GAMES.ARC"));
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0].date, (10 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(members[0].time, 0);
+  EXPECT_EQ(members[1].date, (32 << 9) | (9 << 5) | 19);
+  EXPECT_EQ(members[1].time, (14 << 11) | (21 << 5) | 4);
+}
+
 TEST(PakProgramTest, AnEarlierArchiveIsReplacedNotAddedTo) {
   ScratchBoard board;
   board.MakeDir("WORK");
@@ -149,7 +173,8 @@ TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
   board.Write("WORK/NOISE.BIN", noise);
   // A file-size limit makes the disk "full" after 64 KB.
   RunOptions options = InWork();
-  options.args = {"-c", "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
+  options.args = {"-c",
+                  "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
   RunResult r = board.Run("/bin/sh", options);
   EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
   std::vector<std::string> lines = Lines(r.out);
@@ -157,6 +182,26 @@ TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
   EXPECT_EQ(lines.back(), "PAK: C:\\FILES\\GAMES.PAK: cannot be written (File too large)");
   EXPECT_EQ(board.Read("FILES/GAMES.PAK"), "the earlier archive");
   EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"GAMES.PAK"});
+}
+
+TEST(PakProgramTest, ABreakOrHangUpLeavesNoArchive) {
+  for (int signal : {SIGINT, SIGHUP}) {
+    ScratchBoard board;
+    board.MakeDir("WORK");
+    board.MakeDir("FILES");
+    // Enough to pack that the signal, sent after 300 ms, comes mid-run.
+    const std::string& text = arc_test::Inputs()[4].bytes;
+    for (int i = 0; i < 60; ++i) board.Write("WORK/F" + std::to_string(i) + ".TXT", text + char(i));
+    RunOptions options = InWork();
+    options.args = {"A", "/WA", "C:\\FILES\\GAMES.PAK"};
+    options.signal_after_input = signal;
+    RunResult r = board.Run(Pak(), options);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "PAK: interrupted; no archive written");
+    EXPECT_TRUE(board.List("FILES").empty()) << "an archive or a temporary file was left";
+  }
 }
 
 TEST(PakProgramTest, CommandLineProblems) {
