@@ -18,6 +18,7 @@
 #include "arc/arc_writer.h"
 #include "archive/byte_output.h"
 #include "archive/input_source.h"
+#include "archive/rewritable_output.h"
 #include "support/scratch_board.h"
 
 extern char** environ;
@@ -28,9 +29,22 @@ void Require(bool holds) {
   if (!holds) std::abort();
 }
 
-class StringOutput : public archive::ByteOutput {
+// The archive in memory; the writer goes back over it to fill in a
+// header and to take back squashed data that lost.
+class StringOutput : public archive::RewritableOutput {
  public:
   std::string bytes;
+  bool Patch(uint64_t offset, const uint8_t* data, size_t n) override {
+    if (!Flush() || offset + n > bytes.size()) return false;
+    bytes.replace(offset, n, reinterpret_cast<const char*>(data), n);
+    return true;
+  }
+  bool CutBack(uint64_t size) override {
+    if (!Flush() || size > bytes.size()) return false;
+    bytes.resize(size);
+    RestartCountAt(size);
+    return true;
+  }
 
  protected:
   bool Deliver(const uint8_t* data, size_t n) override {
@@ -45,7 +59,8 @@ void AddInMethod(const std::string& file, const char* name, uint8_t method, arc:
                  archive::ByteOutput* out) {
   archive::MemorySource source(file.data(), file.size());
   arc::MemberPlan plan;
-  Require(encoder->Plan(&source, &plan) == arc::EncodeResult::kOk);
+  // No method stops early: each is written whatever its length.
+  Require(encoder->Plan(&source, UINT64_MAX, nullptr, &plan) == arc::EncodeResult::kOk);
   plan.method = method;
   plan.packed_size = plan.size_of[method];
   arc::MemberHeader header{name, method, static_cast<uint32_t>(plan.packed_size), kStamp, plan.crc,
@@ -95,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   arc::ArcWriter writer(&out);
   archive::MemorySource source(file.data(), file.size());
   arc::MemberPlan plan;
-  Require(writer.Add(&source, "CHOSEN.DAT", kStamp, &plan) == arc::AddResult::kOk);
+  Require(writer.Add(&source, file.size(), "CHOSEN.DAT", kStamp, &plan) == arc::AddResult::kOk);
   arc::MemberEncoder encoder;
   const struct {
     const char* name;
