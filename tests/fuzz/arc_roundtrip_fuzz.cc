@@ -91,7 +91,10 @@ bool ExtractWithNomarch(const std::string& archive, std::string* out) {
   }
   char buffer[65536];
   ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out->append(buffer, static_cast<size_t>(n));
+  // libFuzzer's timer signal interrupts reads: an interrupted read is no end.
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) out->append(buffer, static_cast<size_t>(n));
+  }
   close(pipe_fds[0]);
   int status = 0;
   pid_t waited;
