@@ -7,6 +7,7 @@ const char* StatusText(Status status) {
     case Status::kOk: return "ok";
     case Status::kNotFound: return "file not found";
     case Status::kReadError: return "read error";
+    case Status::kNotRegularFile: return "not a regular file (a pipe, socket or device)";
     case Status::kNotZip: return "not a ZIP file";
     case Status::kBadDirectory: return "the central directory is damaged";
     case Status::kBadLocalHeader: return "the member's local header is damaged";

@@ -23,4 +23,9 @@ uint64_t UnpackLimitMb() {
   return value == 0 ? kDefaultUnpackLimitMb : value;
 }
 
+std::string OverLimitProblem(uint64_t limit_mb) {
+  return "the files come to more than " + std::to_string(limit_mb) +
+         " MB, the limit of one run; no archive written";
+}
+
 }  // namespace archive

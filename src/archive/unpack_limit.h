@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace archive {
 
@@ -32,5 +33,10 @@ class UnpackBudget {
   uint64_t limit_mb_;
   uint64_t left_;
 };
+
+// A writer's refusal of a run whose files come to more than `limit_mb`:
+// "the files come to more than 512 MB, the limit of one run; no archive
+// written".
+std::string OverLimitProblem(uint64_t limit_mb);
 
 }  // namespace archive

@@ -11,6 +11,7 @@
 #include "archive/input_files.h"
 #include "archive/input_source.h"
 #include "archive/progress_lines.h"
+#include "archive/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
@@ -104,6 +105,14 @@ class Packer {
     std::vector<archive::InputFile> files;
     if (!archive::CollectInputFiles(host, archive::StoredNames::kShortNames, &files, &error)) {
       return Fail(archive::kExitMemberProblem, error);
+    }
+    // One run takes in no more than an unpacking run may write, so that one
+    // upload cannot fill the drive through a conversion.
+    archive::UnpackBudget budget(archive::UnpackLimitMb());
+    for (const archive::InputFile& file : files) {
+      if (Chosen(line_.filespecs, file.host_name) && !budget.Take(file.size)) {
+        return Fail(archive::kExitStopped, archive::OverLimitProblem(budget.limit_mb()));
+      }
     }
     archive::ArchiveOutput output;
     if (!output.Create(host)) {

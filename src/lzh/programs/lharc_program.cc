@@ -11,6 +11,7 @@
 #include "archive/input_files.h"
 #include "archive/input_source.h"
 #include "archive/progress_lines.h"
+#include "archive/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
@@ -82,6 +83,14 @@ class Packer {
     for (const archive::InputFile& file : files) names.push_back(file.stored_name);
     MakeNamesUnique(&names);
 
+    // One run takes in no more than an unpacking run may write, so that one
+    // upload cannot fill the drive through a conversion.
+    archive::UnpackBudget budget(archive::UnpackLimitMb());
+    for (const archive::InputFile& file : files) {
+      if (!budget.Take(file.size)) {
+        return Fail(archive::kExitStopped, archive::OverLimitProblem(budget.limit_mb()));
+      }
+    }
     archive::ArchiveOutput output;
     if (!output.Create(host)) return CannotWrite(output);
     out_->Line("Creating archive: " + archive::ShownName(archive_name_));
