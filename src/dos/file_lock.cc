@@ -13,14 +13,13 @@
 
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
+#include "dos/file_lock.h"
+#include "dos/signals.h"
 #include "dos/posix_platform.h"
 
 namespace dos {
 
-int PosixPlatform::LockFile(const char* path, Handle* handle) {
-  char host[kHostPathMax];
-  int error = drives_.Resolve(path, host);
-  if (error != 0) return error;
+int LockHostFile(const char* host, Handle* handle) {
   int fd;
   do {
     fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
@@ -43,7 +42,7 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   int result;
   do {
     result = fcntl(fd, F_OFD_SETLKW, &whole_file);
-  } while (result != 0 && errno == EINTR && !BreakRequested());
+  } while (result != 0 && errno == EINTR && !BreakSignalled());
   if (result != 0) {
     int saved = errno;
     close(fd);
@@ -51,6 +50,13 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   }
   *handle = fd;
   return 0;
+}
+
+int PosixPlatform::LockFile(const char* path, Handle* handle) {
+  char host[kHostPathMax];
+  int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  return LockHostFile(host, handle);
 }
 
 }  // namespace dos
