@@ -5,6 +5,8 @@
 // They are open-file-description locks: a classic POSIX lock is dropped by
 // the close of any descriptor of the file, and the door opens and closes the
 // locked file itself (KILLARCS.BAT) while it holds the lock.
+#include "dos/file_lock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +15,8 @@
 
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
-#include "dos/file_lock.h"
-#include "dos/signals.h"
 #include "dos/posix_platform.h"
+#include "dos/signals.h"
 
 namespace dos {
 
