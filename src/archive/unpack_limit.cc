@@ -23,9 +23,12 @@ uint64_t UnpackLimitMb() {
   return value == 0 ? kDefaultUnpackLimitMb : value;
 }
 
-std::string OverLimitProblem(uint64_t limit_mb) {
-  return "the files come to more than " + std::to_string(limit_mb) +
-         " MB, the limit of one run; no archive written";
+bool InputWithinLimit(uint64_t total, std::string* problem) {
+  UnpackBudget budget(UnpackLimitMb());
+  if (budget.Take(total)) return true;
+  *problem = "more than " + std::to_string(budget.limit_mb()) +
+             " MB to pack in this run; no archive written";
+  return false;
 }
 
 }  // namespace archive

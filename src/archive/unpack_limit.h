@@ -34,9 +34,9 @@ class UnpackBudget {
   uint64_t left_;
 };
 
-// A writer's refusal of a run whose files come to more than `limit_mb`:
-// "the files come to more than 512 MB, the limit of one run; no archive
-// written".
-std::string OverLimitProblem(uint64_t limit_mb);
+// For the writers, which read all their input before they write: whether
+// `total` bytes stay within this run's limit; false with the line that says
+// why in *problem.
+bool InputWithinLimit(uint64_t total, std::string* problem);
 
 }  // namespace archive

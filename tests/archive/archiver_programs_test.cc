@@ -1,8 +1,8 @@
 // What every archiver of ours shares, run end to end on a scratch board:
 // a writer ended by SIGTERM mid-run leaves no temporary file and the
-// earlier archive as it was; the writers refuse a run that takes in more
-// than the unpack limit; and an archive name that is a FIFO is refused at
-// once instead of waiting for a writer that never comes.
+// earlier archive as it was, and an archive name that is a FIFO is refused
+// at once instead of waiting for a writer that never comes. (The writers'
+// unpack limit is tested with the conversions, tests/e2e.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -146,47 +146,6 @@ TEST(ArchiverProgramsTest, AWriterEndedBySigtermLeavesNoTemporaryFileAndTheEarli
       EXPECT_EQ(board.Read(std::string(c.target_dir) + "/" + c.target), earlier);
     }
     EXPECT_TRUE(signalled) << "the program never ran long enough to be signalled mid-run";
-  }
-}
-
-TEST(ArchiverProgramsTest, TheWritersRefuseARunPastTheUnpackLimit) {
-  struct Case {
-    const char* program;
-    std::vector<std::string> args;
-    const char* target;
-  } cases[] = {
-      {"pak", {"A", "/WA", "C:\\FILES\\GAMES.PAK"}, "GAMES.PAK"},
-      {"pak", {"A", "/WA", "/C", "C:\\FILES\\GAMES.ARC"}, "GAMES.ARC"},
-      {"lharc", {"a", "/m", "C:\\FILES\\GAMES.LZH"}, "GAMES.LZH"},
-  };
-  const std::string half_mb(512 << 10, 'x');
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.program) + " " + c.target);
-    // Two files of half a megabyte each fit a limit of 1 MB exactly; one
-    // byte more does not.
-    for (bool over : {false, true}) {
-      ScratchBoard board;
-      board.MakeDir("FILES");
-      board.MakeDir("WORK");
-      board.Write(std::string("FILES/") + c.target, "the earlier archive");
-      board.Write("WORK/A.TXT", half_mb);
-      board.Write("WORK/B.TXT", over ? half_mb + "!" : half_mb);
-      RunOptions options;
-      options.cwd = "WORK";
-      options.args = c.args;
-      options.env = {{"QUARLO_UNPACK_LIMIT_MB", "1"}};
-      RunResult r = board.Run(Libexec(c.program), options);
-      if (!over) {
-        EXPECT_EQ(r.exit_code, 0) << r.out;
-        EXPECT_NE(board.Read(std::string("FILES/") + c.target), "the earlier archive");
-        continue;
-      }
-      std::string name = std::string(c.program) == "pak" ? "PAK" : "LHARC";
-      EXPECT_EQ(r.exit_code, 5) << r.out;
-      EXPECT_EQ(r.out, name + ": the files come to more than 1 MB, the limit of one run; no archive written\r\n");
-      EXPECT_EQ(board.Read(std::string("FILES/") + c.target), "the earlier archive");
-      EXPECT_EQ(board.List("FILES"), std::vector<std::string>{c.target});
-    }
   }
 }
 

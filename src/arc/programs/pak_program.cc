@@ -106,14 +106,12 @@ class Packer {
     if (!archive::CollectInputFiles(host, archive::StoredNames::kShortNames, &files, &error)) {
       return Fail(archive::kExitMemberProblem, error);
     }
-    // One run takes in no more than an unpacking run may write, so that one
-    // upload cannot fill the drive through a conversion.
-    archive::UnpackBudget budget(archive::UnpackLimitMb());
+    uint64_t total = 0;
     for (const archive::InputFile& file : files) {
-      if (Chosen(line_.filespecs, file.host_name) && !budget.Take(file.size)) {
-        return Fail(archive::kExitStopped, archive::OverLimitProblem(budget.limit_mb()));
-      }
+      if (Chosen(line_.filespecs, file.host_name)) total += file.size;
     }
+    // One upload must not fill the drive through the work directory.
+    if (!archive::InputWithinLimit(total, &error)) return Fail(archive::kExitStopped, error);
     archive::ArchiveOutput output;
     if (!output.Create(host)) {
       return Fail(archive::kExitNoArchive, line_.archive + ": cannot be written (" +

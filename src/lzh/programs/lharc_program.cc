@@ -79,18 +79,14 @@ class Packer {
     if (!archive::CollectInputFiles(host, archive::StoredNames::kDosCharacters, &files, &error)) {
       return Fail(archive::kExitMemberProblem, error);
     }
+    uint64_t total = 0;
+    for (const archive::InputFile& file : files) total += file.size;
+    // One upload must not fill the drive through the work directory.
+    if (!archive::InputWithinLimit(total, &error)) return Fail(archive::kExitStopped, error);
     std::vector<std::string> names;
     for (const archive::InputFile& file : files) names.push_back(file.stored_name);
     MakeNamesUnique(&names);
 
-    // One run takes in no more than an unpacking run may write, so that one
-    // upload cannot fill the drive through a conversion.
-    archive::UnpackBudget budget(archive::UnpackLimitMb());
-    for (const archive::InputFile& file : files) {
-      if (!budget.Take(file.size)) {
-        return Fail(archive::kExitStopped, archive::OverLimitProblem(budget.limit_mb()));
-      }
-    }
     archive::ArchiveOutput output;
     if (!output.Create(host)) return CannotWrite(output);
     out_->Line("Creating archive: " + archive::ShownName(archive_name_));
