@@ -30,8 +30,8 @@ std::string Libexec(const std::string& program) {
 
 // Text that packs, but slowly enough to take a while: `n` bytes.
 std::string Text(size_t n, uint32_t seed) {
-  static const char* const kWords[] = {"door ", "board ", "caller ", "archive ", "upload ",
-                                       "sysop ", "node ", "menu ", "\r\n", "file "};
+  static const char* const kWords[] = {"door ",  "board ", "caller ", "archive ", "upload ",
+                                       "sysop ", "node ",  "menu ",   "\r\n",     "file "};
   std::string text;
   uint32_t x = seed;
   while (text.size() < n) text += kWords[((x = x * 1103515245 + 12345) >> 24) % 10];
@@ -41,8 +41,8 @@ std::string Text(size_t n, uint32_t seed) {
 
 // Starts `program` with `args` in `cwd` (below the board root), drive C
 // the board, its output thrown away.
-pid_t Start(const ScratchBoard& board, const std::string& program, const std::vector<std::string>& args,
-            const std::string& cwd) {
+pid_t Start(const ScratchBoard& board, const std::string& program,
+            const std::vector<std::string>& args, const std::string& cwd) {
   std::string drive = "QUARLO_DRIVE_C=" + board.root();
   std::string dir = board.Path(cwd);
   pid_t pid = fork();
@@ -155,9 +155,15 @@ TEST(ArchiverProgramsTest, AFifoNamedAsTheArchiveIsRefusedAtOnce) {
     std::vector<std::string> args;
     const char* line;
   } cases[] = {
-      {"pkunzip", {"-o", "GAMES.ZIP"}, "PKUNZIP: GAMES.ZIP: not a regular file (a pipe, socket or device)"},
-      {"pkunzip", {"-c", "GAMES.ZIP"}, "PKUNZIP: GAMES.ZIP: not a regular file (a pipe, socket or device)"},
-      {"pkzip", {"-v", "GAMES.ZIP"}, "PKZIP: GAMES.ZIP: not a regular file (a pipe, socket or device)"},
+      {"pkunzip",
+       {"-o", "GAMES.ZIP"},
+       "PKUNZIP: GAMES.ZIP: not a regular file (a pipe, socket or device)"},
+      {"pkunzip",
+       {"-c", "GAMES.ZIP"},
+       "PKUNZIP: GAMES.ZIP: not a regular file (a pipe, socket or device)"},
+      {"pkzip",
+       {"-v", "GAMES.ZIP"},
+       "PKZIP: GAMES.ZIP: not a regular file (a pipe, socket or device)"},
       {"zip2exe", {"GAMES"}, "ZIP2EXE: GAMES.ZIP: not a regular file (a pipe, socket or device)"},
   };
   for (const Case& c : cases) {
