@@ -108,7 +108,9 @@ enum class Exact { kFound, kNotThere, kScan };
 // The name exactly as written, looked up before any scan: on the way by a
 // stat of the whole path, for the last name in the directory opened for the
 // scan, which is the same test and cheaper. For kScan *fd is that directory;
-// *exact_missing tells whether the exact name is known to be absent.
+// *exact_missing tells whether the exact name is known to be absent. A last
+// name in a directory found by another spelling is not tried: the scan
+// tells the same.
 Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, int* fd,
                   bool* exact_missing) {
   struct stat st;
@@ -129,6 +131,7 @@ Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, in
   }
   if (last) {
     if (*fd < 0) return lstat(host, &st) == 0 ? Exact::kFound : Exact::kNotThere;
+    if (step->dir_respelled) return Exact::kScan;
     if (fstatat(*fd, host + dir_length + 1, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       close(*fd);
       return Exact::kFound;
@@ -144,6 +147,7 @@ Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, in
 struct DirectoryCache::Match {
   char best[NAME_MAX + 1];
   bool found = false;
+  bool exact = false;  // best is the name as written
   bool variant_listed = false;
 
   // Takes the entry `entry_name` (n bytes, the name's length) of the open
@@ -152,11 +156,13 @@ struct DirectoryCache::Match {
   void Consider(int fd, const char* entry_name, uint8_t type, const char* name, size_t n,
                 bool last, LookupStep* step) {
     if (!SameIgnoringCase(std::string_view(entry_name, n), std::string_view(name, n))) return;
-    if (memcmp(entry_name, name, n) != 0) variant_listed = true;
-    // Several such entries (NAME and Name) give the byte-wise smallest,
-    // so that every node of a board picks the same one whatever order the
-    // file system lists them in.
-    if (found && memcmp(entry_name, best, n) >= 0) return;
+    if (exact) return;
+    const bool as_written = memcmp(entry_name, name, n) == 0;
+    if (!as_written) variant_listed = true;
+    // The name as written wins; of other entries (NAME and Name) the
+    // byte-wise smallest, so that every node of a board picks the same one
+    // whatever order the file system lists them in.
+    if (found && !as_written && memcmp(entry_name, best, n) >= 0) return;
     bool stamped = false;
     if (!last) {
       bool is_dir = IsDirectoryEntryType(type);
@@ -173,6 +179,7 @@ struct DirectoryCache::Match {
     step->found_stamped = stamped;
     memcpy(best, entry_name, n);
     found = true;
+    exact = as_written;
   }
 };
 
@@ -576,7 +583,10 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
     Seal(&listing);
   }
   if (match.found) memcpy(name, match.best, n);
-  step->absent = last && complete && exact_missing && !match.found;
+  // Unless the exact name was tried, the scan alone says it is missing, as
+  // far as a file system that folds case itself could tell otherwise.
+  step->absent = last && complete && !match.found &&
+                 (exact_missing || (step->dir_respelled && AllAscii(name, n)));
   return match.found;
 }
 

@@ -238,6 +238,7 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host, bool* 
       remember();
       return kPathNotFound;
     }
+    step.dir_respelled = memcmp(host + length + 1, name, n) != 0;
     step.dir_hash = PathHash(host + length, 1 + n, step.dir_hash);
     step.dir_stamped = step.found_stamped;
     step.dir_stamp = step.found_stamp;
