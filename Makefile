@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure check demo install bench clean
+.PHONY: all deps configure check format demo install bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,6 +17,10 @@ configure: deps
 
 check: all
 	scripts/run-tests $(BUILD) --output-on-failure -j $(JOBS)
+
+# Applies the repository's .clang-format to the tree's C++ files.
+format:
+	@scripts/format
 
 demo: all
 	@scripts/demo-board $(BUILD)

@@ -1,6 +1,6 @@
 #include "actions/cleanup_list.h"
 
-#include "actions/command_runner.h"
+#include "actions/found_archive.h"
 #include "door/check_sites.h"
 #include "dos/ascii_case.h"
 #include "dos/platform.h"

@@ -4,8 +4,3 @@
 #include "services/process.h"
 
 void RunTail(const CommandTail& tail) { RunCommand(CommandInterpreter, tail.view()); }
-
-void ArchiveBase(ShortString<255>& base) {
-  base = Door.AreaPath;
-  base.Append(Door.ArchiveName.view());
-}

@@ -12,6 +12,3 @@ using CommandTail = ShortString<255>;
 // Has the command interpreter run the tail (cut to 126 characters on the
 // way), and waits for it.
 void RunTail(const CommandTail& tail);
-
-// The found ZIP's full path without extension: AreaPath and ArchiveName.
-void ArchiveBase(ShortString<255>& base);

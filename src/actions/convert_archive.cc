@@ -5,6 +5,7 @@
 #include "actions/cleanup_list.h"
 #include "actions/command_runner.h"
 #include "actions/foreign_target.h"
+#include "actions/found_archive.h"
 #include "actions/work_dir.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"

@@ -1,7 +1,7 @@
 #include "actions/foreign_target.h"
 
 #include "actions/cleanup_list.h"
-#include "actions/command_runner.h"
+#include "actions/found_archive.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
 #include "dos/dos_error.h"

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "actions/command_runner.h"
+#include "actions/found_archive.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
 #include "services/io_errors.h"

@@ -1,33 +1,45 @@
 #include "archive/input_files.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "archive/dos_names.h"
-#include "dos/plain_files.h"
+#include "dos/host_files.h"
 
 namespace archive {
 
 bool CollectInputFiles(const std::string& host_archive, StoredNames names,
                        std::vector<InputFile>* files, std::string* problem) {
-  std::vector<dos::PlainFile> listed;
-  int error = 0;
-  if (!dos::ListPlainFiles(".", &listed, &error)) {
-    *problem = std::string("cannot read the current directory (") + strerror(error) + ")";
+  dos::HostFiles& host = dos::Host();
+  files->clear();
+  int dir = -1;
+  std::vector<std::string> listed;
+  int error = host.OpenDirectory(".", &dir);
+  if (error == 0) {
+    error = host.ListDirectory(dir, &listed);
+  }
+  if (error != 0) {
+    if (dir >= 0) host.Close(dir);
+    *problem = "cannot read the current directory (" + dos::HostErrorText(error) + ")";
     return false;
   }
-  uint64_t device = 0, inode = 0;
-  bool archive_exists = dos::IdentifyFile(host_archive, &device, &inode);
-  files->clear();
+  // The same run gives the same archive: names in byte order.
+  std::sort(listed.begin(), listed.end());
+  dos::HostFileInfo archive_info;
+  bool archive_exists = host.Stat(host_archive, &archive_info) == 0;
   std::vector<std::string> host_names;
-  for (const dos::PlainFile& file : listed) {
-    if (archive_exists && file.device == device && file.inode == inode) continue;
+  for (const std::string& name : listed) {
+    dos::HostFileInfo info;
+    // Not following links: a link is no plain file of this directory.
+    if (host.StatLinkIn(dir, name, &info) != 0 || !info.regular()) continue;
+    if (archive_exists && info.SameFileAs(archive_info)) continue;
     InputFile input;
-    input.host_name = file.name;
-    input.size = file.size;
-    input.stamp = DosStampOf(file.modified);
+    input.host_name = name;
+    input.size = info.size;
+    input.stamp = DosStampOf(info.modified.seconds);
     files->push_back(std::move(input));
-    host_names.push_back(file.name);
+    host_names.push_back(name);
   }
+  host.Close(dir);
   if (names == StoredNames::kShortNames) {
     std::vector<std::string> short_names = AssignShortNames(host_names);
     for (size_t i = 0; i < files->size(); ++i) (*files)[i].stored_name = short_names[i];

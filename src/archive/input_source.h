@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/input_file.h"
-
 namespace archive {
 
 class InputSource {
@@ -20,17 +18,29 @@ class InputSource {
   virtual bool Rewind() = 0;
 };
 
+// A plain file of the host. Only a regular file opens, never through a
+// symbolic link, so that a name swapped for a link, a FIFO or a device
+// after it was listed is refused instead of followed or waited on.
 class HostFileSource : public InputSource {
  public:
-  // False with error() set when the file cannot be opened as a plain file.
-  bool Open(const std::string& host_path) { return file_.Open(host_path); }
-  long Read(uint8_t* buffer, size_t n) override { return file_.Read(buffer, n); }
-  bool Rewind() override { return file_.Rewind(); }
-  int error() const { return file_.error(); }
-  int64_t modified() const { return file_.modified(); }
+  HostFileSource() = default;
+  ~HostFileSource() override;
+  HostFileSource(const HostFileSource&) = delete;
+  HostFileSource& operator=(const HostFileSource&) = delete;
+
+  // False with error() set (a host error number) when it cannot be opened.
+  bool Open(const std::string& host_path);
+  long Read(uint8_t* buffer, size_t n) override;
+  bool Rewind() override {
+    offset_ = 0;
+    return fd_ >= 0;
+  }
+  int error() const { return error_; }
 
  private:
-  dos::InputFile file_;
+  int fd_ = -1;
+  uint64_t offset_ = 0;
+  int error_ = 0;
 };
 
 // Bytes the caller holds (tests), which must outlive the source.

@@ -153,8 +153,8 @@ struct DirectoryCache::Match {
   // Takes the entry `entry_name` (n bytes, the name's length) of the open
   // directory `fd` when it equals the name without regard to case and, on
   // the way, is a directory.
-  void Consider(int fd, const char* entry_name, uint8_t type, const char* name, size_t n,
-                bool last, LookupStep* step) {
+  void Consider(int fd, const char* entry_name, uint8_t type, const char* name, size_t n, bool last,
+                LookupStep* step) {
     if (!SameIgnoringCase(std::string_view(entry_name, n), std::string_view(name, n))) return;
     if (exact) return;
     const bool as_written = memcmp(entry_name, name, n) == 0;
@@ -545,9 +545,12 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
   int fd = -1;
   bool exact_missing = false;
   switch (LookUpExact(host, dir_length, last, step, &fd, &exact_missing)) {
-    case Exact::kFound: return true;
-    case Exact::kNotThere: return false;
-    case Exact::kScan: break;
+    case Exact::kFound:
+      return true;
+    case Exact::kNotThere:
+      return false;
+    case Exact::kScan:
+      break;
   }
 
   ++counters_.reads;

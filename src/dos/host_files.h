@@ -105,8 +105,8 @@ void SetHostFiles(HostFiles* files);
 std::string HostErrorText(int error);
 
 // Host error numbers the programs tell apart.
-bool IsNotFoundError(int error);   // no such file, or a directory on the way is none
-bool IsDiskFullError(int error);   // no space, or over quota
-bool IsExistsError(int error);     // the name is taken
+bool IsNotFoundError(int error);  // no such file, or a directory on the way is none
+bool IsDiskFullError(int error);  // no space, or over quota
+bool IsExistsError(int error);    // the name is taken
 
 }  // namespace dos

@@ -36,8 +36,7 @@ void Describe(const struct stat& st, HostFileInfo* info) {
 
 int ErrorOr(int result) { return result == 0 ? 0 : errno; }
 
-int StatWith(int (*call)(const char*, struct stat*), const std::string& path,
-             HostFileInfo* info) {
+int StatWith(int (*call)(const char*, struct stat*), const std::string& path, HostFileInfo* info) {
   struct stat st;
   if (call(path.c_str(), &st) != 0) return errno;
   Describe(st, info);
@@ -89,8 +88,9 @@ int PosixHostFiles::OpenToRead(const std::string& path, int* fd, HostFileInfo* i
 int PosixHostFiles::OpenToWrite(const std::string& path, WriteMode mode, uint32_t permissions,
                                 int* fd) {
   int how = mode == WriteMode::kAppend ? O_APPEND : O_TRUNC;
-  int error = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                           static_cast<mode_t>(permissions & 0777), fd);
+  int error =
+      OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                   static_cast<mode_t>(permissions & 0777), fd);
   if (error != 0) return error;
   struct stat st;
   if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -225,7 +225,9 @@ HostFiles* current_host_files = &posix_host_files;
 }  // namespace
 
 HostFiles& Host() { return *current_host_files; }
-void SetHostFiles(HostFiles* files) { current_host_files = files != nullptr ? files : &posix_host_files; }
+void SetHostFiles(HostFiles* files) {
+  current_host_files = files != nullptr ? files : &posix_host_files;
+}
 
 std::string HostErrorText(int error) { return strerror(error); }
 bool IsNotFoundError(int error) { return error == ENOENT || error == ENOTDIR; }

@@ -11,8 +11,7 @@ class PosixHostFiles : public HostFiles {
   int StatLink(const std::string& path, HostFileInfo* info) override;
   bool IsProgram(const std::string& path) override;
   int OpenToRead(const std::string& path, int* fd, HostFileInfo* info) override;
-  int OpenToWrite(const std::string& path, WriteMode mode, uint32_t permissions,
-                  int* fd) override;
+  int OpenToWrite(const std::string& path, WriteMode mode, uint32_t permissions, int* fd) override;
   int OpenNull(bool for_writing, int* fd) override;
   int CreateUnique(const std::string& prefix, int* fd, std::string* name) override;
   int Read(int fd, void* buffer, size_t size, size_t* got) override;

@@ -40,8 +40,7 @@ bool StartDriveMap(DriveMap* drives, std::string* error) {
   }
   if (!drives->EnterHostDirectory(cwd)) {
     *error = "started in " + cwd + ", which lies outside every mapped drive (" +
-             DriveList(*drives) +
-             "); start it in a directory of one of them, or map a drive to it";
+             DriveList(*drives) + "); start it in a directory of one of them, or map a drive to it";
     return false;
   }
   return true;

@@ -53,7 +53,8 @@ void BlockPlanner::Plan(bool all) {
   // What stays moves to the front.
   int kept_segments = k - keep_from;
   int kept_begin = keep_from * kSegmentTokens;
-  int kept_tokens = count_ - kept_begin;
+  // With everything written the last segment may be part full: nothing stays.
+  int kept_tokens = kept_segments == 0 ? 0 : count_ - kept_begin;
   std::memmove(tokens_, tokens_ + kept_begin, sizeof(Token) * kept_tokens);
   for (int s = 0; s < kept_segments; ++s) segment_counts_[s] = segment_counts_[keep_from + s];
   for (int s = kept_segments; s <= kSegmentsHeld; ++s) segment_counts_[s] = SymbolCounts{};

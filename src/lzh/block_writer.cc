@@ -14,9 +14,9 @@ struct BitCounter {
 };
 
 struct Tables {
-  uint8_t ll_length[kLiteralLengthSymbols];
-  uint8_t dist_length[kDistanceSymbols];
-  uint8_t lc_length[kLengthCodeSymbols];
+  uint8_t ll_length[kLiteralLengthSymbols] = {};
+  uint8_t dist_length[kDistanceSymbols] = {};
+  uint8_t lc_length[kLengthCodeSymbols] = {};  // all 0 when the literal table has one symbol
   uint32_t lc_freq[kLengthCodeSymbols] = {};
   int ll_used, dist_used, lc_used;
   int ll_single = 0, dist_single = 0, lc_single = 0;  // the symbol of a one-symbol table

@@ -88,12 +88,14 @@ void MoveZip64Extra(uint8_t* extra, size_t size, const uint8_t* header, uint64_t
 bool WriteMovedZip(archive::ArchiveFile& file, const zip::ZipArchive& zip, uint64_t shift,
                    archive::ByteOutput* out, std::string* problem) {
   Mover mover(file, out, problem);
-  if (zip.headers_only()) return mover.Fail("the archive has no central directory (it is truncated)");
+  if (zip.headers_only())
+    return mover.Fail("the archive has no central directory (it is truncated)");
   if (zip.prefix_size() < 0) return mover.Fail("the archive's start is missing");
   // Offsets in the ZIP count from its start, which lies prefix bytes into
   // the file; in the new file everything lies `shift` bytes further.
   const uint64_t move = shift + static_cast<uint64_t>(zip.prefix_size());
-  const char* too_far = "the archive is too large to move (an offset would exceed 4 GB without ZIP64)";
+  const char* too_far =
+      "the archive is too large to move (an offset would exceed 4 GB without ZIP64)";
 
   const uint64_t dir_start = zip.directory_offset();
   const uint64_t dir_end = dir_start + zip.directory_size();
@@ -102,8 +104,10 @@ bool WriteMovedZip(archive::ArchiveFile& file, const zip::ZipArchive& zip, uint6
   std::vector<uint8_t> record;
   for (uint64_t at = dir_start; at < dir_end;) {
     uint8_t h[zip::kCentralHeaderSize];
-    if (dir_end - at < sizeof h || !mover.Read(at, h, sizeof h)) return mover.Fail("the central directory is damaged");
-    if (Load32(h) != zip::kCentralHeaderSignature) return mover.Fail("the central directory is damaged");
+    if (dir_end - at < sizeof h || !mover.Read(at, h, sizeof h))
+      return mover.Fail("the central directory is damaged");
+    if (Load32(h) != zip::kCentralHeaderSignature)
+      return mover.Fail("the central directory is damaged");
     size_t name = Load16(h + 28), extra = Load16(h + 30), comment = Load16(h + 32);
     size_t size = sizeof h + name + extra + comment;
     if (size > dir_end - at) return mover.Fail("the central directory is damaged");
@@ -124,7 +128,8 @@ bool WriteMovedZip(archive::ArchiveFile& file, const zip::ZipArchive& zip, uint6
     const uint64_t record64 = zip.zip64_record_offset() - dir_end;
     Move64(tail.data() + record64 + 48, move);
     const uint64_t locator = end - zip::kZip64LocatorSize;
-    if (Load32(tail.data() + locator) == zip::kZip64LocatorSignature) Move64(tail.data() + locator + 8, move);
+    if (Load32(tail.data() + locator) == zip::kZip64LocatorSignature)
+      Move64(tail.data() + locator + 8, move);
   }
   if (!Move32(tail.data() + end + 16, move)) return mover.Fail(too_far);
   return mover.Write(tail.data(), tail.size());

@@ -17,7 +17,8 @@ archive::Status ExtractMember(archive::ArchiveFile& file, const Entry& entry, ar
 // Where the member's data starts: after its local header, which repeats
 // the name and has an extra field of its own (whose length may differ
 // from the directory's). kBadLocalHeader when there is no local header.
-archive::Status FindMemberData(archive::ArchiveFile& file, const Entry& entry, uint64_t* data_offset);
+archive::Status FindMemberData(archive::ArchiveFile& file, const Entry& entry,
+                               uint64_t* data_offset);
 
 // Whether we can decode the member's method at all.
 bool CanDecode(const Entry& entry);

@@ -36,7 +36,7 @@ const std::map<std::string, std::set<std::string>>& Floors() {
 // Headers only the POSIX platform may include.
 bool IsPosixHeader(std::string_view header) {
   static const std::set<std::string_view> posix = {
-      "unistd.h", "fcntl.h", "dirent.h", "signal.h", "csignal", "poll.h", "termios.h",
+      "unistd.h", "fcntl.h", "dirent.h", "signal.h",  "csignal", "poll.h",    "termios.h",
       "pwd.h",    "spawn.h", "glob.h",   "fnmatch.h", "sched.h", "pthread.h",
   };
   return posix.count(header) > 0 || header.substr(0, 4) == "sys/";
@@ -77,7 +77,8 @@ std::vector<Violation> CheckFile(const std::string& path, std::string_view text)
   std::vector<Violation> found;
   const std::string from = FloorOf(path);
   if (from != "programs" && Floors().count(from) == 0) {
-    found.push_back({"src/" + path + ":1", "is on no floor the layering table knows: add its folder"});
+    found.push_back(
+        {"src/" + path + ":1", "is on no floor the layering table knows: add its folder"});
     return found;
   }
   int line_number = 0;

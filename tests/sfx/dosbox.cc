@@ -37,23 +37,34 @@ DosRun RunInDosBox(const quarlo_test::ScratchBoard& board, const std::string& do
     board.Write(tools + "/IN.TXT", input);
     run += " < D:\\IN.TXT";
   }
-  std::string batch = "@ECHO OFF\r\nC:\r\nCD " + dos_cwd + "\r\n" + run + "\r\n";
+  std::string batch = "@ECHO OFF\r\n" + dos_cwd.substr(0, 2) + "\r\nCD " + dos_cwd.substr(2) +
+                      "\r\n" + run + "\r\n";
   for (int level = 3; level >= 1; --level) {
     batch += "IF ERRORLEVEL " + std::to_string(level) + " GOTO L" + std::to_string(level) + "\r\n";
   }
   batch += "ECHO 0> D:\\EL.TXT\r\nGOTO END\r\n";
   for (int level = 1; level <= 3; ++level) {
-    batch += ":L" + std::to_string(level) + "\r\nECHO " + std::to_string(level) + "> D:\\EL.TXT\r\nGOTO END\r\n";
+    batch += ":L" + std::to_string(level) + "\r\nECHO " + std::to_string(level) +
+             "> D:\\EL.TXT\r\nGOTO END\r\n";
   }
   batch += ":END\r\nEXIT\r\n";
   board.Write(tools + "/RUN.BAT", batch);
   if (board.Exists(tools + "/EL.TXT")) unlink(board.Path(tools + "/EL.TXT").c_str());
 
   quarlo_test::RunOptions options;
-  options.args = {"-conf", board.Path(tools + "/DOSBOX.CON"), "-noconsole", "-c",
-                  "mount c \"" + board.root() + "\"", "-c", "mount d \"" + board.Path(tools) + "\"",
-                  "-c", "D:\\RUN.BAT", "-c", "exit"};
-  options.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", board.Path(tools)}};
+  options.args = {"-conf",
+                  board.Path(tools + "/DOSBOX.CON"),
+                  "-noconsole",
+                  "-c",
+                  "mount c \"" + board.root() + "\"",
+                  "-c",
+                  "mount d \"" + board.Path(tools) + "\"",
+                  "-c",
+                  "D:\\RUN.BAT",
+                  "-c",
+                  "exit"};
+  options.env = {
+      {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", board.Path(tools)}};
   options.timeout_seconds = 600;
   quarlo_test::RunResult r = board.Run(DosBox(), options);
   DosRun result;

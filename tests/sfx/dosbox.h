@@ -11,9 +11,9 @@
 namespace sfx_test {
 
 struct DosRun {
-  std::string out;     // what the program wrote to standard output
+  std::string out;      // what the program wrote to standard output
   int errorlevel = -1;  // as IF ERRORLEVEL saw it; -1 when it never ran
-  std::string log;     // DOSBox's own output, for failure messages
+  std::string log;      // DOSBox's own output, for failure messages
 };
 
 constexpr char kTools[] = "TOOLS";
@@ -22,9 +22,9 @@ constexpr char kTools[] = "TOOLS";
 std::string DosBox();
 
 // Runs `command` (e.g. "D:\\GAMES.EXE -o") from the DOS directory `dos_cwd`
-// on drive C (e.g. "\\WORK"), with `input` on its standard input when not
-// empty. The errorlevel is written by ECHO after a GOTO on IF ERRORLEVEL,
-// since DOS opens a redirection before it weighs the condition.
+// (e.g. "C:\\WORK"), with `input` on its standard input when not empty. The errorlevel is written
+// by ECHO after a GOTO on IF ERRORLEVEL, since DOS opens a redirection before it weighs the
+// condition.
 DosRun RunInDosBox(const quarlo_test::ScratchBoard& board, const std::string& dos_cwd,
                    const std::string& command, const std::string& input = "");
 

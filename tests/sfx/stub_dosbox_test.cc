@@ -14,6 +14,7 @@
 #include "sfx_test_util.h"
 #include "support/fixtures.h"
 #include "support/scratch_board.h"
+#include "test_packers.h"
 #include "zip/zip_archive.h"
 #include "zip/zip_format.h"
 #include "zip_builder.h"
@@ -39,34 +40,35 @@ std::map<std::string, std::string> Files(const ScratchBoard& board, const std::s
 }
 
 // Makes GAMES.EXE of `zip` and runs it in DOSBox from C:\WORK.
-DosRun MakeAndRun(const ScratchBoard& board, const std::string& zip, const std::string& options = "",
-                  const std::string& input = "") {
+DosRun MakeAndRun(const ScratchBoard& board, const std::string& zip,
+                  const std::string& options = "", const std::string& input = "") {
   RunResult made = MakeProgram(board, "GAMES", zip);
   EXPECT_EQ(made.exit_code, 0) << made.out;
   board.MakeDir("WORK");
   std::string command = "D:\\GAMES.EXE";
   if (!options.empty()) command += " " + options;
-  return RunInDosBox(board, "\\WORK", command, input);
+  return RunInDosBox(board, "C:\\WORK", command, input);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-#define NEED_DOSBOX()                                                           \
+#define NEED_DOSBOX()                                                             \
   ASSERT_TRUE(sfx_test::HaveTool(sfx_test::Zip2Exe())) << "zip2exe is not built"; \
   QUARLO_NEED_FIXTURE(!sfx_test::DosBox().empty(), "DOSBox (dosbox)")
 
 TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
   NEED_DOSBOX();
   const std::string legacy = zip_test::LegacyDir();
-  QUARLO_NEED_FIXTURE(!legacy.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  QUARLO_NEED_FIXTURE(!legacy.empty(),
+                      "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   // The plain bytes: PKZ204E0.ZIP holds every file stored.
   archive::HostArchiveFile stored_file;
   ASSERT_EQ(stored_file.Open(legacy + "/PKZ204E0.ZIP"), archive::Status::kOk);
-  for (const char* name : {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP",
-                           "PKZ110ES.ZIP", "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP",
-                           "PKZ204E0.ZIP"}) {
+  for (const char* name :
+       {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP", "PKZ110ES.ZIP",
+        "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP", "PKZ204E0.ZIP"}) {
     SCOPED_TRACE(name);
     const std::string path = legacy + "/" + name;
     std::vector<std::string> members;
@@ -83,7 +85,8 @@ TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
     ScratchBoard board;
     DosRun run = MakeAndRun(board, zip_test::ReadFile(path));
     EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
-    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
+        << run.out;
     EXPECT_EQ(board.List("WORK"), members) << run.out;
     for (const std::string& member : members) {
       archive::Status status;
@@ -130,9 +133,10 @@ std::vector<Source> InfoZipSources() {
   };
 }
 
-std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>& sources) {
+std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>& sources,
+                           std::vector<std::string> args = {"-q", "-9"}) {
   board.MakeDir("SRC");
-  std::vector<std::string> args = {"-q", "-9", "OUT.ZIP"};
+  args.push_back("OUT.ZIP");
   for (const Source& s : sources) {
     board.Write(std::string("SRC/") + s.name, s.bytes);
     args.push_back(s.name);
@@ -145,40 +149,62 @@ std::string InfoZipArchive(const ScratchBoard& board, const std::vector<Source>&
 TEST(StubInDosBoxTest, InfoZipMembersExtractToTheSameBytesUnderUniqueDosNames) {
   NEED_DOSBOX();
   QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
-  ScratchBoard board;
   std::vector<Source> sources = InfoZipSources();
-  DosRun run = MakeAndRun(board, InfoZipArchive(board, sources));
-  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
-  std::map<std::string, std::string> expected;
-  for (const Source& s : sources) expected[s.dos_name] = s.bytes;
-  std::map<std::string, std::string> got = Files(board, "WORK");
-  EXPECT_EQ(got.size(), expected.size()) << run.out;
-  for (const auto& [name, bytes] : expected) {
-    EXPECT_TRUE(got.count(name) == 1 && got[name] == bytes) << name << " missing or different\n" << run.out;
+  for (const std::vector<std::string>& flags :
+       {std::vector<std::string>{"-q", "-9"}, std::vector<std::string>{"-q", "-9", "-fz"}}) {
+    SCOPED_TRACE(flags.back() == "-fz" ? "with ZIP64 records (-fz)" : "plain");
+    ScratchBoard board;
+    DosRun run = MakeAndRun(board, InfoZipArchive(board, sources, flags));
+    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+    std::map<std::string, std::string> expected;
+    for (const Source& s : sources) expected[s.dos_name] = s.bytes;
+    std::map<std::string, std::string> got = Files(board, "WORK");
+    EXPECT_EQ(got.size(), expected.size()) << run.out;
+    for (const auto& [name, bytes] : expected) {
+      EXPECT_TRUE(got.count(name) == 1 && got[name] == bytes) << name << " missing or different\n"
+                                                              << run.out;
+    }
+    EXPECT_TRUE(Contains(run.out, " Extracting: LONGNA~2.TXT (longname_one.txt)\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Inflating: LARGE.BIN\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " Extracting: EMPTY.DAT\r\n")) << run.out;
   }
-  EXPECT_TRUE(Contains(run.out, " Extracting: LONGNA~2.TXT (longname_one.txt)\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  Inflating: LARGE.BIN\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, " Extracting: EMPTY.DAT\r\n")) << run.out;
 
   // -t decodes and checks everything and writes nothing.
   ScratchBoard test_board;
   DosRun tested = MakeAndRun(test_board, InfoZipArchive(test_board, sources), "-t");
   EXPECT_EQ(tested.errorlevel, 0) << tested.out << tested.log;
   EXPECT_TRUE(Contains(tested.out, "    Testing: LARGE.BIN  OK\r\n")) << tested.out;
-  EXPECT_TRUE(Contains(tested.out, std::to_string(sources.size()) + " files tested OK\r\n")) << tested.out;
+  EXPECT_TRUE(Contains(tested.out, std::to_string(sources.size()) + " files tested OK\r\n"))
+      << tested.out;
   EXPECT_TRUE(test_board.List("WORK").empty());
 }
 
-// A stored member whose CRC is wrong, a deflated one whose data is no
-// Deflate stream, and one of a method the stub does not decode, between
-// good ones.
+// Deflate streams of zlib's besides Info-ZIP's: stored blocks (level 0,
+// more than one block's 65,535 bytes) and a short text in a fixed block.
+std::string StoredBlocksContent() {
+  std::string content;
+  for (int i = 0; i < 70000; ++i) content += static_cast<char>(i * 31 + (i >> 8));
+  return content;
+}
+const char kFixedText[] = "A short text: zlib codes it with the fixed Huffman codes.";
+
+// Between good members: a stored member whose CRC is wrong, a deflated one
+// whose data is no Deflate stream, and one of a method the stub does not
+// decode.
 std::string DamagedArchive() {
   TestMember bad_crc = TestMember::Stored("BADCRC.TXT", "these bytes do not match the CRC");
   bad_crc.crc ^= 1;
-  TestMember bad_data = TestMember::Packed("BADDATA.TXT", zip::kDeflated, 0, "\x07\x01\x02\x03", "xxxx");
-  TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, "BZh9...", "abc");
-  return zip_test::BuildZip({TestMember::Stored("GOOD1.TXT", "first"), bad_crc, bad_data, bzip2,
-                             TestMember::Stored("GOOD2.TXT", "last")});
+  TestMember bad_data =
+      TestMember::Packed("BADDATA.TXT", zip::kDeflated, 0, "\x07\x01\x02\x03", "xxxx");
+  TestMember bzip2 = TestMember::Packed("BZIP2.TXT", zip::kBzip2, 0, zip_test::Bzip2("abc"), "abc");
+  return zip_test::BuildZip(
+      {TestMember::Stored("GOOD1.TXT", "first"), bad_crc,
+       TestMember::Packed("STORED.BLK", zip::kDeflated, 0,
+                          zip_test::RawDeflate(StoredBlocksContent(), 0), StoredBlocksContent()),
+       bad_data, bzip2,
+       TestMember::Packed("FIXED.TXT", zip::kDeflated, 0, zip_test::RawDeflate(kFixedText),
+                          kFixedText),
+       TestMember::Stored("GOOD2.TXT", "last")});
 }
 
 TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept) {
@@ -186,19 +212,104 @@ TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept
   ScratchBoard board;
   DosRun run = MakeAndRun(board, DamagedArchive());
   EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
-  EXPECT_EQ(board.List("WORK"), (std::vector<std::string>{"GOOD1.TXT", "GOOD2.TXT"})) << run.out;
-  EXPECT_EQ(board.Read("WORK/GOOD2.TXT"), "last");
-  EXPECT_TRUE(Contains(run.out, " Extracting: BADCRC.TXT  -- CRC error\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "  Inflating: BADDATA.TXT  -- the compressed data is damaged\r\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "   Skipping: BZIP2.TXT  -- unsupported compression method (BZip2)\r\n"))
+  EXPECT_EQ(Files(board, "WORK"),
+            (std::map<std::string, std::string>{{"FIXED.TXT", kFixedText},
+                                                {"GOOD1.TXT", "first"},
+                                                {"GOOD2.TXT", "last"},
+                                                {"STORED.BLK", StoredBlocksContent()}}))
       << run.out;
-  EXPECT_TRUE(Contains(run.out, "2 files extracted, 3 failed\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, " Extracting: BADCRC.TXT  -- CRC error\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  Inflating: BADDATA.TXT  -- the compressed data is damaged\r\n"))
+      << run.out;
+  EXPECT_TRUE(
+      Contains(run.out, "   Skipping: BZIP2.TXT  -- unsupported compression method (BZip2)\r\n"))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "4 files extracted, 3 failed\r\n")) << run.out;
 
   ScratchBoard test_board;
   DosRun tested = MakeAndRun(test_board, DamagedArchive(), "-t");
   EXPECT_EQ(tested.errorlevel, 1) << tested.out << tested.log;
   EXPECT_TRUE(Contains(tested.out, "    Testing: BADCRC.TXT  -- CRC error\r\n")) << tested.out;
   EXPECT_TRUE(test_board.List("WORK").empty());
+}
+
+// A member of a legacy archive as it is stored: its compressed bytes, and
+// its method, flags and directory values.
+TestMember LegacyMember(const std::string& archive_path, const std::string& name) {
+  archive::HostArchiveFile file;
+  EXPECT_EQ(file.Open(archive_path), archive::Status::kOk);
+  zip::ZipArchive zip;
+  EXPECT_EQ(zip.Open(&file), archive::Status::kOk);
+  zip::DirectoryReader reader(zip);
+  zip::Entry entry;
+  while (reader.Next(&entry)) {
+    if (entry.name != name) continue;
+    uint8_t header[zip::kLocalHeaderSize];
+    EXPECT_EQ(archive::ReadExactly(file, entry.local_header_offset, header, sizeof header),
+              archive::Status::kOk);
+    uint64_t data = entry.local_header_offset + sizeof header + (header[26] | header[27] << 8) +
+                    (header[28] | header[29] << 8);
+    TestMember m;
+    m.name = name;
+    m.method = entry.method;
+    m.flags = entry.flags;
+    m.data.resize(entry.compressed_size);
+    EXPECT_EQ(
+        archive::ReadExactly(file, data, reinterpret_cast<uint8_t*>(m.data.data()), m.data.size()),
+        archive::Status::kOk);
+    m.uncompressed_size = entry.uncompressed_size;
+    m.crc = entry.crc;
+    return m;
+  }
+  ADD_FAILURE() << name << " not in " << archive_path;
+  return TestMember();
+}
+
+TEST(StubInDosBoxTest, DamagedDataOfEveryMethodIsCaughtAndTheStubCarriesOn) {
+  NEED_DOSBOX();
+  const std::string legacy = zip_test::LegacyDir();
+  QUARLO_NEED_FIXTURE(!legacy.empty(),
+                      "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  struct Source {
+    const char* archive;
+    const char* member;
+  } sources[] = {
+      {"PKZ204EX.ZIP", "TEST.GIF"},  // Deflated
+      {"PKZ90A3.ZIP", "TEST.GIF"},   // Shrunk
+      {"PKZ80B1.ZIP", "TEST.GIF"},   // Reduced 1
+      {"PKZ80B4.ZIP", "TEST.GIF"},   // Reduced 4
+      {"PKZ110EI.ZIP", "TEST.GIF"},  // Imploded, 4 KB, two trees
+      {"IMPLODE.ZIP", "TEST.GIF"},   // Imploded, 8 KB, three trees
+  };
+  // Each member three ways: bytes changed early (the tables) and in the
+  // middle, and cut to half its length.
+  std::vector<TestMember> members;
+  int n = 0;
+  for (const Source& source : sources) {
+    TestMember m = LegacyMember(legacy + "/" + source.archive, source.member);
+    ASSERT_GT(m.data.size(), 100u);
+    for (int way = 0; way < 3; ++way) {
+      TestMember damaged = m;
+      damaged.name = "BAD" + std::to_string(++n) + ".GIF";
+      if (way == 0) {
+        for (size_t i = 2; i < 12; ++i) damaged.data[i] = static_cast<char>(damaged.data[i] ^ 0x5A);
+      } else if (way == 1) {
+        for (size_t i = 0; i < 8; ++i)
+          damaged.data[damaged.data.size() / 2 + i] ^= static_cast<char>(0xFF);
+      } else {
+        damaged.data.resize(damaged.data.size() / 2);
+      }
+      members.push_back(damaged);
+    }
+  }
+  members.push_back(TestMember::Stored("GOOD.TXT", "still here"));
+  ScratchBoard board;
+  DosRun run = MakeAndRun(board, zip_test::BuildZip(members));
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"), (std::map<std::string, std::string>{{"GOOD.TXT", "still here"}}))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "1 file extracted, " + std::to_string(n) + " failed\r\n"))
+      << run.out;
 }
 
 TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
@@ -214,14 +325,15 @@ TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
       {"C:\\DRIVE.TXT", "DRIVE.TXT"},
       {"D:DRV2.TXT", "DRV2.TXT"},
       {"sub/dir/DEEP.TXT", "DEEP.TXT"},
-      {"CON", "CON~1"},            // a device, not a file
+      {"CON", "CON~1"},  // a device, not a file
       {"nul.txt", "NUL~1.TXT"},
       {"BELL\x07.TXT", "BELL_~1.TXT"},
       {"..", ""},
       {"x/../..", ""},
   };
   std::vector<TestMember> members;
-  for (const Name& n : names) members.push_back(TestMember::Stored(n.stored, std::string("from ") + n.stored));
+  for (const Name& n : names)
+    members.push_back(TestMember::Stored(n.stored, std::string("from ") + n.stored));
   ScratchBoard board;
   board.MakeDir("WORK");
   board.MakeDir(kTool);
@@ -229,14 +341,30 @@ TEST(StubInDosBoxTest, HostileNamesWriteNothingOutsideTheCurrentDirectory) {
   DosRun run = MakeAndRun(board, zip_test::BuildZip(members));
   EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;  // the two refused names
   EXPECT_EQ(board.List(""), root_before);
-  EXPECT_EQ(board.List(kTool), (std::vector<std::string>{"DOSBOX.CON", "EL.TXT", "GAMES.EXE", "GAMES.ZIP",
-                                                       "OUT.TXT", "RUN.BAT"}));
+  EXPECT_EQ(board.List(kTool), (std::vector<std::string>{"DOSBOX.CON", "EL.TXT", "GAMES.EXE",
+                                                         "GAMES.ZIP", "OUT.TXT", "RUN.BAT"}));
   std::map<std::string, std::string> expected;
   for (const Name& n : names) {
     if (n.written[0] != '\0') expected[n.written] = std::string("from ") + n.stored;
   }
   EXPECT_EQ(Files(board, "WORK"), expected) << run.out;
   EXPECT_TRUE(Contains(run.out, "  -- no usable file name, skipped\r\n")) << run.out;
+}
+
+TEST(StubInDosBoxTest, AMemberOfTheProgramsOwnNameNeverOverwritesIt) {
+  NEED_DOSBOX();
+  ScratchBoard board;
+  RunResult made = MakeProgram(board, "GAMES",
+                               zip_test::BuildZip({TestMember::Stored("GAMES.EXE", "a game"),
+                                                   TestMember::Stored("GAMES.DOC", "its manual")}));
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  const std::string program = board.Read(kTool + "/GAMES.EXE");
+  DosRun run = RunInDosBox(board, "D:\\", "GAMES.EXE -o");
+  EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
+  EXPECT_TRUE(board.Read(kTool + "/GAMES.EXE") == program) << "the program was overwritten";
+  EXPECT_EQ(board.Read(kTool + "/GAMES.DOC"), "its manual") << run.out;
+  EXPECT_TRUE(Contains(run.out, "GAMES.EXE  -- the name of this program's own file, skipped"))
+      << run.out;
 }
 
 TEST(StubInDosBoxTest, AnExistingFileIsReplacedOnlyWhenTheCallerSaysSo) {
@@ -256,8 +384,8 @@ TEST(StubInDosBoxTest, AnExistingFileIsReplacedOnlyWhenTheCallerSaysSo) {
     ScratchBoard board;
     board.MakeDir("WORK");
     board.Write("WORK/TEST.TXT", "old");
-    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options,
-                            c.input);
+    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}),
+                            c.options, c.input);
     EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
     EXPECT_EQ(board.Read("WORK/TEST.TXT"), c.after) << run.out;
   }
@@ -277,7 +405,8 @@ TEST(StubInDosBoxTest, UsageAndUnknownOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     ScratchBoard board;
-    DosRun run = MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options);
+    DosRun run =
+        MakeAndRun(board, zip_test::BuildZip({TestMember::Stored("TEST.TXT", "new")}), c.options);
     EXPECT_EQ(run.errorlevel, c.errorlevel) << run.out << run.log;
     EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
     EXPECT_TRUE(board.List("WORK").empty());

@@ -26,7 +26,9 @@ using sfx_test::RunTool;
 
 const std::string kTool = kTools;
 
-std::string Stub() { return quarlo_test::ReadHostFile(quarlo_test::BuildDir() + "/libexec/sfxstub.exe"); }
+std::string Stub() {
+  return quarlo_test::ReadHostFile(quarlo_test::BuildDir() + "/libexec/sfxstub.exe");
+}
 
 // Some files, zipped by Info-ZIP with `flags` in the board's SRC folder;
 // the ZIP's bytes.
@@ -98,7 +100,8 @@ TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
 }
 
 TEST(Zip2ExeTest, AnotherStubFromTheEnvironmentMakesAProgramThatRunsHere) {
-  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/unzipsfx"), "unzipsfx of Debian's unzip (/usr/bin/unzipsfx)");
+  QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/unzipsfx"),
+                      "unzipsfx of Debian's unzip (/usr/bin/unzipsfx)");
   QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
   ScratchBoard board;
   std::string zip = InfoZip(board, {"-9"});
@@ -109,7 +112,8 @@ TEST(Zip2ExeTest, AnotherStubFromTheEnvironmentMakesAProgramThatRunsHere) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   for (const char* name : {"README.TXT", "DATA.BIN", "EMPTY"}) {
     EXPECT_TRUE(board.Exists(std::string("OUT/") + name)) << name;
-    EXPECT_EQ(board.Read(std::string("OUT/") + name), board.Read(std::string("SRC/") + name)) << name;
+    EXPECT_EQ(board.Read(std::string("OUT/") + name), board.Read(std::string("SRC/") + name))
+        << name;
   }
 }
 
@@ -123,7 +127,12 @@ TEST(Zip2ExeTest, FailuresSayWhyAndLeaveNothingBehind) {
     const char* message;
   } cases[] = {
       {"no such ZIP", {"NOSUCH"}, "", {}, 2, "ZIP2EXE: NOSUCH.ZIP: file not found"},
-      {"no ZIP at all", {"GAMES"}, "just some text, no archive", {}, 2, "GAMES.ZIP: not a ZIP file"},
+      {"no ZIP at all",
+       {"GAMES"},
+       "just some text, no archive",
+       {},
+       2,
+       "GAMES.ZIP: not a ZIP file"},
       {"the stub is missing",
        {"GAMES"},
        zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "a")}),
@@ -149,6 +158,22 @@ TEST(Zip2ExeTest, FailuresSayWhyAndLeaveNothingBehind) {
     if (!c.zip.empty()) expected.push_back("GAMES.ZIP");
     EXPECT_EQ(left, expected);
   }
+}
+
+TEST(Zip2ExeTest, TheInterpreterFindsItAsTheDoorRunsIt) {
+  ScratchBoard board;
+  board.MakeDir("FILES");
+  std::string zip = zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "a")});
+  board.Write("FILES/GAMES.ZIP", zip);
+  board.MakeDir("WORK");
+  quarlo_test::RunOptions options;
+  options.cwd = "WORK";
+  RunResult r = board.RunCommand(" /C ZIP2EXE C:\\FILES\\GAMES > NUL:", options);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string program = board.Read("WORK/GAMES.EXE");
+  EXPECT_EQ(program.size(), Stub().size() + zip.size());
+  EXPECT_EQ(program.substr(0, Stub().size()), Stub());
 }
 
 TEST(Zip2ExeTest, TheProgramIsNamedAfterTheLastPartOfThePath) {

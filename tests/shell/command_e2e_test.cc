@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "support/scratch_board.h"
@@ -291,14 +292,17 @@ TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
     const char* tail;
     std::vector<std::pair<std::string, std::string>> env;
     const char* out;
+    bool whole = true;  // else the output's start
   } cases[] = {
       {built, "/C PKZIP -V C:\\FILES\\GAMES", {}, "pkzip <-V> <C:\\FILES\\GAMES>"},
       {board.Path("_$LHTMP/COMMAND.COM"), " /C pkzip.exe -V", {}, "pkzip <-V>"},
       {installed, " /C LHARC a /m C:\\FILES\\GAMES.LZH", {},
        "lharc <a> </m> <C:\\FILES\\GAMES.LZH>"},
       {built, " /C ARJ a", {}, "Bad command or file name\r\n"},
+      // Our PAK, never the one planted in the current directory, even with
+      // "." on the PATH.
       {built, " /C PAK A /WA C:\\X.PAK", {{"PATH", ".:/usr/bin:/bin"}},
-       "Bad command or file name\r\n"},
+       "Creating archive: C:\\X.PAK\r\n", false},
   };
   for (const auto& c : cases) {
     RunOptions options;
@@ -306,7 +310,7 @@ TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
     options.cwd = "_$LHTMP";
     options.env = c.env;
     RunResult result = board.Run(c.program, options);
-    EXPECT_EQ(result.out, c.out) << c.tail;
+    EXPECT_EQ(c.whole ? result.out : result.out.substr(0, strlen(c.out)), c.out) << c.tail;
     EXPECT_EQ(result.err, "") << c.tail;
   }
   // The copy runs our PKZIP, not the one planted on the board, even with

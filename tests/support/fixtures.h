@@ -21,10 +21,10 @@ inline bool FixturesRequired() {
 
 // Skips (or, when fixtures are required, fails) the test unless `present`.
 // Like GTEST_SKIP it returns from the function it stands in.
-#define QUARLO_NEED_FIXTURE(present, reason)                              \
-  do {                                                                    \
-    if (!(present)) {                                                     \
+#define QUARLO_NEED_FIXTURE(present, reason)                                 \
+  do {                                                                       \
+    if (!(present)) {                                                        \
       if (::quarlo_test::FixturesRequired()) FAIL() << "missing " << reason; \
-      GTEST_SKIP() << reason;                                             \
-    }                                                                     \
+      GTEST_SKIP() << reason;                                                \
+    }                                                                        \
   } while (0)

@@ -8,12 +8,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -202,6 +202,14 @@ RunResult ScratchBoard::Run(const std::string& program, const RunOptions& option
       ssize_t n = read(fd, buffer, sizeof buffer);
       if (n > 0) {
         (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+        if (result.out.size() + result.err.size() > options.max_output) {
+          // A program that writes without end must not take the machine's
+          // memory with it.
+          result.output_overflow = true;
+          kill(pid, SIGKILL);
+          open_outputs = 0;
+          break;
+        }
       } else if (n == 0 || errno != EAGAIN) {
         close(fd);
         (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;

@@ -28,7 +28,8 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;  // added or replaced
   Output output = Output::kPipe;
   int timeout_seconds = 30;
-  int signal_after_input = 0;  // a signal sent once the input is written
+  int signal_after_input = 0;    // a signal sent once the input is written
+  size_t max_output = 64 << 20;  // more output than this ends the program
 };
 
 struct RunResult {
@@ -37,6 +38,7 @@ struct RunResult {
   int exit_code = -1;  // -1 when killed by a signal
   int term_signal = 0;
   bool timed_out = false;
+  bool output_overflow = false;  // killed for writing more than max_output
 };
 
 class ScratchBoard {

@@ -26,7 +26,8 @@ constexpr char kStubName[] = "sfxstub.exe";
 
 void Usage(dos::CallerOutput* out) {
   out->Line("Usage: ZIP2EXE zipfile");
-  out->Line("  writes NAME.EXE, a self-extracting program of zipfile (\".ZIP\" is added when it has");
+  out->Line(
+      "  writes NAME.EXE, a self-extracting program of zipfile (\".ZIP\" is added when it has");
   out->Line("  no extension), into the current directory; QUARLO_SFX_STUB names another stub");
 }
 
@@ -98,27 +99,35 @@ int Zip2ExeMain(int argc, char** argv) {
       dos::ReportSetUpError(kProgram, error);
       return archive::kExitNoArchive;
     }
-    return fail(zip_name, rc == dos::kInvalidDrive ? "invalid drive" : "path not found", archive::kExitNoArchive);
+    return fail(zip_name, rc == dos::kInvalidDrive ? "invalid drive" : "path not found",
+                archive::kExitNoArchive);
   }
   archive::HostArchiveFile file;
   zip::ZipArchive zip;
   archive::Status status = file.Open(host);
   if (status == archive::Status::kOk) status = zip.Open(&file);
-  if (status != archive::Status::kOk) return fail(zip_name, archive::StatusText(status), archive::kExitNoArchive);
+  if (status != archive::Status::kOk)
+    return fail(zip_name, archive::StatusText(status), archive::kExitNoArchive);
 
   const std::string stub_path = StubPath();
   std::vector<uint8_t> stub;
   if (!ReadWhole(stub_path, &stub)) {
-    return fail(stub_path, std::string("the self-extractor stub is missing or unreadable (") + kStubVariable +
-                               " names another)", archive::kExitNoArchive);
+    return fail(stub_path,
+                std::string("the self-extractor stub is missing or unreadable (") + kStubVariable +
+                    " names another)",
+                archive::kExitNoArchive);
   }
-  if (stub.empty()) return fail(stub_path, "the self-extractor stub is empty", archive::kExitNoArchive);
+  if (stub.empty())
+    return fail(stub_path, "the self-extractor stub is empty", archive::kExitNoArchive);
 
   // Written under a temporary name, renamed only when whole.
   archive::ArchiveOutput program;
   std::string problem;
   bool ok = program.Create(program_name);
-  if (!ok) return fail(program_name, std::string("cannot create a file here: ") + dos::HostErrorText(program.error()), archive::kExitMemberProblem);
+  if (!ok)
+    return fail(program_name,
+                std::string("cannot create a file here: ") + dos::HostErrorText(program.error()),
+                archive::kExitMemberProblem);
   program.Put(stub.data(), stub.size());
   ok = WriteMovedZip(file, zip, stub.size(), &program, &problem);
   if (ok && !program.Commit()) {

@@ -77,6 +77,21 @@ bool DosSetFileTime(int handle, uint16_t time, uint16_t date) {
   return Int21(&r);
 }
 
+bool DosCurrentDirectory(char* path) {
+  Regs r = {0x1900, 0, 0, 0};
+  Int21(&r);
+  path[0] = static_cast<char>('A' + (r.ax & 0xFF));
+  path[1] = ':';
+  path[2] = '\\';
+  uint8_t carry;
+  uint16_t ax = 0x4700;
+  asm volatile("int $0x21\n\tsetc %1"
+               : "+a"(ax), "=qm"(carry)
+               : "d"(uint16_t{0}), "S"(Near(path + 3))
+               : "memory", "cc");
+  return !carry;
+}
+
 void DosExit(uint8_t errorlevel) {
   asm volatile("int $0x21" : : "a"(uint16_t{0x4C00} | errorlevel));
   __builtin_unreachable();

@@ -27,6 +27,8 @@ int32_t DosWrite(int handle, const void* buffer, uint16_t n);
 // position, or -1.
 int32_t DosSeek(int handle, int32_t offset, uint8_t whence);
 bool DosSetFileTime(int handle, uint16_t time, uint16_t date);
+// The current directory as "X:\PATH" (at most 67 characters and the NUL).
+bool DosCurrentDirectory(char* path);
 [[noreturn]] void DosExit(uint8_t errorlevel);
 
 constexpr int kStdin = 0;

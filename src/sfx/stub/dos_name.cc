@@ -11,7 +11,8 @@ uint8_t taken[(1u << kHashBits) / 8];
 
 uint16_t Hash(const char* s) {
   uint16_t h = 0x5555;
-  while (*s != 0) h = static_cast<uint16_t>((h << 5) + (h >> 11) + static_cast<uint8_t>(*s++) * 40503u);
+  while (*s != 0)
+    h = static_cast<uint16_t>((h << 5) + (h >> 11) + static_cast<uint8_t>(*s++) * 40503u);
   return h & ((1u << kHashBits) - 1);
 }
 
@@ -88,9 +89,7 @@ void LastPart::Feed(const uint8_t* bytes, uint16_t n, bool utf8) {
   }
 }
 
-bool IsUnusable(const char* last) {
-  return last[0] == 0 || Equal(last, ".") || Equal(last, "..");
-}
+bool IsUnusable(const char* last) { return last[0] == 0 || Equal(last, ".") || Equal(last, ".."); }
 
 void Take(const char* dos) {
   uint16_t h = Hash(dos);

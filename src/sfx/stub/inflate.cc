@@ -6,14 +6,15 @@ namespace sfx {
 
 namespace {
 
-const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23, 27,
+const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 const uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 auto& w = work.inflate;
 
@@ -32,7 +33,8 @@ bool ReadDynamic() {
   if (n_literal > 286 || n_distance > 30) return false;
   uint8_t* l = w.lengths;
   __builtin_memset(l, 0, 19);
-  for (uint8_t i = 0; i < n_code_length; ++i) l[kCodeLengthOrder[i]] = static_cast<uint8_t>(GetBits(3));
+  for (uint8_t i = 0; i < n_code_length; ++i)
+    l[kCodeLengthOrder[i]] = static_cast<uint8_t>(GetBits(3));
   // The code-length code lives in the distance table until the distance
   // code itself is built.
   if (!BuildHuffman(&w.distance, l, 19, false, false)) return false;
@@ -90,7 +92,8 @@ Result CodedBlock() {
       uint16_t length = static_cast<uint16_t>(kLengthBase[sym] + GetBits(kLengthExtra[sym]));
       int d = DecodeSymbol(&w.distance);
       if (d < 0 || d >= 30) return kCorrupt;
-      uint16_t distance = static_cast<uint16_t>(kDistanceBase[d] + GetBits(static_cast<uint8_t>(d < 4 ? 0 : (d - 2) >> 1)));
+      uint16_t distance = static_cast<uint16_t>(
+          kDistanceBase[d] + GetBits(static_cast<uint8_t>(d < 4 ? 0 : (d - 2) >> 1)));
       if (Overrun()) return OutOfData();
       if (distance > out.total) return kCorrupt;
       CopyMatch(distance, length);

@@ -6,9 +6,8 @@
 #include "sfx/stub/stream.h"
 #include "sfx/stub/text.h"
 #include "sfx/stub/workspace.h"
-#include "zip/zip_format.h"
 #include "sfx/stub/zip_directory.h"
-
+#include "zip/zip_format.h"
 
 namespace sfx {
 
@@ -18,8 +17,8 @@ namespace {
 
 enum Errorlevel : uint8_t {
   kAllDone = 0,
-  kMemberFailed = 1,  // a member damaged, unsupported, encrypted or refused
-  kArchiveFailed = 2, // our own file unreadable or no ZIP, or a write failed
+  kMemberFailed = 1,   // a member damaged, unsupported, encrypted or refused
+  kArchiveFailed = 2,  // our own file unreadable or no ZIP, or a write failed
   kBadOption = 3,
 };
 
@@ -32,6 +31,9 @@ struct Options {
 
 char own_path[128];
 int zip_handle;
+// Our own file's name when it lies in the current directory (else empty):
+// a member of that name would overwrite the archive being read.
+char own_name_here[13];
 
 // The command tail in the PSP: a length byte at 80h, the text from 81h.
 void ReadOptions(Options* o) {
@@ -49,7 +51,8 @@ void ReadOptions(Options* o) {
     }
     uint8_t length = static_cast<uint8_t>(i - start + 1);
     char word[3] = {c, 0, 0};
-    if (length == 2) word[1] = static_cast<char>(FarByte(psp_segment, static_cast<uint16_t>(0x82 + start)));
+    if (length == 2)
+      word[1] = static_cast<char>(FarByte(psp_segment, static_cast<uint16_t>(0x82 + start)));
     char letter = word[1] >= 'a' && word[1] <= 'z' ? static_cast<char>(word[1] - 32) : word[1];
     bool option = length == 2 && (c == '-' || c == '/');
     if (option && letter == 'O') {
@@ -71,7 +74,8 @@ void ReadOptions(Options* o) {
 // Our own path: after the environment strings (ended by an empty one) and
 // a word holding 1.
 bool FindOwnPath() {
-  uint16_t env = static_cast<uint16_t>(FarByte(psp_segment, 0x2C) | (FarByte(psp_segment, 0x2D) << 8));
+  uint16_t env =
+      static_cast<uint16_t>(FarByte(psp_segment, 0x2C) | (FarByte(psp_segment, 0x2D) << 8));
   if (env == 0) return false;
   uint16_t at = 0;
   while (FarByte(env, at) != 0 || FarByte(env, static_cast<uint16_t>(at + 1)) != 0) {
@@ -87,6 +91,35 @@ bool FindOwnPath() {
   return n != 0;
 }
 
+bool SameLetters(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+void NoteOwnNameHere() {
+  char here[68];
+  if (!DosCurrentDirectory(here)) return;
+  uint8_t slash = 0;
+  for (uint8_t i = 0; own_path[i] != 0; ++i) {
+    if (own_path[i] == '\\') slash = i;
+  }
+  const char* name = own_path + slash + 1;
+  uint8_t length = 0;
+  while (name[length] != 0) ++length;
+  // The directory part of our path, as "X:\PATH" (the root keeps its \).
+  char dir[sizeof own_path];
+  uint8_t n = slash == 2 ? 3 : slash;
+  for (uint8_t i = 0; i < n; ++i) dir[i] = own_path[i];
+  dir[n] = 0;
+  if (length < sizeof own_name_here && SameLetters(dir, here)) {
+    for (uint8_t i = 0; i <= length; ++i) own_name_here[i] = name[i];
+  }
+}
+
 void Usage() {
   PrintLine("Usage: program [-o] [-t]");
   PrintLine("  (none)  extract every file into the current directory, asking before replacing one");
@@ -97,27 +130,42 @@ void Usage() {
 
 const char* MethodName(uint16_t method) {
   switch (method) {
-    case zip::kTokenized: return "Tokenizd";
-    case zip::kDeflate64: return "Deflat64";
-    case zip::kTerseOld: return "Terse";
-    case zip::kBzip2: return "BZip2";
-    case zip::kLzma: return "LZMA";
-    case zip::kZstd: return "Zstd";
-    case zip::kXz: return "XZ";
-    case zip::kJpeg: return "JPEG";
-    case zip::kWavPack: return "WavPack";
-    case zip::kPpmd: return "PPMd";
-    case zip::kAes: return "AES";
+    case zip::kTokenized:
+      return "Tokenizd";
+    case zip::kDeflate64:
+      return "Deflat64";
+    case zip::kTerseOld:
+      return "Terse";
+    case zip::kBzip2:
+      return "BZip2";
+    case zip::kLzma:
+      return "LZMA";
+    case zip::kZstd:
+      return "Zstd";
+    case zip::kXz:
+      return "XZ";
+    case zip::kJpeg:
+      return "JPEG";
+    case zip::kWavPack:
+      return "WavPack";
+    case zip::kPpmd:
+      return "PPMd";
+    case zip::kAes:
+      return "AES";
   }
   return nullptr;
 }
 
 const char* Verb(uint16_t method) {
   switch (method) {
-    case zip::kStored: return " Extracting: ";
-    case zip::kShrunk: return "Unshrinking: ";
-    case zip::kImploded: return "  Exploding: ";
-    case zip::kDeflated: return "  Inflating: ";
+    case zip::kStored:
+      return " Extracting: ";
+    case zip::kShrunk:
+      return "Unshrinking: ";
+    case zip::kImploded:
+      return "  Exploding: ";
+    case zip::kDeflated:
+      return "  Inflating: ";
   }
   return method >= zip::kReduced1 && method <= zip::kReduced4 ? "  Expanding: " : nullptr;
 }
@@ -125,8 +173,9 @@ const char* Verb(uint16_t method) {
 Result CopyStored() {
   uint8_t* buffer = work.inflate.window;
   while (in.left != 0) {
-    uint16_t n = in.left < sizeof work.inflate.window ? static_cast<uint16_t>(in.left)
-                                                      : static_cast<uint16_t>(sizeof work.inflate.window);
+    uint16_t n = in.left < sizeof work.inflate.window
+                     ? static_cast<uint16_t>(in.left)
+                     : static_cast<uint16_t>(sizeof work.inflate.window);
     int32_t got = DosRead(in.handle, buffer, n);
     if (got != n) return kReadFailed;
     in.left -= n;
@@ -149,7 +198,8 @@ Result Decode(const Member& m) {
       return Unshrink();
     case zip::kImploded:
       StartOutput(out.handle, m.size, work.explode.window, sizeof work.explode.window, true);
-      return Explode((m.flags & zip::kFlagImplode8kWindow) != 0, (m.flags & zip::kFlagImplode3Trees) != 0);
+      return Explode((m.flags & zip::kFlagImplode8kWindow) != 0,
+                     (m.flags & zip::kFlagImplode3Trees) != 0);
     case zip::kDeflated:
       StartOutput(out.handle, m.size, work.inflate.window, sizeof work.inflate.window, false);
       return Inflate();
@@ -202,12 +252,16 @@ void StartLine(const char* verb, const char* dos, const char* last, bool mapped)
 
 // Why a member cannot be extracted at all, or null; the unsupported
 // method's name is then in `method`.
-const char* Refusal(const Member& m, const char* dos) {
+const char* Refusal(const Member& m, const char* dos, bool testing) {
   if (dos[0] == 0) return "no usable file name, skipped";
-  if ((m.flags & (zip::kFlagEncrypted | zip::kFlagStrongEncryption)) != 0 || m.method == zip::kAes) {
+  if ((m.flags & (zip::kFlagEncrypted | zip::kFlagStrongEncryption)) != 0 ||
+      m.method == zip::kAes) {
     return "encrypted, skipped";
   }
   if (Verb(m.method) == nullptr) return "unsupported compression method";
+  if (!testing && own_name_here[0] != 0 && SameLetters(dos, own_name_here)) {
+    return "the name of this program's own file, skipped (run it from another directory)";
+  }
   return nullptr;
 }
 
@@ -222,7 +276,7 @@ bool DoMember(const Member& m, const char* last, const Options& o, Totals* t) {
     mapped = true;
   }
   const char* verb = o.test ? "    Testing: " : Verb(m.method);
-  if (const char* why = Refusal(m, dos)) {
+  if (const char* why = Refusal(m, dos, o.test)) {
     StartLine(verb != nullptr ? verb : "   Skipping: ", dos, last, mapped);
     Print("  -- ");
     Print(why);
@@ -330,13 +384,14 @@ extern "C" uint8_t StubMain() {
     return kArchiveFailed;
   }
   zip_handle = handle;
+  NoteOwnNameHere();
   OpenResult opened = OpenZip(handle, work.inflate.window);
   if (opened != OpenResult::kOk) {
     Print(own_path);
-    PrintLine(opened == OpenResult::kReadFailed  ? ": read error"
-              : opened == OpenResult::kNotZip    ? ": no ZIP archive is attached to this program"
-              : opened == OpenResult::kTooLarge  ? ": the archive is too large for DOS"
-                                                 : ": the central directory is damaged");
+    PrintLine(opened == OpenResult::kReadFailed ? ": read error"
+              : opened == OpenResult::kNotZip   ? ": no ZIP archive is attached to this program"
+              : opened == OpenResult::kTooLarge ? ": the archive is too large for DOS"
+                                                : ": the central directory is damaged");
     return kArchiveFailed;
   }
 

@@ -16,5 +16,4 @@ void* memcpy(void* dst, const void* src, size_t n) {
   while (n-- != 0) *d++ = *s++;
   return dst;
 }
-
 }

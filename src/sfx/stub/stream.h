@@ -23,8 +23,8 @@ struct Input {
   uint32_t left;      // compressed bytes not yet read from the file
   uint16_t pos, end;  // within in_buffer
   uint32_t bits;
-  uint8_t count;      // valid bits in `bits`
-  uint16_t padding;   // zero bytes supplied past the member's end
+  uint8_t count;     // valid bits in `bits`
+  uint16_t padding;  // zero bytes supplied past the member's end
   bool read_failed;
 };
 extern Input in;
@@ -65,8 +65,8 @@ struct Output {
   uint32_t emitted;   // bytes handed on
   uint32_t crc;       // of the bytes handed on, not yet inverted
   uint8_t* ring;
-  uint16_t mask;      // ring size - 1
-  uint16_t pos;       // next position in the ring
+  uint16_t mask;  // ring size - 1
+  uint16_t pos;   // next position in the ring
   bool write_failed;
 };
 extern Output out;

@@ -1,8 +1,8 @@
 #include "sfx/stub/zip_directory.h"
 
+#include "archive/little_endian.h"
 #include "sfx/stub/dos.h"
 #include "sfx/stub/dos_name.h"
-#include "archive/little_endian.h"
 #include "zip/zip_format.h"
 
 namespace sfx {
@@ -91,7 +91,8 @@ OpenResult OpenZip(int handle, uint8_t* scratch) {
     if (!Load64Low(locator + 8, &candidates[1])) return OpenResult::kTooLarge;
     bool found = false;
     for (uint32_t at : candidates) {
-      if (ReadAt(at, record, sizeof record) && Load32(record) == zip::kZip64EndOfCentralDirSignature) {
+      if (ReadAt(at, record, sizeof record) &&
+          Load32(record) == zip::kZip64EndOfCentralDirSignature) {
         dir_end = at;
         found = true;
         break;

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# PAK (our ARC writer) against SEA ARC 5.21 (`arc aw`: crunching, the
+# smallest it writes) on the corpus the LZH writer is measured on too
+# (bench/lib/corpus.bash): archive size, wall time (best of several runs)
+# and peak memory, with the processor time beside it (PAK squashes large
+# files on a second thread while it crunches them). Aims: smaller and
+# faster than SEA ARC, peak memory under 16 MB. Both archives are checked
+# with nomarch -t.
+set -euo pipefail
+build=$(cd "${1:?usage: arc.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+pak=$build/libexec/pak
+legacy=${QUARLO_LEGACY_DIR:-$here/../../shared/testdata/legacy}
+runs=${ARC_BENCH_RUNS:-3}
+[ -x "$pak" ] || { echo "arc: $pak not built, skipped"; exit 0; }
+have_arc=0
+command -v arc >/dev/null && have_arc=1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; done
+export QUARLO_DRIVE_C=$work
+
+source "$here/lib/corpus.bash"
+make_corpus "$work/corpus" "$legacy"
+cd "$work/corpus"
+input=$(cat ./* | wc -c)
+echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
+
+best_ns=0
+best() {  # command...: the best wall time of $runs runs, in ns
+  local start end t
+  best_ns=0
+  for ((r = 0; r < runs; r++)); do
+    rm -f "$work"/*.ARC
+    start=$(date +%s%N)
+    "$@" </dev/null >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    t=$((end - start))
+    if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
+  done
+}
+# One more run: "peak-KB cpu-seconds".
+usage() { rm -f "$work"/*.ARC; /usr/bin/time -f "%M %U %S" "$@" </dev/null 2>&1 >/dev/null | tail -1 \
+  | awk '{ printf "%d %.2f", $1, $2 + $3 }'; }
+row() {  # label bytes ns "kb cpu"
+  awk -v l="$1" -v b="$2" -v n="$3" -v u="$4" -v total="$input" \
+    'BEGIN { split(u, a, " "); printf "  %-18s %10d bytes  %5.1f %%  %5.2f s wall  %5.2f s cpu  %6d KB\n", l, b, 100 * b / total, n / 1e9, a[2], a[1] }'
+}
+check() {  # archive label
+  if command -v nomarch >/dev/null; then
+    nomarch -t "$1" >/dev/null 2>&1 || echo "  nomarch -t FAILS on the archive of $2"
+  fi
+}
+
+echo "packing the corpus (size, share of the input, best wall time of $runs, processor time, peak resident memory):"
+best "$pak" A /WA /C 'C:\OURS.ARC'
+ours_ns=$best_ns
+ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
+ours_size=$(stat -c %s "$work/OURS.ARC")
+row "PAK A /WA /C" "$ours_size" "$ours_ns" "$ours_usage"
+check "$work/OURS.ARC" PAK
+"$pak" A /WA /C 'C:\OURS.ARC' </dev/null | awk '/^Adding:/ { n[$6]++ } END { for (m in n) printf "  PAK methods: %s %d\n", m, n[m] }' | sort
+if [ $have_arc = 1 ]; then
+  best arc aw "$work/SEA.ARC" ./*
+  theirs_ns=$best_ns
+  theirs_usage=$(usage arc aw "$work/SEA.ARC" ./*)
+  theirs_size=$(stat -c %s "$work/SEA.ARC")
+  row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
+  check "$work/SEA.ARC" "SEA ARC"
+  awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
+    'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
+else
+  echo "  SEA ARC (arc) not installed: no comparison"
+fi

@@ -1,0 +1,211 @@
+// PAK end to end: the built program started by the interpreter, as the
+// door starts it, on a scratch board; its archives read back by nomarch and
+// SEA ARC.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive/little_endian.h"
+#include "arc/arc_format.h"
+#include "arc_test_util.h"
+#include "support/scratch_board.h"
+
+namespace {
+
+using quarlo_test::RunOptions;
+using quarlo_test::RunResult;
+using quarlo_test::ScratchBoard;
+
+std::string Pak() { return quarlo_test::BuildDir() + "/libexec/pak"; }
+
+RunOptions InWork(const std::string& cwd = "WORK") {
+  RunOptions options;
+  options.cwd = cwd;
+  options.timeout_seconds = 120;
+  options.env = {{"TZ", "UTC"}};
+  return options;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, at;
+  while ((at = text.find("\r\n", start)) != std::string::npos) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 2;
+  }
+  EXPECT_EQ(start, text.size()) << "output not in CR LF lines: " << text;
+  return lines;
+}
+
+struct StoredMember {
+  std::string name;
+  uint16_t date, time;
+};
+
+std::vector<StoredMember> Members(const std::string& archive) {
+  std::vector<StoredMember> members;
+  size_t at = 0;
+  while (at + arc::kHeaderSize <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
+    const uint8_t* h = reinterpret_cast<const uint8_t*>(archive.data() + at);
+    members.push_back({std::string(archive.data() + at + 2), archive::Load16(h + 19),
+                       archive::Load16(h + 21)});
+    at += arc::kHeaderSize + archive::Load32(h + 15);
+  }
+  EXPECT_EQ(archive.substr(at), std::string("\x1A\0", 2)) << "no end mark after the members";
+  return members;
+}
+
+void SetTime(const ScratchBoard& board, const std::string& rel, time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, board.Path(rel).c_str(), times, 0), 0);
+}
+
+TEST(PakProgramTest, PacksThePlainFilesOfTheCurrentDirectory) {
+  ARC_NEED_TOOL("/usr/bin/nomarch");
+  ARC_NEED_TOOL("/usr/bin/arc");
+  struct Case {
+    const char* tail;
+    const char* archive;
+  } cases[] = {
+      {" /C PAK A /WA /C C:\\FILES\\GAMES.ARC", "FILES/GAMES.ARC"},
+      {" /C PAK A /WA C:\\FILES\\GAMES.PAK", "FILES/GAMES.PAK"},
+      // Case-blind; the extension added, the new name as the command gave it.
+      {" /C pak a /wa /c c:\\files\\games", "FILES/games.ARC"},
+      {" /C pak a /wa c:\\files\\games", "FILES/games.PAK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    ScratchBoard board;
+    board.MakeDir("FILES");
+    board.MakeDir("WORK/SUBDIR");
+    board.Write("WORK/SUBDIR/INNER.TXT", "left out");
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"LONGFI~1.TXT", std::string(5000, 'x') + "one"},
+        {"LONGFI~2.TXT", std::string(5000, 'x') + "two"},
+        {"README.TXT", "read me\r\n"},
+        {"RUNS.BIN", std::string(3000, '\x90') + std::string(3000, 'a')},
+    };
+    board.Write("WORK/LongFileName1.txt", expected[0].second);
+    board.Write("WORK/LongFileName2.txt", expected[1].second);
+    board.Write("WORK/readme.txt", expected[2].second);
+    board.Write("WORK/runs.bin", expected[3].second);
+    ASSERT_EQ(symlink("readme.txt", board.Path("WORK/link.txt").c_str()), 0);
+    // 2012-09-19 14:21:08 UTC.
+    SetTime(board, "WORK/readme.txt", 1348064468);
+
+    RunResult r = board.RunCommand(c.tail, InWork());
+    ASSERT_FALSE(r.timed_out);
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(lines[0].substr(0, 18), "Creating archive: ");
+    EXPECT_EQ(lines[1].substr(0, 20), "Adding: LONGFI~1.TXT");
+    EXPECT_EQ(lines[3].substr(0, 20), "Adding: README.TXT  ");
+    EXPECT_EQ(lines[5].substr(0, 21), "Total:  4 files      ");
+
+    std::string archive = board.Read(c.archive);
+    std::vector<StoredMember> members = Members(archive);
+    ASSERT_EQ(members.size(), 4u);
+    EXPECT_EQ(members[2].name, "README.TXT");
+    EXPECT_EQ(members[2].date, (32 << 9) | (9 << 5) | 19);
+    EXPECT_EQ(members[2].time, (14 << 11) | (21 << 5) | 4);
+    arc_test::ExpectVerifiersRead(board, c.archive, expected);
+    EXPECT_EQ(board.List("FILES").size(), 1u) << "a temporary file was left";
+  }
+}
+
+TEST(PakProgramTest, AnEarlierArchiveIsReplacedNotAddedTo) {
+  ScratchBoard board;
+  board.MakeDir("WORK");
+  board.Write("WORK/OLD.TXT", "stale");
+  ASSERT_EQ(board.RunCommand(" /C PAK A /WA /C C:\\GAMES.ARC", InWork()).exit_code, 0);
+  ASSERT_EQ(unlink(board.Path("WORK/OLD.TXT").c_str()), 0);
+  board.Write("WORK/NEW.TXT", "fresh");
+  // The archive in the current directory itself is no input.
+  board.Write("WORK/SELF.ARC", "an earlier archive here");
+  RunResult r = board.RunCommand(" /C PAK A /WA /C C:\\GAMES.ARC", InWork());
+  std::vector<StoredMember> members = Members(board.Read("GAMES.ARC"));
+  ASSERT_EQ(members.size(), 2u) << r.out;
+  EXPECT_EQ(members[0].name, "NEW.TXT");
+  EXPECT_EQ(members[1].name, "SELF.ARC");
+  r = board.RunCommand(" /C PAK A /WA /C SELF.ARC", InWork());
+  members = Members(board.Read("WORK/SELF.ARC"));
+  ASSERT_EQ(members.size(), 1u) << r.out;
+  EXPECT_EQ(members[0].name, "NEW.TXT");
+}
+
+TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
+  ScratchBoard board;
+  board.MakeDir("FILES");
+  board.MakeDir("WORK");
+  board.Write("FILES/GAMES.PAK", "the earlier archive");
+  std::string noise;
+  uint32_t x = 1;
+  for (int i = 0; i < 400000; ++i) noise += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  board.Write("WORK/NOISE.BIN", noise);
+  // A file-size limit makes the disk "full" after 64 KB.
+  RunOptions options = InWork();
+  options.args = {"-c", "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
+  RunResult r = board.Run("/bin/sh", options);
+  EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "PAK: C:\\FILES\\GAMES.PAK: cannot be written (File too large)");
+  EXPECT_EQ(board.Read("FILES/GAMES.PAK"), "the earlier archive");
+  EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"GAMES.PAK"});
+}
+
+TEST(PakProgramTest, CommandLineProblems) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* first_line;
+  } cases[] = {
+      {{}, 3, "Usage: PAK A [/WA] [/C] archive [filespec...]"},
+      {{"X", "/WA", "C:\\A.ARC"}, 3, "PAK: command X is not supported; only A (add) is"},
+      {{"A", "/Q", "C:\\A.ARC"}, 3, "PAK: option /Q is not supported"},
+      {{"A", "/WA"}, 3, "PAK: no archive named"},
+      {{"A", "/WA", "C:\\NOPE\\A.ARC"}, 2, "PAK: C:\\NOPE\\A.ARC: path not found"},
+      {{"A", "/WA", "Q:\\A.ARC"}, 2, "PAK: Q:\\A.ARC: invalid drive"},
+  };
+  for (const Case& c : cases) {
+    ScratchBoard board;
+    board.MakeDir("WORK");
+    RunOptions options = InWork();
+    options.args = c.args;
+    RunResult r = board.Run(Pak(), options);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.first_line);
+    EXPECT_EQ(board.List("WORK").size(), 0u);
+  }
+}
+
+TEST(PakProgramTest, FilespecsChooseAndAnEmptyDirectoryGivesAnEmptyArchive) {
+  ScratchBoard board;
+  board.MakeDir("WORK");
+  board.MakeDir("EMPTY");
+  board.Write("WORK/A.TXT", "a");
+  board.Write("WORK/B.DOC", "b");
+  RunOptions options = InWork();
+  options.args = {"A", "/WA", "C:\\SOME.PAK", "*.TXT"};
+  RunResult r = board.Run(Pak(), options);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::vector<StoredMember> members = Members(board.Read("SOME.PAK"));
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].name, "A.TXT");
+
+  options = InWork("EMPTY");
+  options.args = {"A", "/WA", "/C", "C:\\NONE.ARC"};
+  r = board.Run(Pak(), options);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(board.Read("NONE.ARC"), std::string("\x1A\0", 2));
+  EXPECT_EQ(Lines(r.out).back().substr(0, 21), "Total:  0 files      ");
+}
+
+}  // namespace

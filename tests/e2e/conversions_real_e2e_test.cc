@@ -1,0 +1,475 @@
+// Menu choices S, P, L and E with the real interpreter and archivers: the
+// archive the door leaves beside the ZIP must extract, with tools we did not
+// write, to the bytes the ZIP holds; the cleanup list gains its line; the
+// work directory is gone; hostile and damaged uploads write nothing outside
+// the work directory and run nothing.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dosbox.h"
+#include "e2e/door_e2e.h"
+#include "support/fixtures.h"
+#include "zip_builder.h"
+
+namespace quarlo_test {
+namespace {
+
+using Files = std::map<std::string, std::string>;  // upper-cased name -> bytes
+
+bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string TempDir() {
+  std::string pattern = "/tmp/quarlo-extract-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+void RemoveTree(const std::string& dir) {
+  std::string command = "rm -rf '" + dir + "'";
+  if (system(command.c_str()) != 0) std::perror("rm");
+}
+
+// Every regular file below `dir`, by its name alone.
+void ReadTree(const std::string& dir, Files* files) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ReadTree(path, files);
+    } else if (S_ISREG(st.st_mode)) {
+      (*files)[Upper(name)] = ReadHostFile(path);
+    }
+  }
+  closedir(d);
+}
+
+// An independent tool that extracts an archive into the current directory;
+// %s is the archive's host path.
+struct Extractor {
+  const char* name;
+  const char* program;
+  const char* command;
+};
+
+const Extractor kNomarch = {"nomarch", "/usr/bin/nomarch", "nomarch -U '%s'"};
+// SEA ARC loops on an empty prompt unless its input is closed.
+const Extractor kArc = {"arc", "/usr/bin/arc", "arc x '%s' </dev/null"};
+const Extractor kLhasa = {"lhasa", "/usr/bin/lhasa", "lhasa xf '%s'"};
+const Extractor kBsdtar = {"bsdtar", "/usr/bin/bsdtar", "bsdtar -xf '%s'"};
+const Extractor kUnzip = {"unzip", "/usr/bin/unzip", "unzip -qo '%s'"};
+
+// What the tool extracts; *ok is false when it reports a failure.
+Files ExtractWith(const Extractor& tool, const std::string& archive, bool* ok,
+                  std::string* log = nullptr) {
+  Files files;
+  std::string dir = TempDir();
+  char command[1024];
+  std::snprintf(command, sizeof command, tool.command, archive.c_str());
+  std::string line = "cd '" + dir + "' && (" + command + ") >'" + dir + ".log' 2>&1";
+  *ok = system(line.c_str()) == 0;
+  if (log != nullptr) *log = ReadHostFile(dir + ".log");
+  std::remove((dir + ".log").c_str());
+  ReadTree(dir, &files);
+  RemoveTree(dir);
+  return files;
+}
+
+struct Choice {
+  const char* letter;
+  const char* ext;
+  const char* program;  // in build/libexec
+  std::vector<Extractor> tools;
+};
+
+const std::vector<Choice>& Choices() {
+  static const std::vector<Choice> choices = {
+      {"S", ".ARC", "pak", {kNomarch, kArc}},
+      {"P", ".PAK", "pak", {kNomarch, kArc}},
+      {"L", ".LZH", "lharc", {kLhasa, kBsdtar}},
+      {"E", ".EXE", "zip2exe", {kUnzip}},
+  };
+  return choices;
+}
+
+std::string Program(const std::string& name) { return BuildDir() + "/libexec/" + name; }
+
+// The programs a conversion runs; a test fails without them. Empty when
+// all are built.
+std::string MissingPrograms() {
+  std::string missing;
+  std::vector<std::string> programs = {BuildDir() + "/quarlo-command", Program("pkunzip")};
+  for (const Choice& c : Choices()) programs.push_back(Program(c.program));
+  for (const std::string& p : programs) {
+    if (!IsExecutable(p) && missing.find(p) == std::string::npos) missing += p + " ";
+  }
+  return missing;
+}
+
+// The independent tools that check the results (scripts/install-deps); a
+// test skips without them, or fails under QUARLO_REQUIRE_FIXTURES=1.
+std::string MissingTools() {
+  std::string missing;
+  for (const Choice& c : Choices()) {
+    for (const Extractor& tool : c.tools) {
+      if (!IsExecutable(tool.program) && missing.find(tool.program) == std::string::npos) {
+        missing += std::string(tool.program) + " ";
+      }
+    }
+  }
+  if (!IsExecutable("/usr/bin/zip")) missing += "/usr/bin/zip ";
+  if (sfx_test::DosBox().empty()) missing += "dosbox ";
+  return missing;
+}
+
+#define NEED_PROGRAMS_AND_TOOLS()                                                            \
+  do {                                                                                       \
+    ASSERT_EQ(MissingPrograms(), "") << "not built";                                         \
+    QUARLO_NEED_FIXTURE(MissingTools().empty(), MissingTools() << "(scripts/install-deps)"); \
+  } while (0)
+
+// Deterministic bytes that do not compress.
+std::string NoiseBytes(size_t n, uint32_t seed) {
+  std::string bytes(n, '\0');
+  for (char& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+// The members of the Info-ZIP fixture: text, noise, something that
+// compresses well, and an empty file.
+Files InfoZipMembers(uint32_t seed = 7) {
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "Line " + std::to_string(i % 97) + " of a long text.\r\n";
+  return {{"README.TXT", "Welcome to the board.\r\nRead me first.\r\n"},
+          {"NOISE.BIN", NoiseBytes(40000, seed)},
+          {"LONG.TXT", text},
+          {"EMPTY.DAT", ""}};
+}
+
+bool MakeInfoZip(const ScratchBoard& board, const std::string& zip_rel, const Files& members) {
+  std::string src = "zip-src-" + std::to_string(getpid()) + "-" + std::to_string(rand());
+  for (const auto& [name, bytes] : members) board.Write(src + "/" + name, bytes);
+  std::string command = "cd '" + board.Path(src) + "' && zip -q -X '" + board.Path(zip_rel) +
+                        "' * && rm -rf '" + board.Path(src) + "'";
+  return system(command.c_str()) == 0;
+}
+
+// The legacy PKZIP 1.10 archive with Imploded members, and its members as
+// Info-ZIP unzip (which reads Implode) gives them.
+std::string LegacyImploded() {
+  std::string dir = LegacyDir();
+  return dir.empty() ? "" : dir + "/PKZ110EI.ZIP";
+}
+
+std::string ConvertInput(const Choice& c, const std::string& name) {
+  return std::string(c.letter) + "\r\n" + name + "\r\n\r\nq\r\n";
+}
+
+std::string CompletionLine(const Choice& c, const std::string& name) {
+  if (std::string(c.letter) == "E") {
+    return "          The file is " + name + ".EXE, but is not listed.\r\n";
+  }
+  return "          Conversion complete, file is " + name + c.ext + ".\r\n";
+}
+
+// The last line the action writes before its final read.
+std::string FinalLine(const Choice& c) {
+  return std::string(c.letter) == "E" ? "          Hit Enter to continue\r\n"
+                                      : "                 Press [ENTER] to continue\r\n";
+}
+
+// A board with one area, C:\FILES\, whose COMMAND.COM is the real
+// interpreter.
+class FilesBoard : public DoorBoard {
+ public:
+  FilesBoard() : DoorBoard(0, 10) {
+    Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
+    MakeDir("FILES");
+  }
+  RunResult Convert(const Choice& c, const std::string& name, RunOptions options = {}) const {
+    options.timeout_seconds = 240;
+    return Door({"/r"}, ConvertInput(c, name), options);
+  }
+};
+
+// Checks the archive at `rel` with every tool of the choice against
+// `expected`.
+void ExpectSameFiles(const Files& got, const Files& expected, const std::string& log) {
+  EXPECT_EQ(got.size(), expected.size()) << log;
+  for (const auto& [name, bytes] : expected) {
+    auto it = got.find(name);
+    if (it == got.end()) {
+      ADD_FAILURE() << name << " is missing; " << log;
+    } else {
+      EXPECT_TRUE(it->second == bytes) << name << " differs (" << it->second.size() << " bytes, "
+                                       << bytes.size() << " expected)";
+    }
+  }
+}
+
+// Runs the self-extracting program at `rel` in DOSBox, in an empty
+// directory of the board, and checks what it wrote there.
+void ExpectRunsInDosTo(const ScratchBoard& board, const std::string& rel, const Files& expected) {
+  static int runs = 0;
+  std::string work = "DOSRUN" + std::to_string(++runs);
+  board.MakeDir(work);
+  board.Write(std::string(sfx_test::kTools) + "/PROGRAM.EXE", board.Read(rel));
+  sfx_test::DosRun run = sfx_test::RunInDosBox(board, "C:\\" + work, "D:\\PROGRAM.EXE");
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  Files got;
+  ReadTree(board.Path(work), &got);
+  ExpectSameFiles(got, expected, run.out);
+}
+
+void ExpectExtractsTo(const ScratchBoard& board, const Choice& c, const std::string& rel,
+                      const Files& expected) {
+  ASSERT_TRUE(board.Exists(rel)) << rel << " was not written";
+  if (std::string(c.letter) == "E") {
+    SCOPED_TRACE("DOSBox");
+    ExpectRunsInDosTo(board, rel, expected);
+  }
+  for (const Extractor& tool : c.tools) {
+    SCOPED_TRACE(tool.name);
+    bool ok = false;
+    std::string log;
+    Files got = ExtractWith(tool, board.Path(rel), &ok, &log);
+    EXPECT_TRUE(ok) << log;
+    ExpectSameFiles(got, expected, log);
+  }
+}
+
+TEST(RealConversionTest, EachChoiceConvertsAnInfoZipAndALegacyImplodedZip) {
+  NEED_PROGRAMS_AND_TOOLS();
+  QUARLO_NEED_FIXTURE(!LegacyImploded().empty(), "the legacy archives (../shared/testdata/legacy)");
+
+  bool ok = false;
+  Files legacy = ExtractWith(kUnzip, LegacyImploded(), &ok);
+  ASSERT_TRUE(ok && legacy.size() == 15) << "unzip could not read " << LegacyImploded();
+
+  for (const Choice& c : Choices()) {
+    // The Info-ZIP case is typed in lower case, with a cleanup list that
+    // ends in an end-of-file mark; the legacy one starts without a list.
+    {
+      SCOPED_TRACE(std::string(c.letter) + " Info-ZIP");
+      FilesBoard board;
+      Files members = InfoZipMembers();
+      ASSERT_TRUE(MakeInfoZip(board, "FILES/GAMES.ZIP", members));
+      board.Write("KILLARCS.BAT", "DEL C:\\OLD.ARC\r\n\x1a");
+      RunResult r = board.Convert(c, "games");
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find(CompletionLine(c, "games")), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(FinalLine(c) + kPlainMenu), std::string::npos) << r.out;
+      EXPECT_EQ(board.Read("KILLARCS.BAT"),
+                std::string("DEL C:\\OLD.ARC\r\nDEL C:\\FILES\\games") + c.ext + "\r\n");
+      EXPECT_FALSE(board.Exists("_$LHTMP"));
+      EXPECT_EQ(board.List("FILES").size(), 2u) << "only the ZIP and the new file";
+      ExpectExtractsTo(board, c, std::string("FILES/games") + c.ext, members);
+    }
+    {
+      SCOPED_TRACE(std::string(c.letter) + " PKZIP 1.10 Imploded");
+      FilesBoard board;
+      board.Write("FILES/GAMES.ZIP", ReadHostFile(LegacyImploded()));
+      RunResult r = board.Convert(c, "GAMES");
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
+      EXPECT_EQ(board.Read("KILLARCS.BAT"), std::string("DEL C:\\FILES\\GAMES") + c.ext + "\r\n");
+      EXPECT_FALSE(board.Exists("_$LHTMP"));
+      ExpectExtractsTo(board, c, std::string("FILES/GAMES") + c.ext, legacy);
+    }
+  }
+}
+
+TEST(RealConversionTest, FourDoorsConvertingAtOnceOnOneDriveEachFinish) {
+  NEED_PROGRAMS_AND_TOOLS();
+  FilesBoard board;
+  const std::vector<Choice>& choices = Choices();
+  std::vector<Files> members;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    members.push_back(InfoZipMembers(static_cast<uint32_t>(100 + i)));
+    ASSERT_TRUE(MakeInfoZip(board, "FILES/NODE" + std::to_string(i) + ".ZIP", members.back()));
+  }
+  std::vector<RunResult> results(choices.size());
+  std::vector<std::thread> doors;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    doors.emplace_back(
+        [&, i] { results[i] = board.Convert(choices[i], "NODE" + std::to_string(i)); });
+  }
+  for (std::thread& t : doors) t.join();
+
+  std::string list = board.Read("KILLARCS.BAT");
+  for (size_t i = 0; i < choices.size(); ++i) {
+    const Choice& c = choices[i];
+    std::string name = "NODE" + std::to_string(i);
+    SCOPED_TRACE(std::string(c.letter) + " " + name);
+    EXPECT_EQ(results[i].exit_code, 0) << results[i].err;
+    // No door found another's directory: each made its own in turn.
+    EXPECT_EQ(results[i].out.find("Warning"), std::string::npos) << results[i].out;
+    EXPECT_NE(results[i].out.find(CompletionLine(c, name)), std::string::npos) << results[i].out;
+    EXPECT_EQ(Count(list, "DEL C:\\FILES\\" + name + c.ext + "\r\n"), 1) << list;
+    ExpectExtractsTo(board, c, "FILES/" + name + c.ext, members[i]);
+  }
+  EXPECT_EQ(Count(list, "\r\n"), 4) << list;
+  EXPECT_FALSE(board.Exists("_$LHTMP"));
+}
+
+// Every name below `dir`, to see what a conversion added.
+std::vector<std::string> Everything(const std::string& dir) {
+  std::vector<std::string> names;
+  std::string command = "cd '" + dir + "' && find . -print | sort";
+  FILE* p = popen(command.c_str(), "r");
+  char line[4096];
+  while (p != nullptr && fgets(line, sizeof line, p) != nullptr) names.push_back(line);
+  if (p != nullptr) pclose(p);
+  return names;
+}
+
+// Files named with `tag` near the board, the host's root and /tmp, where a
+// member name that escaped would land.
+std::string FoundOutside(const std::string& tag) {
+  std::string command = "find / /tmp /etc -maxdepth 1 -iname '*" + tag + "*' 2>/dev/null";
+  std::string found;
+  FILE* p = popen(command.c_str(), "r");
+  char line[4096];
+  while (p != nullptr && fgets(line, sizeof line, p) != nullptr) found += line;
+  if (p != nullptr) pclose(p);
+  return found;
+}
+
+TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAndRunNothing) {
+  NEED_PROGRAMS_AND_TOOLS();
+  using zip_test::TestMember;
+  // Unique names, so that an escape is seen and cannot meet a real file.
+  std::string tag = "quarlo-escape-" + std::to_string(getpid());
+  std::vector<TestMember> hostile = {
+      TestMember::Stored("../../" + tag + "-up", "up"),
+      TestMember::Stored("/tmp/" + tag + "-absolute", "absolute"),
+      TestMember::Stored("C:\\" + tag + "-drive", "drive"),
+      TestMember::Stored("..\\..\\" + tag + "-back", "back"),
+      TestMember::Stored("x|touch " + tag + "-pipe", "pipe"),
+      TestMember::Stored("x >" + tag + "-redirect", "redirect"),
+      TestMember::Stored("x;touch " + tag + "-semicolon", "semicolon"),
+      TestMember::Stored("$(touch " + tag + "-dollar)", "dollar"),
+      TestMember::Stored("`touch " + tag + "-backtick`", "backtick"),
+      TestMember::Stored("has blanks in it.txt", "blanks"),
+      TestMember::Stored("\x1b[2J\x1b]0;owned\x07.TXT", "control"),
+      TestMember::Symlink("LINKOUT", "/tmp/" + tag + "-through-link"),
+      TestMember::Stored("LINKOUT", "written through the link?"),
+      TestMember::Symlink("PASSWD", "/etc/passwd"),
+      TestMember::Stored("PLAIN.TXT", "plain"),
+  };
+  std::string zip = zip_test::BuildZip(hostile);
+
+  for (const Choice& c : Choices()) {
+    SCOPED_TRACE(c.letter);
+    FilesBoard board;
+    board.Write("FILES/GAMES.ZIP", zip);
+    std::vector<std::string> before = Everything(board.root());
+    RunResult r = board.Convert(c, "GAMES");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
+    // No member name reaches the caller's terminal as control sequences.
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+
+    std::vector<std::string> after = Everything(board.root());
+    std::vector<std::string> added;
+    for (const std::string& name : after) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    }
+    std::vector<std::string> expected_added = {"./FILES/GAMES" + std::string(c.ext) + "\n",
+                                               "./KILLARCS.BAT\n"};
+    // The work lock's file stays at the root of the drive.
+    added.erase(std::remove(added.begin(), added.end(), "./_$LHTMP.LCK\n"), added.end());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, expected_added);
+    EXPECT_EQ(FoundOutside(tag), "") << "written outside the board";
+    if (std::string(c.letter) == "E") continue;  // the program holds the ZIP as it came
+    // What was packed is plain data: no link was followed into /etc.
+    bool ok = false;
+    Files packed = ExtractWith(c.tools[0], board.Path("FILES/GAMES" + std::string(c.ext)), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(packed.count("PLAIN.TXT"), 1u);
+    std::string passwd = ReadHostFile("/etc/passwd");
+    for (const auto& [name, bytes] : packed) EXPECT_NE(bytes, passwd) << name;
+  }
+}
+
+TEST(RealConversionTest, ADamagedZipStillEndsInTheCompletionTextsWithNoPartialMember) {
+  NEED_PROGRAMS_AND_TOOLS();
+  for (const Choice& c : Choices()) {
+    SCOPED_TRACE(c.letter);
+    FilesBoard board;
+    Files members = InfoZipMembers();
+    ASSERT_TRUE(MakeInfoZip(board, "FILES/GAMES.ZIP", members));
+    // Spoil the middle of LONG.TXT's deflated data; its headers stay whole.
+    std::string zip = board.Read("FILES/GAMES.ZIP");
+    size_t at = zip.find("LONG.TXT");
+    ASSERT_NE(at, std::string::npos);
+    for (size_t i = at + 200; i < at + 260; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+    board.Write("FILES/GAMES.ZIP", zip);
+
+    RunResult r = board.Convert(c, "GAMES");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(FinalLine(c) + kPlainMenu), std::string::npos) << r.out;
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
+    std::string rel = "FILES/GAMES" + std::string(c.ext);
+    if (board.Exists(rel) && std::string(c.letter) != "E") {
+      // Whatever was packed holds whole members only.
+      Files expected = members;
+      expected.erase("LONG.TXT");
+      ExpectExtractsTo(board, c, rel, expected);
+    }
+  }
+}
+
+TEST(RealConversionTest, AZipThatUnpacksPastTheLimitLeavesTheDriveAsItWas) {
+  NEED_PROGRAMS_AND_TOOLS();
+  for (const Choice& c : Choices()) {
+    if (std::string(c.letter) == "E") continue;  // E does not unpack
+    SCOPED_TRACE(c.letter);
+    FilesBoard board;
+    // 3 MB of zeros packs into a few kilobytes.
+    Files members = {{"SMALL.TXT", "small\r\n"}, {"ZEROS.BIN", std::string(3 << 20, '\0')}};
+    ASSERT_TRUE(MakeInfoZip(board, "FILES/GAMES.ZIP", members));
+    RunOptions options;
+    options.env = {{"QUARLO_UNPACK_LIMIT_MB", "1"}};
+    RunResult r = board.Convert(c, "GAMES", options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
+    std::string rel = "FILES/GAMES" + std::string(c.ext);
+    if (board.Exists(rel)) {
+      bool ok = false;
+      Files packed = ExtractWith(c.tools[0], board.Path(rel), &ok);
+      EXPECT_EQ(packed.count("ZEROS.BIN"), 0u) << "the member past the limit was packed";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarlo_test
