@@ -73,3 +73,31 @@ if [ $have_arc = 1 ]; then
 else
   echo "  SEA ARC (arc) not installed: no comparison"
 fi
+
+# --- many small files -------------------------------------------------------------
+# A conversion of an upload of many small files: 3,000 C headers under 8 KB.
+mkdir "$work/small"
+cd "$work/small"
+n=0
+while IFS= read -r f; do
+  cp "$f" "$(printf 'F%05d.H' $n)"
+  n=$((n + 1))
+  [ $n -ge 3000 ] && break
+done < <(find /usr/include -type f -name '*.h' -size -8k | LC_ALL=C sort)
+input=$(cat ./* | wc -c)
+echo "many small files: $n files, $input bytes"
+best "$pak" A /WA /C 'C:\OURS.ARC'
+ours_ns=$best_ns
+ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
+ours_size=$(stat -c %s "$work/OURS.ARC")
+row "PAK A /WA /C" "$ours_size" "$ours_ns" "$ours_usage"
+check "$work/OURS.ARC" PAK
+if [ $have_arc = 1 ]; then
+  best arc aw "$work/SEA.ARC" ./*
+  theirs_ns=$best_ns
+  theirs_usage=$(usage arc aw "$work/SEA.ARC" ./*)
+  theirs_size=$(stat -c %s "$work/SEA.ARC")
+  row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
+  awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
+    'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
+fi

@@ -27,17 +27,10 @@ for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; don
 export QUARLO_DRIVE_C=$work
 
 # --- the corpus -----------------------------------------------------------------
-# Text: this machine's C headers; binaries: its shared libraries; and the
-# fifteen files of the legacy DOS archives (a DOS program, pictures, text).
-mkdir "$work/corpus"
+# The one the ARC writer is measured on too (bench/lib/corpus.bash).
+source "$here/lib/corpus.bash"
+make_corpus "$work/corpus" "$legacy"
 cd "$work/corpus"
-(cd /usr/include && find . -name '*.h' -type f | LC_ALL=C sort | xargs cat 2>/dev/null || true) \
-  | head -c 9000000 > HEADERS.TXT || true
-(find /usr/lib/x86_64-linux-gnu /usr/lib -maxdepth 1 -name '*.so*' -type f 2>/dev/null | LC_ALL=C sort \
-  | xargs cat 2>/dev/null || true) | head -c 8000000 > LIBS.BIN || true
-if [ -f "$legacy/PKZ204E0.ZIP" ] && command -v unzip >/dev/null; then
-  unzip -q -o "$legacy/PKZ204E0.ZIP"
-fi
 input=$(cat ./* | wc -c)
 echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
 

@@ -118,6 +118,29 @@ TEST(PakProgramTest, PacksThePlainFilesOfTheCurrentDirectory) {
   }
 }
 
+TEST(PakProgramTest, AConvertedZipKeepsTheDatesOfItsMembers) {
+  ARC_NEED_TOOL("/usr/bin/zip");
+  // The door's conversion: PKUNZIP -o into the work directory, then PAK.
+  ScratchBoard board;
+  board.MakeDir("UPLOAD");
+  board.MakeDir("WORK");
+  board.Write("UPLOAD/GAME.EXE", std::string(20000, 'g'));
+  board.Write("UPLOAD/README.TXT", "read me");
+  SetTime(board, "UPLOAD/GAME.EXE", 631152000);     // 1990-01-01 00:00:00 UTC
+  SetTime(board, "UPLOAD/README.TXT", 1348064468);  // 2012-09-19 14:21:08 UTC
+  RunOptions zip = InWork("UPLOAD");
+  zip.args = {"-q", "-X", board.Path("GAMES.ZIP"), "GAME.EXE", "README.TXT"};
+  ASSERT_EQ(board.Run("/usr/bin/zip", zip).exit_code, 0);
+  ASSERT_EQ(board.RunCommand(" /C PKUNZIP -o C:\\GAMES", InWork()).exit_code, 0);
+  board.RunCommand(" /C PAK A /WA /C C:\\GAMES.ARC", InWork());
+  std::vector<StoredMember> members = Members(board.Read("GAMES.ARC"));
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0].date, (10 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(members[0].time, 0);
+  EXPECT_EQ(members[1].date, (32 << 9) | (9 << 5) | 19);
+  EXPECT_EQ(members[1].time, (14 << 11) | (21 << 5) | 4);
+}
+
 TEST(PakProgramTest, AnEarlierArchiveIsReplacedNotAddedTo) {
   ScratchBoard board;
   board.MakeDir("WORK");

@@ -203,6 +203,34 @@ TEST(ConvertArchiveTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoorWithItsLine
   EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\FILES\\GAMES\\GAMES.PAK\r\n");
 }
 
+TEST(ConversionsTest, ADirectoryStepFailingAfterTheCommandsStopsTheDoor) {
+  const std::string base = "C:\\FILES\\GAMES\\GAMES";
+  {
+    SCOPED_TRACE("E: the work directory cannot be removed");
+    // The echoing DEL leaves the program that ZIP2EXE made.
+    EchoBoard board("case \"$1\" in *ZIP2EXE*) echo MZ >GAMES.EXE;; esac");
+    RunResult r = board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
+    std::string screens = SelfExtractorScreens("GAMES", base);
+    std::string upto_completion = screens.substr(0, screens.find("          The file is"));
+    EXPECT_EQ(r.out, Head() + upto_completion + "Runtime error 005 at 000C:0070.\r\n");
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_FALSE(board.Exists("KILLARCS.BAT"));
+  }
+  {
+    SCOPED_TRACE("S: the start directory is gone when the door leaves the work directory");
+    EchoBoard board("case \"$1\" in *PKUNZIP*) rm -rf \"$QUARLO_DRIVE_C/BBS\";; esac");
+    board.Write("BBS/DORINFO1.DEF", board.Read("DORINFO1.DEF"));
+    board.Write("BBS/VEDEZIDA.CTL", board.Read("VEDEZIDA.CTL"));
+    RunOptions options;
+    options.cwd = "BBS";
+    RunResult r = board.Door({"/r"}, "s\r\nGAMES\r\n\r\nq\r\n", options);
+    EXPECT_EQ(r.out, Head() + Announcement(kConversions[0]) +
+                         ConversionCommands(kConversions[0], base) +
+                         "Runtime error 003 at 000D:00A0.\r\n");
+    EXPECT_EQ(r.exit_code, 3);
+  }
+}
+
 // A file of the converted name that the door did not make is a caller's
 // upload: it is neither overwritten nor listed for deletion.
 TEST(ConversionsTest, AFileOfTheNewNameThatIsNotTheDoorsOwnIsLeftAlone) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/ascii_case.h"
 #include "dosbox.h"
 #include "e2e/door_e2e.h"
 #include "support/fixtures.h"
@@ -27,13 +28,6 @@ namespace {
 using Files = std::map<std::string, std::string>;  // upper-cased name -> bytes
 
 bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 std::string TempDir() {
   std::string pattern = "/tmp/quarlo-extract-XXXXXX";
@@ -59,7 +53,7 @@ void ReadTree(const std::string& dir, Files* files) {
     if (S_ISDIR(st.st_mode)) {
       ReadTree(path, files);
     } else if (S_ISREG(st.st_mode)) {
-      (*files)[Upper(name)] = ReadHostFile(path);
+      (*files)[dos::Upcase(name)] = ReadHostFile(path);
     }
   }
   closedir(d);
@@ -418,31 +412,76 @@ TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAn
   }
 }
 
-TEST(RealConversionTest, ADamagedZipStillEndsInTheCompletionTextsWithNoPartialMember) {
+TEST(RealConversionTest, AZipThatPkunzipCannotReadStillEndsInTheCompletionTexts) {
   NEED_PROGRAMS_AND_TOOLS();
+  const Files members = InfoZipMembers();
+  // Each case: how the ZIP is spoiled, and the members a conversion may
+  // still pack (whole ones only, never a damaged member's partial data).
+  struct Case {
+    const char* name;
+    std::string (*spoil)(std::string zip);
+    std::vector<std::string> lost;
+    bool others_may_be_lost;  // a reader that recovers what it can
+  } cases[] = {
+      {"a member's data damaged",
+       [](std::string zip) {
+         // The middle of LONG.TXT's deflated data; its headers stay whole.
+         size_t at = zip.find("LONG.TXT");
+         for (size_t i = at + 200; i < at + 260 && i < zip.size(); ++i) {
+           zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+         }
+         return zip;
+       },
+       {"LONG.TXT"},
+       false},
+      {"a member of a method no one knows",
+       [](std::string) {
+         using zip_test::TestMember;
+         Files m = InfoZipMembers();
+         std::vector<TestMember> list;
+         for (const auto& [name, bytes] : m) list.push_back(TestMember::Stored(name, bytes));
+         list.push_back(TestMember::Packed("ODD.BIN", 77, 0, "packed", "unpacked"));
+         return zip_test::BuildZip(list);
+       },
+       {},
+       false},
+      {"cut short: no central directory",
+       [](std::string zip) { return zip.substr(0, zip.size() / 2); },
+       {},
+       true},
+  };
   for (const Choice& c : Choices()) {
-    SCOPED_TRACE(c.letter);
-    FilesBoard board;
-    Files members = InfoZipMembers();
-    ASSERT_TRUE(MakeInfoZip(board, "FILES/GAMES.ZIP", members));
-    // Spoil the middle of LONG.TXT's deflated data; its headers stay whole.
-    std::string zip = board.Read("FILES/GAMES.ZIP");
-    size_t at = zip.find("LONG.TXT");
-    ASSERT_NE(at, std::string::npos);
-    for (size_t i = at + 200; i < at + 260; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
-    board.Write("FILES/GAMES.ZIP", zip);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(c.letter) + ": " + k.name);
+      FilesBoard board;
+      ASSERT_TRUE(MakeInfoZip(board, "FILES/GAMES.ZIP", members));
+      board.Write("FILES/GAMES.ZIP", k.spoil(board.Read("FILES/GAMES.ZIP")));
 
-    RunResult r = board.Convert(c, "GAMES");
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(FinalLine(c) + kPlainMenu), std::string::npos) << r.out;
-    EXPECT_FALSE(board.Exists("_$LHTMP"));
-    std::string rel = "FILES/GAMES" + std::string(c.ext);
-    if (board.Exists(rel) && std::string(c.letter) != "E") {
-      // Whatever was packed holds whole members only.
+      RunResult r = board.Convert(c, "GAMES");
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(FinalLine(c) + kPlainMenu), std::string::npos) << r.out;
+      EXPECT_FALSE(board.Exists("_$LHTMP"));
+      std::string rel = "FILES/GAMES" + std::string(c.ext);
+      // E hands the ZIP on as it came.
+      if (std::string(c.letter) == "E" || !board.Exists(rel)) continue;
       Files expected = members;
-      expected.erase("LONG.TXT");
-      ExpectExtractsTo(board, c, rel, expected);
+      for (const std::string& name : k.lost) expected.erase(name);
+      if (!k.others_may_be_lost) {
+        ExpectExtractsTo(board, c, rel, expected);
+        continue;
+      }
+      // Each member packed is whole: its bytes are the original's.
+      for (const Extractor& tool : c.tools) {
+        bool ok = false;
+        std::string log;
+        Files got = ExtractWith(tool, board.Path(rel), &ok, &log);
+        EXPECT_TRUE(ok) << tool.name << ": " << log;
+        for (const auto& [name, bytes] : got) {
+          EXPECT_TRUE(expected.count(name) && expected.at(name) == bytes)
+              << tool.name << ": " << name << " is not a whole member; " << log;
+        }
+      }
     }
   }
 }

@@ -61,13 +61,14 @@ RunResult DoorBoard::Door(const std::vector<std::string>& args, const std::strin
 const std::string kNamePrompt = "          Enter the filename (No Extension) > ";
 const std::string kFoundInFirstArea = "\r\n          Now searching for the file\r\n";
 
-EchoBoard::EchoBoard() : DoorBoard(0, 10) {
+EchoBoard::EchoBoard(const std::string& also) : DoorBoard(0, 10) {
   std::remove(Path("COMMAND.COM").c_str());
   Write("COMMAND.COM",
         "#!/bin/sh\n"
         "printf '<%s>\\r\\n' \"$1\"\n"
         "lines=$(cat \"$QUARLO_DRIVE_C/KILLARCS.BAT\" 2>/dev/null | wc -l)\n"
-        "printf '%s|%s|%s\\n' \"$(pwd)\" \"$lines\" \"$1\" >>\"$QUARLO_DRIVE_C/commands.log\"\n");
+        "printf '%s|%s|%s\\n' \"$(pwd)\" \"$lines\" \"$1\" >>\"$QUARLO_DRIVE_C/commands.log\"\n" +
+            also + "\n");
   chmod(Path("COMMAND.COM").c_str(), 0755);
   Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 0 Games\r\n");
   Write("FILES/GAMES/GAMES.ZIP", "PK");

@@ -32,7 +32,9 @@ class DoorBoard : public ScratchBoard {
 // C:\FILES\GAMES\, holds GAMES.ZIP.
 class EchoBoard : public DoorBoard {
  public:
-  EchoBoard();
+  // `also`: shell lines the stand-in runs after logging, with the tail in $1
+  // and the command's directory current, to play a program's side effects.
+  explicit EchoBoard(const std::string& also = "");
   // The "cwd|cleanup lines|tail" lines of commands.log, in order.
   std::vector<std::string> Commands() const;
 };

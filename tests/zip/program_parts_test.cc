@@ -7,14 +7,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "archive/typed_text.h"
+#include "archive/unpack_limit.h"
 #include "dos/caller_output.h"
+#include "support/full_disk.h"
 #include "zip/programs/extract.h"
 #include "zip/programs/filespec.h"
 #include "zip/programs/listing.h"
 #include "zip/zip_format.h"
+#include "zip/zip_archive.h"
 #include "zip_builder.h"
 
 namespace {
@@ -60,6 +65,44 @@ TEST(ExtractionNameTest, PathsDroppedUnsafeNamesRefused) {
       {std::string("A\0B", 3), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(zip::ExtractionName(c.member), c.name) << c.member;
+}
+
+// A member extracted onto a full disk is not kept, and a file of its name
+// that was there stays as it was.
+TEST(ExtractionTest, AFullDiskKeepsNothingAndLeavesTheOldFile) {
+  std::string bytes = zip_test::BuildZip({zip_test::TestMember::Stored("README.TXT", "new\r\n")});
+  archive::MemoryArchiveFile file(bytes.data(), bytes.size());
+  zip::ZipArchive archive;
+  ASSERT_EQ(archive.Open(&file), archive::Status::kOk);
+  zip::DirectoryReader reader(archive);
+  zip::Entry entry;
+  ASSERT_TRUE(reader.Next(&entry));
+
+  char pattern[] = "/tmp/quarlo-extract-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::ofstream("README.TXT") << "old\r\n";
+  std::string note;
+  archive::Status status;
+  {
+    quarlo_test::FullDisk full;
+    archive::UnpackBudget budget(100);
+    status = zip::ExtractHere(file, entry, "README.TXT", true, &budget, &note);
+  }
+  std::filesystem::current_path(before);
+
+  EXPECT_EQ(status, archive::Status::kWriteError);
+  EXPECT_EQ(note.rfind("write error: No space left on device, not kept", 0), 0u) << note;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"README.TXT"});  // no temporary file left
+  std::ifstream kept(dir / "README.TXT");
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "old\r");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ListingTest, RatiosAndMethodNames) {
