@@ -37,22 +37,14 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line) {
 
   // The directory runs to the first space, which is consumed. Tabs and other
   // control characters belong to it; characters past the 255th are dropped.
-  for (;;) {
-    bool at_end = AtEnd(stream);
-    CheckIo(kAreaLineSegment, 0x0010);
-    if (at_end) break;
-    int c = PeekChar(stream);
-    if (c == '\r' || c == '\n') {
-      // Without a space there is no level to read; reading on would take the
-      // next line's directory for this line's level.
-      SkipLine(stream);
-      CheckIo(kAreaLineSegment, 0x0020);
-      return false;
-    }
-    ReadChar(stream);
-    CheckIo(kAreaLineSegment, 0x0030);
-    if (c == ' ') break;
-    line.Directory.Append(static_cast<char>(c));
+  const FieldEnd end = ReadField(stream, ' ', line.Directory);
+  CheckIo(kAreaLineSegment, 0x0010);
+  if (end == FieldEnd::kLine) {
+    // Without a space there is no level to read; reading on would take the
+    // next line's directory for this line's level.
+    SkipLine(stream);
+    CheckIo(kAreaLineSegment, 0x0020);
+    return false;
   }
 
   if (IsBlank(line.Directory) && OnlyBlanksToLineEnd(stream)) {
