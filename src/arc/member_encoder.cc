@@ -37,7 +37,7 @@ void KeptOutput::Reset() {
 
 bool KeptOutput::Deliver(const uint8_t* data, size_t n) {
   if (!whole_) return true;
-  if (bytes_.size() + n > kLimit) {
+  if (bytes_.size() + n > limit_) {
     // Too long to keep: only counted from here; the writing pass makes it
     // again if it wins.
     whole_ = false;
@@ -48,16 +48,14 @@ bool KeptOutput::Deliver(const uint8_t* data, size_t n) {
   return true;
 }
 
-void KeptOutput::WriteTo(archive::ByteOutput* out) {
-  Flush();
-  out->Put(bytes_.data(), bytes_.size());
-}
+void KeptOutput::WriteTo(archive::ByteOutput* out) { out->Put(bytes_.data(), bytes_.size()); }
 
-MemberEncoder::MemberEncoder(bool squash)
+MemberEncoder::MemberEncoder(bool squash, size_t keep_crunched)
     : squash_(squash),
       buffers_{std::make_unique<uint8_t[]>(kReadSize), std::make_unique<uint8_t[]>(kReadSize)},
       crunch_(new LzwEncoder<kCrunchBits>),
-      squash_lzw_(new LzwEncoder<kSquashBits>) {}
+      squash_lzw_(new LzwEncoder<kSquashBits>),
+      kept_crunch_(keep_crunched) {}
 
 MemberEncoder::~MemberEncoder() = default;
 
@@ -105,6 +103,8 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   if (worker) worker->Wait();
   run_length.Finish();
   if (crunch_live) crunch_->Finish();
+  // Whether it was all kept is known once the last bytes are handed over.
+  kept_crunch_.Flush();
   if (squash_live) squash_lzw_->Finish();
 
   uint64_t packed_size = 0;

@@ -38,25 +38,30 @@ enum class EncodeResult {
 // Bytes kept in memory up to a limit; past it only counted.
 class KeptOutput : public archive::ByteOutput {
  public:
-  static constexpr size_t kLimit = 4 * 1024 * 1024;
+  explicit KeptOutput(size_t limit) : limit_(limit) {}
   void Reset();
-  // True while every byte put is still held.
+  // True while every byte put and flushed is still held.
   bool whole() const { return whole_; }
+  // Puts what is held, flushed, into `out`.
   void WriteTo(archive::ByteOutput* out);
 
  protected:
   bool Deliver(const uint8_t* data, size_t n) override;
 
  private:
+  size_t limit_;
   std::vector<uint8_t> bytes_;
   bool whole_ = true;
 };
 
 class MemberEncoder {
  public:
+  static constexpr size_t kKeepCrunched = 4 * 1024 * 1024;
+
   // `squash` lets method 9 compete; without it the choice is among 2, 3,
-  // 4 and 8.
-  explicit MemberEncoder(bool squash = true);
+  // 4 and 8. Crunched data up to `keep_crunched` bytes is kept from the
+  // first pass (0: always written by a second pass).
+  explicit MemberEncoder(bool squash = true, size_t keep_crunched = kKeepCrunched);
   ~MemberEncoder();
   MemberEncoder(const MemberEncoder&) = delete;
   MemberEncoder& operator=(const MemberEncoder&) = delete;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +18,12 @@ namespace {
 
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kDelete = 127;
 
-bool EndsCrLine(int byte) { return byte == kLf || byte == 0; }
+// The second byte of a line end that began with `first`: CR LF and CR NUL
+// senders, and LF NUL where a terminal made the CR of CR NUL an LF.
+bool EndsLineBegunWith(int first, int byte) { return byte == 0 || (first == kCr && byte == kLf); }
 
 }  // namespace
 
@@ -70,81 +75,167 @@ int ConsoleInput::NextByte(int* error) {
   }
 }
 
-void ConsoleInput::SettleAfterCr() {
+void ConsoleInput::SettleAfterLineEnd(int first) {
   uint8_t byte = 0;
   struct stat st;
   const bool known = fstat(fd_, &st) == 0;
   if (known && S_ISREG(st.st_mode)) {
     // A file can step back, so the next reader finds its offset exact.
-    if (read(fd_, &byte, 1) == 1 && !EndsCrLine(byte)) lseek(fd_, -1, SEEK_CUR);
+    if (read(fd_, &byte, 1) == 1 && !EndsLineBegunWith(first, byte)) lseek(fd_, -1, SEEK_CUR);
     return;
   }
   if (known && S_ISSOCK(st.st_mode)) {
     const ssize_t n = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 1 && EndsCrLine(byte)) {
-      if (read(fd_, &byte, 1) != 1) drop_lf_ = true;
+    if (n == 1 && EndsLineBegunWith(first, byte)) {
+      if (read(fd_, &byte, 1) != 1) line_end_ = first;
     } else if (n < 0) {
-      drop_lf_ = true;  // nothing there yet
+      line_end_ = first;  // nothing there yet
     }
     return;
   }
+  // A pipe or a terminal cannot give a byte back. After an LF, which most
+  // senders use alone, the next byte is left where it is: a NUL that opens
+  // the next read is dropped there.
   struct pollfd wanted = {fd_, POLLIN, 0};
-  if (poll(&wanted, 1, 0) != 1 || (wanted.revents & (POLLIN | POLLHUP)) == 0) {
-    drop_lf_ = true;
+  if (first == kLf || poll(&wanted, 1, 0) != 1 || (wanted.revents & (POLLIN | POLLHUP)) == 0) {
+    line_end_ = first;
     return;
   }
   const ssize_t n = read(fd_, &byte, 1);
   if (n == 1) {
-    if (!EndsCrLine(byte)) pushback_ = byte;
+    if (!EndsLineBegunWith(first, byte)) pushback_ = byte;
   } else if (n == 0) {
     ended_ = true;
   } else {
-    drop_lf_ = true;  // the next read meets the failure itself
+    line_end_ = first;  // the next read meets the failure itself
+  }
+}
+
+bool ConsoleInput::HungUp() const {
+  if (ended_) return true;
+  if (pushback_ >= 0) return false;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return true;
+  if (S_ISREG(st.st_mode)) return false;  // a file's end is seen by reading it
+  if (S_ISSOCK(st.st_mode)) {
+    uint8_t byte = 0;
+    return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
+  struct pollfd wanted = {fd_, POLLIN, 0};
+  if (poll(&wanted, 1, 0) != 1) return false;
+  // A hung-up terminal also reports input (its end); a pipe may still hold
+  // what was written before its writer closed.
+  if (isatty(fd_)) return (wanted.revents & POLLHUP) != 0;
+  return (wanted.revents & POLLHUP) != 0 && (wanted.revents & POLLIN) == 0;
+}
+
+bool ConsoleInput::LineNeedsEcho() const {
+  if (quiet_) return false;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  if (S_ISSOCK(st.st_mode)) return true;
+  // A terminal that echoes by itself (a program run from a shell) needs no
+  // second echo.
+  struct termios settings;
+  return isatty(fd_) && tcgetattr(fd_, &settings) == 0 && (settings.c_lflag & ECHO) == 0;
+}
+
+void ConsoleInput::Echo(const char* bytes, int count) {
+  if (!echo_) return;
+  int done = 0;
+  while (done < count) {
+    const ssize_t n = write(fd_, bytes + done, static_cast<size_t>(count - done));
+    if (n > 0) {
+      done += static_cast<int>(n);
+    } else if (n < 0 && errno == EINTR && !HangupSignalled() && !BreakSignalled()) {
+      continue;
+    } else {
+      return;  // the door's own next write meets the failure
+    }
+  }
+}
+
+void ConsoleInput::EchoTyped(uint8_t byte) {
+  if (byte < 0x20 && byte != '\t') {
+    // Shown as DOS shows a control key, so that it moves nothing on the
+    // caller's screen.
+    const char shown[2] = {'^', static_cast<char>(byte + '@')};
+    Echo(shown, 2);
+  } else {
+    const char shown = static_cast<char>(byte);
+    Echo(&shown, 1);
+  }
+}
+
+void ConsoleInput::Erase() {
+  if (length_ == 0) return;
+  const uint8_t erased = line_[--length_];
+  static constexpr char kBack[] = "\b \b\b \b";
+  Echo(kBack, erased < 0x20 && erased != '\t' ? 6 : 3);
+}
+
+int ConsoleInput::TakeLine() {
+  length_ = 0;
+  delivered_ = 0;
+  echo_ = LineNeedsEcho();
+  for (;;) {
+    int error = 0;
+    const int byte = NextByte(&error);
+    if (byte == kFailed) {
+      length_ = 0;
+      return error;
+    }
+    if (byte < 0) return 0;  // the end, or a break: what was typed is the line
+    if (line_end_ != 0) {
+      const int first = line_end_;
+      line_end_ = 0;
+      if (EndsLineBegunWith(first, byte)) continue;
+    }
+    if (byte == kBackspace || byte == kDelete) {
+      Erase();
+    } else if (byte == kCr || byte == kLf) {
+      line_[length_++] = kCr;
+      line_[length_++] = kLf;
+      Echo("\r\n", 2);
+      SettleAfterLineEnd(byte);
+      return 0;
+    } else if (length_ < kLineMax) {
+      line_[length_++] = static_cast<uint8_t>(byte);
+      EchoTyped(static_cast<uint8_t>(byte));
+    } else {
+      Echo("\a", 1);  // the line is full, as DOS beeps
+    }
   }
 }
 
 int ConsoleInput::Read(uint8_t* buffer, int size, int* got) {
   *got = 0;
   if (size <= 0) return 0;
-  if (lf_owed_) {
-    lf_owed_ = false;
-    buffer[0] = kLf;
-    *got = 1;
-    return 0;
+  if (delivered_ >= length_) {
+    const int error = TakeLine();
+    if (error != 0) return error;
   }
   int n = 0;
-  while (n < size) {
-    int error = 0;
-    const int byte = NextByte(&error);
-    if (byte == kFailed) return error;
-    if (byte < 0) break;  // the end, or a break: deliver what there is
-    if (drop_lf_) {
-      drop_lf_ = false;
-      if (EndsCrLine(byte)) continue;
-    }
-    if (byte == kCr || byte == kLf) {
-      buffer[n++] = kCr;
-      if (n < size) {
-        buffer[n++] = kLf;
-      } else {
-        lf_owed_ = true;
-      }
-      if (byte == kCr) SettleAfterCr();
-      break;
-    }
-    buffer[n++] = static_cast<uint8_t>(byte);
-  }
+  while (n < size && delivered_ < length_) buffer[n++] = line_[delivered_++];
   *got = n;
   return 0;
 }
 
 bool ConsoleInput::SkipLine() {
+  // The key that lets a paused display go on is not shown.
+  quiet_ = true;
   uint8_t chunk[128];
+  bool ended_line = false;
   for (;;) {
     int got = 0;
-    if (Read(chunk, sizeof chunk, &got) != 0 || got == 0) return false;
-    if (chunk[got - 1] == kLf) return true;
+    if (Read(chunk, sizeof chunk, &got) != 0 || got == 0) break;
+    if (chunk[got - 1] == kLf) {
+      ended_line = true;
+      break;
+    }
   }
+  quiet_ = false;
+  return ended_line;
 }
 
 }  // namespace dos

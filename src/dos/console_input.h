@@ -1,22 +1,33 @@
 // DOS console line input from a POSIX descriptor.
 //
 // DOS hands a program the caller's input a line at a time, each line ended
-// by CR LF, and leaves whatever was typed ahead in the keyboard buffer for
-// the next reader. A board connects the caller through a pipe, a socket or
-// a terminal, and the caller's side may end lines in CR LF, LF, CR NUL or CR
-// alone. ConsoleInput reads such a descriptor a byte at a time and delivers
-// DOS lines:
+// by CR LF, echoed and edited as it is typed, and leaves whatever was typed
+// ahead in the keyboard buffer for the next reader. A board connects the
+// caller through a pipe, a socket or a terminal, and the caller's side may
+// end lines in CR LF, LF, CR NUL or CR alone. ConsoleInput reads such a
+// descriptor a byte at a time and delivers DOS lines:
 //
 //  - a line ends in CR LF whatever the sender used;
+//  - Backspace (8) and DEL (127) erase the last character of the line,
+//    whichever of the two the caller's terminal sends; a line holds at most
+//    kLineMax characters, and further ones are refused (with a beep where
+//    the line is echoed) until the line ends;
+//  - on a socket, and on a terminal that does not echo by itself (the door
+//    takes its terminal so, terminal_mode.h), what is typed is echoed to the
+//    same descriptor: a character as itself (a control character as ^ and
+//    a letter), an erased one as BS blank BS, the line end as CR LF. A pipe
+//    or a file gets the editing without the echo, so scripts keep their
+//    bytes. SkipLine, the key a paused display waits for, echoes nothing;
 //  - a read never takes a byte past the end of the line, so type-ahead stays
 //    in the descriptor for the next read or for a program started meanwhile
 //    (the one exception is below);
 //  - a CR ends the line at once: a terminal that sends CR alone must not
 //    hang waiting for a second byte. The LF or NUL of a CR LF or CR NUL
-//    sender is taken with the line when it is already there; a regular file
-//    or a socket is peeked at, while from a pipe or a terminal a different
-//    byte is kept back for the next read (the exception). When nothing is
-//    there yet, an LF or NUL at the start of the next read is dropped;
+//    sender (and the NUL of an LF NUL, which a terminal makes of CR NUL) is
+//    taken with the line when it is already there; a regular file or a
+//    socket is peeked at, while from a pipe or a terminal a different byte
+//    after a CR is kept back for the next read (the exception). When nothing
+//    is there yet, the second byte is dropped at the start of the next read;
 //  - a line longer than the read delivers over several reads, and its CR LF
 //    may straddle two of them;
 //  - the end of input (the descriptor's end, or SIGHUP) gives *got = 0, and
@@ -33,6 +44,9 @@ namespace dos {
 
 class ConsoleInput {
  public:
+  // The longest line: the longest answer the door reads.
+  static constexpr int kLineMax = 255;
+
   explicit ConsoleInput(int fd) : fd_(fd) {}
 
   // Reads up to `size` bytes, never beyond the end of the current line.
@@ -45,6 +59,10 @@ class ConsoleInput {
 
   int fd() const { return fd_; }
   bool at_end() const { return ended_; }
+  // True when the input has ended, or the line shows that it has (a socket
+  // whose caller closed it, a terminal or pipe hung up with nothing left),
+  // looked at without taking a byte or waiting.
+  bool HungUp() const;
 
  private:
   static constexpr int kEnd = -1;
@@ -54,14 +72,29 @@ class ConsoleInput {
   // The next byte of input (0 to 255), or kEnd, kInterrupted, or kFailed
   // with the DOS error number in *error.
   int NextByte(int* error);
-  // Just after a CR: takes the LF or NUL that follows it when it is there.
-  void SettleAfterCr();
+  // Just after a CR or LF (`first`): takes the rest of its line end when it
+  // is there (an LF or NUL after a CR, a NUL after an LF).
+  void SettleAfterLineEnd(int first);
+  // Takes the caller's next line, edited and echoed, into line_: up to its
+  // line end, or what there is at the end of input or a break.
+  int TakeLine();
+  bool LineNeedsEcho() const;
+  void Echo(const char* bytes, int count);
+  void EchoTyped(uint8_t byte);
+  // Drops the last character of the line and takes it off the screen.
+  void Erase();
 
   int fd_;
-  int pushback_ = -1;     // a byte read after a CR that belongs to the next line
-  bool lf_owed_ = false;  // a CR was delivered whose LF did not fit the read
-  bool drop_lf_ = false;  // drop an LF or NUL that opens the next read
+  int pushback_ = -1;  // a byte read after a CR that belongs to the next line
+  // The line end that began with this byte may still have its second byte
+  // to come: drop it when it opens the next read.
+  int line_end_ = 0;
   bool ended_ = false;
+  bool echo_ = false;                // the line being taken is echoed
+  bool quiet_ = false;               // inside SkipLine
+  uint8_t line_[kLineMax + 2] = {};  // the characters and CR LF
+  int length_ = 0;
+  int delivered_ = 0;
 };
 
 }  // namespace dos

@@ -72,8 +72,10 @@ class Platform {
   virtual void EndDirectoryPass() {}
 
   // Programs. Runs the host file that `program` maps to with `tail` as its one
-  // argument, the door's environment, handles and current directory, and
-  // waits. The outcome is not reported.
+  // argument, the door's environment (with its whole drive map), handles and
+  // current directory, and waits. The outcome is not reported. Once the end
+  // of the caller's input was read or signalled, or while a break is
+  // pending, nothing is started: no one is there to use the program.
   virtual void Execute(const char* program, const char* tail) = 0;
 
   // The process.
@@ -85,6 +87,11 @@ class Platform {
   virtual void RestoreHandlers() = 0;
   // True once a break (Ctrl-C, SIGINT) has been requested.
   virtual bool BreakRequested() = 0;
+  // True once the caller's input has ended for good: its end was read, the
+  // board signalled the hang-up, or the line shows it hung up (looked at
+  // without taking a byte). No answer can come any more, and a write to the
+  // caller that fails means the line is gone.
+  virtual bool InputEnded() = 0;
   // Direct console output of one byte to standard output, unbuffered; used
   // for the run-time error report.
   virtual void WriteDirect(uint8_t byte) = 0;

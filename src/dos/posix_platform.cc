@@ -3,21 +3,48 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
+#include "dos/terminal_mode.h"
 
 namespace dos {
 
 namespace {
+
+// Waits until the caller's line takes more. False when a hang-up (or, with
+// `break_ends_wait`, a break) came first or had come before: the signals are
+// let through only inside the wait, so one arriving just before it cannot be
+// missed.
+bool WaitUntilWritable(Handle handle, bool break_ends_wait) {
+  sigset_t held;
+  sigset_t previous;
+  HeldSignals(&held);
+  pthread_sigmask(SIG_BLOCK, &held, &previous);
+  bool writable = false;
+  for (;;) {
+    if ((break_ends_wait && BreakSignalled()) || HangupSignalled()) break;
+    struct pollfd wanted = {handle, POLLOUT, 0};
+    const int ready = ppoll(&wanted, 1, nullptr, &previous);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) {
+      // Ready, or an error that the write itself reports.
+      writable = true;
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return writable;
+}
 
 // DOS hands a program at most 127 characters of command tail.
 constexpr size_t kCommandTailMax = 127;
@@ -57,8 +84,28 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
   if (tail_.size() > kCommandTailMax) tail_.resize(kCommandTailMax);
+  MakeProgramEnvironment();
   return true;
 }
+
+void PosixPlatform::MakeProgramEnvironment() {
+  program_environment_.clear();
+  static const std::string kPrefix = "QUARLO_DRIVE_";
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).substr(0, kPrefix.size()) != kPrefix) {
+      program_environment_.emplace_back(*entry);
+    }
+  }
+  for (int d = 0; d < kDriveCount; ++d) {
+    if (!drives_.IsMapped(d)) continue;
+    program_environment_.push_back(kPrefix + static_cast<char>('A' + d) + "=" + drives_.Root(d));
+  }
+  program_envp_.clear();
+  for (std::string& entry : program_environment_) program_envp_.push_back(entry.data());
+  program_envp_.push_back(nullptr);
+}
+
+void PosixPlatform::TakeTerminal() { EnterRawTerminal(kStdInput); }
 
 int PosixPlatform::FollowCurrentDir() {
   char host[kHostPathMax];
@@ -105,22 +152,31 @@ int PosixPlatform::Read(Handle handle, uint8_t* buffer, int size, int* got) {
 }
 
 int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
+  // After a hang-up the caller's line counts as gone, even where the board
+  // keeps it open: nothing more goes to it, so no write can hang on a caller
+  // who stopped reading.
+  const bool caller = handle == kStdOutput;
   int done = 0;
   while (done < size) {
+    if (caller && !WaitUntilWritable(handle, /*break_ends_wait=*/true)) {
+      *written = done;
+      if (HangupSignalled()) return kWriteFault;
+      break;  // a break: the door stops at its next request
+    }
     const ssize_t n = write(handle, buffer + done, size - done);
     if (n > 0) {
       done += static_cast<int>(n);
       continue;
     }
     if (n == 0) break;  // a short write: the caller decides what it means
-    if (errno == EINTR) {
+    if (errno == EINTR || errno == EAGAIN) {
+      if (caller) continue;  // the wait above looks at what came
       if (BreakSignalled()) break;
-      continue;
-    }
-    if (errno == EAGAIN) {
-      // A non-blocking descriptor shared with the board: wait until it takes more.
-      struct pollfd wanted = {handle, POLLOUT, 0};
-      if (poll(&wanted, 1, -1) < 0 && errno == EINTR && BreakSignalled()) break;
+      if (errno == EAGAIN) {
+        // A non-blocking descriptor shared with the board: wait until it takes more.
+        struct pollfd wanted = {handle, POLLOUT, 0};
+        poll(&wanted, 1, -1);
+      }
       continue;
     }
     *written = done;
@@ -209,9 +265,12 @@ int PosixPlatform::RemoveDir(const char* path) {
 }
 
 void PosixPlatform::Execute(const char* program, const char* tail) {
+  // Only what was seen counts here, never a look at the line: input that a
+  // script closed right after its last line still runs the program it asks for.
+  if (console_.at_end() || HangupSignalled() || BreakSignalled()) return;
   char host[kHostPathMax];
   if (drives_.Resolve(program, host) != 0) return;
-  RunProgram(host, tail);
+  RunProgram(host, tail, program_envp_.data());
 }
 
 const char* PosixPlatform::CommandTail() { return tail_.c_str(); }
@@ -222,11 +281,19 @@ void PosixPlatform::RestoreHandlers() { handlers_.Restore(); }
 
 bool PosixPlatform::BreakRequested() { return BreakSignalled(); }
 
+bool PosixPlatform::InputEnded() { return HangupSignalled() || console_.HungUp(); }
+
 void PosixPlatform::WriteDirect(uint8_t byte) {
-  while (write(kStdOutput, &byte, 1) < 0 && errno == EINTR) {
+  // Only a hang-up ends the report early: a break must not cut it short.
+  while (WaitUntilWritable(kStdOutput, /*break_ends_wait=*/false)) {
+    const ssize_t n = write(kStdOutput, &byte, 1);
+    if (n == 1 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
   }
 }
 
-void PosixPlatform::Exit(int code) { _exit(code & 0xFF); }
+void PosixPlatform::Exit(int code) {
+  RestoreTerminal();
+  _exit(code & 0xFF);
+}
 
 }  // namespace dos

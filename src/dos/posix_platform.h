@@ -2,13 +2,16 @@
 //
 // Drives come from the environment (drive_map.h); handles are file
 // descriptors; standard input is read as DOS console input (a line at a time,
-// CR LF line ends, never past the caller's line); SIGINT becomes a break,
-// SIGHUP the end of standard input, SIGPIPE is ignored. The host's current
-// directory always follows the DOS current directory, so that a program
-// started by the door inherits it.
+// CR LF line ends, never past the caller's line, echoed and edited as DOS
+// does); SIGINT becomes a break, SIGHUP the end of standard input and of the
+// caller's line, SIGTERM ends the door at once, SIGPIPE is ignored. The
+// host's current directory always follows the DOS current directory, so that
+// a program started by the door inherits it, and the program's environment
+// carries the whole drive map.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dos/console_input.h"
 #include "dos/drive_map.h"
@@ -24,6 +27,9 @@ class PosixPlatform final : public Platform {
   // Returns false with a set-up message in *error when the drive map is
   // wrong or the door was started outside every mapped drive.
   bool Start(int argc, char** argv, std::string* error);
+  // Puts the caller's terminal (standard input, when it is one) into the
+  // door's mode until the door ends (terminal_mode.h).
+  void TakeTerminal();
 
   int Open(const char* path, Access access, Handle* handle) override;
   int Create(const char* path, Handle* handle) override;
@@ -47,6 +53,7 @@ class PosixPlatform final : public Platform {
   void InstallHandlers() override;
   void RestoreHandlers() override;
   bool BreakRequested() override;
+  bool InputEnded() override;
   void WriteDirect(uint8_t byte) override;
   [[noreturn]] void Exit(int code) override;
 
@@ -56,9 +63,14 @@ class PosixPlatform final : public Platform {
   // Moves the host's current directory to the DOS current directory of the
   // current drive, so that a program started next inherits it.
   int FollowCurrentDir();
+  // The environment of a program the door starts: the door's own, with
+  // QUARLO_DRIVE_<letter> set for every mapped drive and no other.
+  void MakeProgramEnvironment();
 
   DriveMap drives_;
   std::string tail_;
+  std::vector<std::string> program_environment_;
+  std::vector<char*> program_envp_;
   ConsoleInput console_{kStdInput};
   SignalHandlers handlers_;
 };

@@ -1,31 +1,132 @@
 #include "dos/run_program.h"
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "dos/signals.h"
+#include "dos/terminal_mode.h"
 
 namespace dos {
 
-void RunProgram(const char* host_program, const char* tail) {
+namespace {
+
+// The running program's process group (its pid), 0 when none runs; read by
+// the signal handlers.
+volatile sig_atomic_t g_group = 0;
+volatile sig_atomic_t g_reaped = 0;
+
+constexpr long kPollMilliseconds = 20;
+constexpr int kGraceRounds = 50;  // a second before SIGKILL
+constexpr int kKillRounds = 50;   // and at most another second after it
+
+void Sleep(long milliseconds) {
+  struct timespec pause = {0, milliseconds * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// Reaps the program itself when it has ended; true once it is reaped.
+bool Reap(pid_t pid) {
+  if (g_reaped) return true;
+  int status = 0;
+  const pid_t got = waitpid(pid, &status, WNOHANG);
+  if (got == pid || (got < 0 && errno == ECHILD)) g_reaped = 1;
+  return g_reaped != 0;
+}
+
+bool GroupGone(pid_t group) { return kill(-group, 0) != 0 && errno == ESRCH; }
+
+// Waits for the program's end or for one of the held signals; returns at
+// once when one has already come. Signals are let through only inside the
+// wait, so none can slip in between the test and the wait.
+void WaitForEndOrSignal(pid_t pid, const sigset_t& unheld) {
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    if (Reap(pid) || BreakSignalled() || HangupSignalled()) break;
+    struct pollfd wanted = {pidfd, POLLIN, 0};
+    // Without a pidfd (an old kernel) the end is looked for five times a second.
+    struct timespec tick = {0, 200 * 1000000L};
+    ppoll(&wanted, pidfd >= 0 ? 1 : 0, pidfd >= 0 ? nullptr : &tick, &unheld);
+  }
+  if (pidfd >= 0) close(pidfd);
+}
+
+}  // namespace
+
+void EndRunningProgram(int signal_number) {
+  const pid_t group = g_group;
+  if (group <= 0) return;
+  kill(-group, signal_number);
+  kill(-group, SIGCONT);  // a stopped program could not act on it
+  for (int round = 0; round < kGraceRounds + kKillRounds; ++round) {
+    Reap(group);
+    if (g_reaped && GroupGone(group)) return;
+    if (round == kGraceRounds) kill(-group, SIGKILL);
+    Sleep(kPollMilliseconds);
+  }
+}
+
+void RunProgram(const char* host_program, const char* tail, char* const* environment) {
   struct stat st;
   if (stat(host_program, &st) != 0 || !S_ISREG(st.st_mode)) return;
   char* const argv[] = {const_cast<char*>(host_program), const_cast<char*>(tail), nullptr};
+
+  // Nothing may arrive between the start and the note of the program's
+  // group, or a handler could not end it.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  if (BreakSignalled() || HangupSignalled()) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return;
+  }
+  const bool foreground = HoldsTerminal();
   const pid_t child = fork();
-  if (child < 0) return;
+  if (child < 0) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return;
+  }
   if (child == 0) {
+    setpgid(0, 0);
+    if (foreground) GiveTerminalTo(getpid());
     ResetSignalsForChild();
-    execv(host_program, argv);
+    execve(host_program, argv, environment);
     _exit(127);
   }
-  // A break while the program runs only sets the door's flag; the wait goes
-  // on until the program has ended.
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  setpgid(child, child);  // also here, so that the group exists before either goes on
+  if (foreground) GiveTerminalTo(child);
+  g_reaped = 0;
+  g_group = child;
+
+  sigset_t unheld = previous;
+  sigset_t held;
+  HeldSignals(&held);
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&held, s)) sigdelset(&unheld, s);
   }
+  sigset_t only_held = previous;
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&held, s)) sigaddset(&only_held, s);
+  }
+  sigprocmask(SIG_SETMASK, &only_held, nullptr);
+  WaitForEndOrSignal(child, unheld);
+  if (!g_reaped) {
+    EndRunningProgram(BreakSignalled() ? SIGINT : SIGHUP);
+  } else if (!GroupGone(child)) {
+    // A DOS program leaves nothing running when it ends; what it left in
+    // the background here would read the caller's keys after the door.
+    EndRunningProgram(SIGTERM);
+  }
+  g_group = 0;
+  TakeTerminalBack();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace dos

@@ -1,12 +1,18 @@
-// Break and hang-up on a POSIX host.
+// Break, hang-up and termination on a POSIX host.
 //
 // SIGINT is the caller's (or the sysop's) break request and SIGHUP the end
-// of the caller's line. The handlers only set flags; the door acts on them
-// at its next input or output request, as DOS acts on a break. They are
-// installed without SA_RESTART, so that a read or write waiting on the
-// caller returns when one arrives. SIGPIPE is ignored, so that a dead
-// connection shows as a failed write. SIGTERM is not touched: whatever the
-// door was started with stays in force (by default it ends the door at once).
+// of the caller's line. Their handlers only set flags; the door acts on them
+// at its next input or output request, as DOS acts on a break, and a program
+// the door is running is ended at once (run_program.h). They are installed
+// without SA_RESTART, so that a read or write waiting on the caller returns
+// when one arrives. SIGPIPE is ignored, so that a dead connection shows as a
+// failed write.
+//
+// SIGTERM (a board's kick, or its follow-up to SIGHUP) ends the door at
+// once: the handler ends the program the door is running, puts the caller's
+// terminal back as it was found, and lets SIGTERM end the process as it would
+// have without a handler. A crash does the same two things before it ends the
+// process, so the caller's line never stays in the door's mode.
 #pragma once
 
 #include <signal.h>
@@ -22,8 +28,9 @@ void ClearSignalFlags();
 
 class SignalHandlers {
  public:
-  // Saves the dispositions of SIGINT, SIGHUP and SIGPIPE and installs the
-  // door's. A second Install without Restore changes nothing.
+  // Saves the dispositions of SIGINT, SIGHUP, SIGTERM, SIGPIPE and the crash
+  // signals and installs the door's. A second Install without Restore
+  // changes nothing.
   void Install();
   // Puts back what Install saved; nothing when nothing is installed.
   void Restore();
@@ -33,12 +40,19 @@ class SignalHandlers {
   bool installed_ = false;
   struct sigaction saved_int_ = {};
   struct sigaction saved_hup_ = {};
+  struct sigaction saved_term_ = {};
   struct sigaction saved_pipe_ = {};
+  struct sigaction saved_crash_[5] = {};
 };
 
-// For a child between fork and exec: SIGINT, SIGHUP and SIGPIPE back at
-// their default dispositions and no signal blocked, so that the program
-// behaves as it would when started from a shell. Async-signal-safe.
+// The signals whose handlers run door code: held back while a program is
+// being started, and around the waits that must not miss one.
+void HeldSignals(sigset_t* set);
+
+// For a child between fork and exec: SIGINT, SIGHUP, SIGTERM, SIGPIPE and
+// the crash signals back at their default dispositions and no signal
+// blocked, so that the program behaves as it would when started from a
+// shell. Async-signal-safe.
 void ResetSignalsForChild();
 
 }  // namespace dos

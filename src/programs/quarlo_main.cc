@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   dos::SetPlatform(&platform);
+  platform.TakeTerminal();
   RunDoor();
 }

@@ -32,13 +32,11 @@ void WriteDirectText(dos::Platform& os, const char* text) {
   for (; *text; ++text) os.WriteDirect(static_cast<uint8_t>(*text));
 }
 
-[[noreturn]] void Stop(int exit_code, bool report, int error, uint16_t segment,
-                       uint16_t offset) {
+[[noreturn]] void Stop(int exit_code, bool report, int error, uint16_t segment, uint16_t offset) {
   dos::Platform& os = dos::CurrentPlatform();
   SetStopping(true);
   if (StandardInput.Mode == StreamMode::kInput) Close(StandardInput);
   if (StandardOutput.Mode == StreamMode::kOutput) Close(StandardOutput);
-  os.RestoreHandlers();
   if (report) {
     WriteDirectText(os, "Runtime error ");
     int number = error % 1000;
@@ -51,6 +49,9 @@ void WriteDirectText(dos::Platform& os, const char* text) {
     WriteHex4(os, offset);
     WriteDirectText(os, ".\r\n");
   }
+  // Only after the last write: with SIGPIPE back at its default, a write to
+  // a closed connection would end the process before its exit code is set.
+  os.RestoreHandlers();
   os.Exit(exit_code & 0xFF);
   __builtin_unreachable();  // Exit never returns; a test platform throws instead
 }

@@ -101,6 +101,9 @@ void RunCommand(std::string_view program, std::string_view tail) {
   program_text.Set(program);
   ShortString<kTailMax> tail_text;
   tail_text.Set(tail);
+  // The program writes to the same output: what the door wrote comes first
+  // also where standard output is a file.
+  Flush(StandardOutput);
   Os().Execute(program_text.c_str(), tail_text.c_str());
 }
 

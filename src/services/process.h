@@ -28,7 +28,7 @@ void MakeDir(std::string_view path);
 void RemoveDir(std::string_view path);
 
 // Runs `program` with the command tail (cut to 126 characters) and waits;
-// the outcome is not looked at.
+// the outcome is not looked at. What the door wrote is delivered first.
 void RunCommand(std::string_view program, std::string_view tail);
 
 // Installs break and device-failure handling and opens StandardInput and

@@ -67,6 +67,13 @@ bool EndsLine(const TextStream& stream, int c) {
   return c == kCR || (c == kLF && stream.BareLfRule != BareLf::kIsText);
 }
 
+// A failed write to the caller's line once the caller's input has ended:
+// the caller hung up, and the door ends as Q ends it, writing nothing more.
+bool LineGone(const TextStream& stream, int error) {
+  return !g_stopping && &stream == &StandardOutput && stream.Device &&
+         (error == dos::kWriteFault || error == dos::kGeneralFailure) && Os().InputEnded();
+}
+
 void Transfer(TextStream& stream) {
   int count = stream.BufferPos;
   stream.BufferPos = 0;
@@ -74,6 +81,7 @@ void Transfer(TextStream& stream) {
   CheckBreak();
   int written = 0;
   int error = Os().Write(stream.Handle, stream.Buffer, count, &written);
+  if (error != 0 && LineGone(stream, error)) StopDoor(0);
   if (error != 0) {
     SetIoError(error);
   } else if (!stream.Device && written < count) {
@@ -352,6 +360,10 @@ void WriteLineEnd(TextStream& stream) {
   Put(stream, kCR);
   Put(stream, kLF);
   EndStatement(stream);
+}
+
+void Flush(TextStream& stream) {
+  if (stream.Mode == StreamMode::kOutput && PendingError == 0) Transfer(stream);
 }
 
 void EndStatement(TextStream& stream) {

@@ -94,6 +94,9 @@ void WriteChar(TextStream& stream, uint8_t c, int width = 0);
 void WriteNumber(TextStream& stream, int32_t n, int width = 0);
 void WriteLineEnd(TextStream& stream);
 void EndStatement(TextStream& stream);
+// Delivers what an output stream holds, device or file, while no error is
+// pending.
+void Flush(TextStream& stream);
 
 // True when the stream's input has ended (its physical end was met, or a
 // Ctrl-Z byte is next), looked at without waiting for more input. For the

@@ -69,7 +69,8 @@ TEST(ArcWriterTest, EveryMethodOnEveryInputReadsBackInTheVerifiers) {
   ARC_NEED_TOOL("/usr/bin/nomarch");
   ARC_NEED_TOOL("/usr/bin/arc");
   ScratchBoard board;
-  arc::MemberEncoder encoder;
+  // Nothing kept from the first pass: every method is written by the second.
+  arc::MemberEncoder encoder(true, 0);
   std::vector<std::pair<std::string, std::string>> expected;
   for (const Input& input : Inputs()) expected.push_back({input.name, input.bytes});
   for (uint8_t method : {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -180,6 +181,26 @@ TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
   EXPECT_EQ(lines.back(), "PAK: C:\\FILES\\GAMES.PAK: cannot be written (File too large)");
   EXPECT_EQ(board.Read("FILES/GAMES.PAK"), "the earlier archive");
   EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"GAMES.PAK"});
+}
+
+TEST(PakProgramTest, ABreakOrHangUpLeavesNoArchive) {
+  for (int signal : {SIGINT, SIGHUP}) {
+    ScratchBoard board;
+    board.MakeDir("WORK");
+    board.MakeDir("FILES");
+    // Enough to pack that the signal, sent after 300 ms, comes mid-run.
+    const std::string& text = arc_test::Inputs()[4].bytes;
+    for (int i = 0; i < 60; ++i) board.Write("WORK/F" + std::to_string(i) + ".TXT", text + char(i));
+    RunOptions options = InWork();
+    options.args = {"A", "/WA", "C:\\FILES\\GAMES.PAK"};
+    options.signal_after_input = signal;
+    RunResult r = board.Run(Pak(), options);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "PAK: interrupted; no archive written");
+    EXPECT_TRUE(board.List("FILES").empty()) << "an archive or a temporary file was left";
+  }
 }
 
 TEST(PakProgramTest, CommandLineProblems) {

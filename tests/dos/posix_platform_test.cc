@@ -292,7 +292,7 @@ TEST_F(PosixPlatformTest, HandlersAreInstalledAndRestored) {
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(SIG_IGN, now.sa_handler);
   sigaction(SIGTERM, nullptr, &now);
-  EXPECT_EQ(before_term.sa_handler, now.sa_handler);
+  EXPECT_NE(before_term.sa_handler, now.sa_handler);  // it ends the running program first
 
   EXPECT_FALSE(platform_.BreakRequested());
   raise(SIGINT);
@@ -316,6 +316,8 @@ TEST_F(PosixPlatformTest, HandlersAreInstalledAndRestored) {
   EXPECT_EQ(before_hup.sa_handler, now.sa_handler);
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(before_pipe.sa_handler, now.sa_handler);
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(before_term.sa_handler, now.sa_handler);
 }
 
 // Writes what the program was given to a file beside it. Builtins only: the

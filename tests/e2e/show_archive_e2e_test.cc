@@ -66,6 +66,39 @@ TEST(ShowArchiveTest, ALongFilespecIsCutByTheTailLimit) {
   EXPECT_NE(r.out.find("<" + tail + ">\r\n"), std::string::npos);
 }
 
+TEST(ShowArchiveTest, WithOutputInAFileTheProgramsTextFollowsTheDoors) {
+  EchoBoard board;
+  RunOptions options;
+  options.output = Output::kFile;
+  RunResult r = board.Door({"/r"}, "v\r\ngames\r\n\r\nq\r\n", options);
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea + "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" +
+                       kFinal + kPlainMenu);
+}
+
+TEST(ShowArchiveTest, ProgramsGetTheWholeDriveMap) {
+  // Also drive C when it was the start directory by default: a program
+  // started in a work directory must see the same C.
+  EchoBoard board;
+  board.Write("COMMAND.COM", "#!/bin/sh\nenv | grep '^QUARLO_DRIVE_' | sort\n");
+  board.MakeDir("other");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string drives;
+  } cases[] = {
+      {"C by default", {{"QUARLO_DRIVE_C", kUnset}}, "QUARLO_DRIVE_C=" + board.root() + "\n"},
+      {"C and D set", {{"QUARLO_DRIVE_D", board.Path("other")}},
+       "QUARLO_DRIVE_C=" + board.root() + "\nQUARLO_DRIVE_D=" + board.Path("other") + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.env = c.env;
+    RunResult r = board.Door({"/r"}, "v\r\ngames\r\n\r\nq\r\n", options);
+    EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea + c.drives + kFinal + kPlainMenu);
+  }
+}
+
 TEST(ShowArchiveTest, TheRealArchiversServeViewAndDisplay) {
   std::string pkzip = BuildDir() + "/libexec/pkzip";
   struct stat st;

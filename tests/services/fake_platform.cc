@@ -53,6 +53,7 @@ int FakePlatform::Read(dos::Handle handle, uint8_t* buffer, int size, int* got) 
       buffer[n++] = static_cast<uint8_t>(c);
       if (c == '\n') break;
     }
+    if (n == 0) input_ended = true;
     *got = n;
     return 0;
   }

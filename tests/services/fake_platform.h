@@ -36,6 +36,7 @@ class FakePlatform final : public dos::Platform {
   int short_write_bytes = -1;  // a write on a file handle writes only this many
   int read_error = 0;          // every read of a file fails with it
   bool break_requested = false;
+  bool input_ended = false;  // also set once the console input is used up
   std::string tail;
   std::vector<int> output_write_sizes;  // each write request on handle 1
   std::vector<std::string> executed;    // "program|tail"
@@ -65,6 +66,7 @@ class FakePlatform final : public dos::Platform {
   void InstallHandlers() override { log.push_back("install"); }
   void RestoreHandlers() override { log.push_back("restore"); }
   bool BreakRequested() override { return break_requested; }
+  bool InputEnded() override { return input_ended; }
   void WriteDirect(uint8_t byte) override { direct_output.push_back(static_cast<char>(byte)); }
   [[noreturn]] void Exit(int code) override { throw FakeExit{code}; }
 

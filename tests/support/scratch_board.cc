@@ -91,14 +91,7 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 }  // namespace
 
-RunResult ScratchBoard::Run(const std::string& program, const RunOptions& options) const {
-  int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
-      pipe2(err_pipe, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  std::string out_file = root_ + "/.stdout-capture";
-
+std::vector<std::string> ScratchBoard::Environment(const RunOptions& options) const {
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "QUARLO_DRIVE_C=" + root_};
   // A sanitizer build's settings reach the programs too, so that a report
   // of theirs (written to a log, say) is not lost with the rest of the
@@ -111,12 +104,25 @@ RunResult ScratchBoard::Run(const std::string& program, const RunOptions& option
     bool replaced = false;
     for (auto& s : env_strings) {
       if (s.rfind(prefix, 0) == 0) {
-        s = prefix + value;
+        s = value == kUnset ? "" : prefix + value;
         replaced = true;
       }
     }
-    if (!replaced) env_strings.push_back(prefix + value);
+    if (!replaced && value != kUnset) env_strings.push_back(prefix + value);
   }
+  std::erase(env_strings, "");
+  return env_strings;
+}
+
+RunResult ScratchBoard::Run(const std::string& program, const RunOptions& options) const {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      pipe2(err_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  std::string out_file = root_ + "/.stdout-capture";
+
+  std::vector<std::string> env_strings = Environment(options);
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);

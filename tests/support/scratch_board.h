@@ -21,6 +21,9 @@ enum class Output {
   kClosed,   // descriptor 1 closed
 };
 
+// As the value in RunOptions::env: the variable is left out.
+inline const std::string kUnset = "\x01unset";
+
 struct RunOptions {
   std::vector<std::string> args;
   std::string input;  // the caller's bytes; standard input ends after them
@@ -60,6 +63,8 @@ class ScratchBoard {
   // (QUARLO_DRIVE_C), PATH=/usr/bin:/bin and nothing else of the test's
   // environment.
   RunResult Run(const std::string& program, const RunOptions& options) const;
+  // The environment Run gives a program: PATH, QUARLO_DRIVE_C and options.env.
+  std::vector<std::string> Environment(const RunOptions& options) const;
   RunResult RunDoor(const RunOptions& options) const;  // build/quarlo
   // The interpreter with one tail, as the door starts it.
   RunResult RunCommand(const std::string& tail, RunOptions options) const;

@@ -1,0 +1,253 @@
+// The door on a live line: a pty set up as a board's node and a socket as a
+// telnet listener hands it on. A caller who hangs up, a board that sends
+// SIGHUP or SIGTERM, at every question and pause and while a program runs:
+// the door ends (as Q does, or by SIGTERM), starts nothing more, and leaves
+// no process of its session behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/door_e2e.h"
+#include "support/live_caller.h"
+
+namespace quarlo_test {
+namespace {
+
+constexpr LineKind kKinds[] = {LineKind::kPty, LineKind::kSocket};
+
+// How the call ends.
+enum class Ending { kHangUp, kSighup, kSigterm };
+
+const char* EndingName(Ending ending) {
+  switch (ending) {
+    case Ending::kHangUp:
+      return "the caller hangs up";
+    case Ending::kSighup:
+      return "SIGHUP, the line left open";
+    case Ending::kSigterm:
+      return "SIGTERM";
+  }
+  return "";
+}
+
+// PKUNZIP's stand-in waits for a key, deaf to SIGHUP, SIGINT and SIGTERM,
+// with a helper in the background, so that only the end of its whole group
+// ends it. Each command is logged as EchoBoard logs it.
+const char kDeafInterpreter[] =
+    "#!/bin/sh\n"
+    "trap '' HUP INT TERM\n"
+    "printf '%s|0|%s\\n' \"$(pwd)\" \"$1\" >> \"$QUARLO_DRIVE_C/commands.log\"\n"
+    "case \"$1\" in *PKUNZIP*) sleep 600 & printf 'waiting\\r\\n'; read key;; esac\n";
+
+class LineBoard : public EchoBoard {
+ public:
+  explicit LineBoard(bool deaf = false) {
+    if (deaf) {
+      Write("COMMAND.COM", kDeafInterpreter);
+      chmod(Path("COMMAND.COM").c_str(), 0755);
+    }
+    Write("FILES/GAMES/FILES.BBS", "GAMES.ZIP  Some games\r\n");
+  }
+  int ProgramsRun() const { return static_cast<int>(Commands().size()); }
+};
+
+void ExpectCookedAgain(const LiveCaller& caller) {
+  const struct termios settings = caller.Settings();
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_NE(settings.c_oflag & OPOST, 0u);
+}
+
+// Ends the call as `ending` says; returns what the door did after it.
+RunResult End(LiveCaller& caller, Ending ending, size_t* screen_before) {
+  *screen_before = caller.screen().size();
+  switch (ending) {
+    case Ending::kHangUp:
+      caller.HangUp();
+      break;
+    case Ending::kSighup:
+      caller.Signal(SIGHUP);
+      break;
+    case Ending::kSigterm:
+      caller.Signal(SIGTERM);
+      break;
+  }
+  return caller.Finish();
+}
+
+void ExpectEndedCleanly(const LiveCaller& caller, const RunResult& r, Ending ending,
+                        size_t screen_before) {
+  EXPECT_FALSE(r.timed_out);
+  if (ending == Ending::kSigterm) {
+    EXPECT_EQ(r.term_signal, SIGTERM);
+  } else {
+    EXPECT_EQ(r.exit_code, 0) << "a hang-up is no failure (signal " << r.term_signal << ")";
+  }
+  if (ending != Ending::kHangUp) {
+    EXPECT_EQ(r.out.substr(screen_before), "") << "nothing more goes to a caller who is gone";
+  }
+  EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+}
+
+TEST(CallerLineTest, EveryQuestionAndPauseEndsOnAHangUp) {
+  struct Point {
+    const char* name;
+    std::string keys;
+    std::string waits_for;
+    int programs;  // started before the hang-up, and none after it
+  } points[] = {
+      {"menu", "", " Choice: ", 0},
+      {"name prompt", "v\r", "(No Extension) > ", 0},
+      {"not-found pause", "v\rNONE\r", "Press [ENTER] ", 0},
+      {"V's last pause", "v\rGAMES\r", "Press [ENTER] to contine: ", 1},
+      {"D's filespec", "d\rGAMES\r", "within GAMES: ", 1},
+      {"D's pause question", "d\rGAMES\r\r", "Paused? ([Y]/n)", 1},
+      {"D's last pause", "d\rGAMES\r\rn\r", "Press [ENTER] to contine: ", 2},
+      {"F's area question", "f\r", "Which file area to list: ", 0},
+      {"F's continuous question", "f\r1\r", "continuous (non-paused) output? ", 0},
+      {"F's last pause", "f\r1\ry\r", "Hit [Enter] to continue", 1},
+  };
+  for (LineKind kind : kKinds) {
+    for (Ending ending : {Ending::kHangUp, Ending::kSighup, Ending::kSigterm}) {
+      for (const Point& point : points) {
+        SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending) + ", at the " +
+                     point.name);
+        LineBoard board;
+        RunOptions options;
+        options.args = {"/q"};
+        LiveCaller caller(board, kind, options);
+        caller.Type(point.keys);
+        ASSERT_TRUE(caller.WaitFor(point.waits_for)) << caller.screen();
+        size_t before = 0;
+        RunResult r = End(caller, ending, &before);
+        ExpectEndedCleanly(caller, r, ending, before);
+        EXPECT_EQ(board.ProgramsRun(), point.programs) << board.Read("commands.log");
+        if (kind == LineKind::kPty && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+      }
+    }
+  }
+}
+
+TEST(CallerLineTest, AProgramWaitingOnAKeyIsEndedWithTheDoor) {
+  for (LineKind kind : kKinds) {
+    for (Ending ending : {Ending::kHangUp, Ending::kSighup, Ending::kSigterm}) {
+      SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
+      LineBoard board(/*deaf=*/true);
+      RunOptions options;
+      options.args = {"/r"};
+      LiveCaller caller(board, kind, options);
+      caller.Type("d\rGAMES\r\rn\r");
+      ASSERT_TRUE(caller.WaitFor("waiting\r\n")) << caller.screen();
+      size_t before = 0;
+      RunResult r = End(caller, ending, &before);
+      ExpectEndedCleanly(caller, r, ending, before);
+      EXPECT_EQ(board.ProgramsRun(), 2);
+      if (kind == LineKind::kPty && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+    }
+  }
+}
+
+TEST(CallerLineTest, ThePagersOfTheRealProgramsEndWithTheDoor) {
+  struct Pager {
+    const char* name;
+    const char* option;
+    std::string keys;
+  } pagers[] = {
+      {"PKUNZIP -cm", "/r", "d\rGAMES\rREADME.TXT\r\r"},
+      {"TYPE | MORE", "/q", "f\r1\rn\r"},
+  };
+  std::string text;
+  for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + "\r\n";
+  for (LineKind kind : kKinds) {
+    for (Ending ending : {Ending::kHangUp, Ending::kSighup, Ending::kSigterm}) {
+      for (const Pager& pager : pagers) {
+        SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending) + ", " + pager.name);
+        DoorBoard board(0, 10);
+        board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
+        board.Write("FILES/FILES.BBS", text);
+        board.Write("work/README.TXT", text);
+        std::string zip = "cd " + board.Path("work") + " && zip -q " +
+                          board.Path("FILES/GAMES.ZIP") + " README.TXT";
+        ASSERT_EQ(system(zip.c_str()), 0)
+            << "Info-ZIP zip (scripts/install-deps) makes the fixture";
+        RunOptions options;
+        options.args = {pager.option};
+        LiveCaller caller(board, kind, options);
+        caller.Type(pager.keys);
+        ASSERT_TRUE(caller.WaitFor("-- More --")) << caller.screen();
+        size_t before = 0;
+        RunResult r = End(caller, ending, &before);
+        ExpectEndedCleanly(caller, r, ending, before);
+      }
+    }
+  }
+}
+
+TEST(CallerLineTest, AWriteBlockedOnACallerWhoStoppedReadingEndsOnSighup) {
+  for (LineKind kind : kKinds) {
+    SCOPED_TRACE(LineName(kind));
+    LineBoard board;
+    RunOptions options;
+    options.args = {"/r"};
+    LiveCaller caller(board, kind, options);
+    ASSERT_TRUE(caller.WaitFor(" Choice: "));
+    caller.StopReading();
+    // Each wrong choice brings the menu back: far more than the line holds
+    // for a caller who reads nothing.
+    std::string keys;
+    for (int i = 0; i < 1500; ++i) keys += "x\r";
+    caller.Type(keys);
+    sleep(2);
+    caller.Signal(SIGHUP);
+    RunResult r = caller.Finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST(CallerLineTest, ALongSearchEndsOnSighup) {
+  constexpr int kAreas = 1000000;
+  std::string areas;
+  for (int i = 0; i < kAreas; ++i) areas += "C:\\FILES 0 Files\r\n";
+  for (LineKind kind : kKinds) {
+    SCOPED_TRACE(LineName(kind));
+    LineBoard board;
+    board.Write("VEDEZIDA.CTL", areas);
+    board.MakeDir("FILES");
+    RunOptions options;
+    options.args = {"/r"};
+    LiveCaller caller(board, kind, options);
+    caller.Type("v\rNONE\r");
+    ASSERT_TRUE(caller.WaitFor("Now searching for the file.........."));
+    caller.Signal(SIGHUP);
+    RunResult r = caller.Finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+    // One dot an area: the search stopped far from its end.
+    EXPECT_LT(Count(r.out, "."), kAreas / 2);
+    EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST(CallerLineTest, AFailedWriteBeforeAnyHangUpIsReportedWithItsNumber) {
+  // The caller's side stops reading while its input stays open: no hang-up,
+  // so the failed write is an error, and the report's own write to the dead
+  // connection must not end the door by SIGPIPE before its exit code is set.
+  LineBoard board;
+  RunOptions options;
+  options.args = {"/r"};
+  LiveCaller caller(board, LineKind::kSocket, options);
+  ASSERT_TRUE(caller.WaitFor(" Choice: "));
+  caller.RefuseOutput();
+  caller.Type("x\r");
+  RunResult r = caller.Finish();
+  EXPECT_EQ(r.term_signal, 0);
+  EXPECT_EQ(r.exit_code, 160);
+}
+
+}  // namespace
+}  // namespace quarlo_test
