@@ -4,12 +4,18 @@ namespace arc {
 
 const char* MethodName(uint8_t method) {
   switch (method) {
-    case kStored: return "Stored";
-    case kPacked: return "Packed";
-    case kSqueezed: return "Squeezed";
-    case kCrunched: return "Crunched";
-    case kSquashed: return "Squashed";
-    default: return "Unknown";
+    case kStored:
+      return "Stored";
+    case kPacked:
+      return "Packed";
+    case kSqueezed:
+      return "Squeezed";
+    case kCrunched:
+      return "Crunched";
+    case kSquashed:
+      return "Squashed";
+    default:
+      return "Unknown";
   }
 }
 

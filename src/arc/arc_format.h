@@ -25,10 +25,10 @@ constexpr size_t kNameField = 13;
 enum Method : uint8_t {
   kEnd = 0,
   kStored = 2,
-  kPacked = 3,     // runs of a byte as byte, 0x90, count
-  kSqueezed = 4,   // packed, then Huffman coded
-  kCrunched = 8,   // packed, then LZW of 9 to 12 bits with table resets
-  kSquashed = 9,   // LZW of 9 to 13 bits, not packed first
+  kPacked = 3,    // runs of a byte as byte, 0x90, count
+  kSqueezed = 4,  // packed, then Huffman coded
+  kCrunched = 8,  // packed, then LZW of 9 to 12 bits with table resets
+  kSquashed = 9,  // LZW of 9 to 13 bits, not packed first
 };
 
 // The run-length escape of the packed form: 0x90 N repeats the byte

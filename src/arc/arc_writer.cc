@@ -13,8 +13,8 @@ void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]) {
   memset(out, 0, kHeaderSize);
   out[0] = kMark;
   out[1] = header.method;
-  memcpy(out + 2, header.name.data(), header.name.size() < kNameField - 1 ? header.name.size()
-                                                                           : kNameField - 1);
+  memcpy(out + 2, header.name.data(),
+         header.name.size() < kNameField - 1 ? header.name.size() : kNameField - 1);
   Store32(out + 15, header.packed_size);
   Store16(out + 19, header.stamp.date);
   Store16(out + 21, header.stamp.time);
@@ -30,14 +30,19 @@ AddResult ArcWriter::Add(archive::InputSource* source, uint64_t expected_size,
   if (encoder_.Plan(source, expected_size, out_, plan) != EncodeResult::kOk) {
     return AddResult::kReadFailed;
   }
-  if (plan->original_size > UINT32_MAX || plan->packed_size > UINT32_MAX) return AddResult::kTooLarge;
+  if (plan->original_size > UINT32_MAX || plan->packed_size > UINT32_MAX)
+    return AddResult::kTooLarge;
   if (plan->method != kSquashed) {
     if (!out_->CutBack(start + kHeaderSize)) return AddResult::kWriteFailed;
     switch (encoder_.Write(source, *plan, out_)) {
-      case EncodeResult::kOk: break;
-      case EncodeResult::kReadFailed: return AddResult::kReadFailed;
-      case EncodeResult::kChanged: return AddResult::kChanged;
-      case EncodeResult::kWriteFailed: return AddResult::kWriteFailed;
+      case EncodeResult::kOk:
+        break;
+      case EncodeResult::kReadFailed:
+        return AddResult::kReadFailed;
+      case EncodeResult::kChanged:
+        return AddResult::kChanged;
+      case EncodeResult::kWriteFailed:
+        return AddResult::kWriteFailed;
     }
   }
   if (out_->count() - start - kHeaderSize != plan->packed_size) return AddResult::kChanged;

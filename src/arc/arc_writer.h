@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "arc/arc_format.h"
+#include "arc/member_encoder.h"
 #include "archive/byte_output.h"
 #include "archive/dos_time.h"
 #include "archive/input_source.h"
 #include "archive/rewritable_output.h"
-#include "arc/arc_format.h"
-#include "arc/member_encoder.h"
 
 namespace arc {
 
@@ -29,8 +29,8 @@ void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]);
 enum class AddResult {
   kOk,
   kReadFailed,
-  kChanged,      // the file changed between the passes
-  kTooLarge,     // 4 GB or more: the header's fields cannot hold it
+  kChanged,   // the file changed between the passes
+  kTooLarge,  // 4 GB or more: the header's fields cannot hold it
   kWriteFailed,
 };
 

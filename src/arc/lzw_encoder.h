@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arc/arc_format.h"
 #include "archive/bit_writer.h"
 #include "archive/byte_output.h"
-#include "arc/arc_format.h"
 
 namespace arc {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "archive/crc16.h"
 #include "arc/chunk_worker.h"
 #include "arc/run_length.h"
+#include "archive/crc16.h"
 
 namespace arc {
 
@@ -166,17 +166,30 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
     if (original > plan.original_size) return EncodeResult::kChanged;
     crc.Update(buffers_[0].get(), n);
     switch (plan.method) {
-      case kStored: out->Put(buffers_[0].get(), n); break;
-      case kPacked: packed.Put(buffers_[0].get(), n); break;
-      case kSqueezed: squeezed.Put(buffers_[0].get(), n); break;
-      case kCrunched: crunched.Put(buffers_[0].get(), n); break;
-      case kSquashed: squash_lzw_->Put(buffers_[0].get(), n); break;
-      default: break;
+      case kStored:
+        out->Put(buffers_[0].get(), n);
+        break;
+      case kPacked:
+        packed.Put(buffers_[0].get(), n);
+        break;
+      case kSqueezed:
+        squeezed.Put(buffers_[0].get(), n);
+        break;
+      case kCrunched:
+        crunched.Put(buffers_[0].get(), n);
+        break;
+      case kSquashed:
+        squash_lzw_->Put(buffers_[0].get(), n);
+        break;
+      default:
+        break;
     }
     if (out->failed()) return EncodeResult::kWriteFailed;
   }
   switch (plan.method) {
-    case kPacked: packed.Finish(); break;
+    case kPacked:
+      packed.Finish();
+      break;
     case kSqueezed:
       squeezed.Finish();
       squeezer.Finish();
@@ -185,8 +198,11 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
       crunched.Finish();
       crunch_->Finish();
       break;
-    case kSquashed: squash_lzw_->Finish(); break;
-    default: break;
+    case kSquashed:
+      squash_lzw_->Finish();
+      break;
+    default:
+      break;
   }
   if (out->failed()) return EncodeResult::kWriteFailed;
   if (original != plan.original_size || crc.value() != plan.crc ||

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "archive/byte_output.h"
-#include "archive/input_source.h"
 #include "arc/arc_format.h"
 #include "arc/lzw_encoder.h"
 #include "arc/squeeze.h"
+#include "archive/byte_output.h"
+#include "archive/input_source.h"
 
 namespace arc {
 
@@ -75,7 +75,8 @@ class MemberEncoder {
   // Writes the planned method's data to `out`: crunched data kept by Plan
   // as it is, else a second pass over `source`. kChanged when the file is
   // no longer what Plan read.
-  EncodeResult Write(archive::InputSource* source, const MemberPlan& plan, archive::ByteOutput* out);
+  EncodeResult Write(archive::InputSource* source, const MemberPlan& plan,
+                     archive::ByteOutput* out);
 
  private:
   static constexpr size_t kReadSize = 64 * 1024;

@@ -5,7 +5,6 @@
 
 #include "archive/little_endian.h"
 
-
 namespace arc {
 
 namespace {

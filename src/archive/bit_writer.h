@@ -32,9 +32,7 @@ class LsbBitWriter {
   uint64_t bits_written() const { return out_->count() * 8 + static_cast<uint64_t>(count_); }
 
  private:
-  static uint32_t Mask(int count) {
-    return count >= 32 ? 0xffffffffu : (1u << count) - 1;
-  }
+  static uint32_t Mask(int count) { return count >= 32 ? 0xffffffffu : (1u << count) - 1; }
   ByteOutput* out_;
   uint64_t bits_ = 0;
   int count_ = 0;
@@ -60,9 +58,7 @@ class MsbBitWriter {
   uint64_t bits_written() const { return out_->count() * 8 + static_cast<uint64_t>(count_); }
 
  private:
-  static uint32_t Mask(int count) {
-    return count >= 32 ? 0xffffffffu : (1u << count) - 1;
-  }
+  static uint32_t Mask(int count) { return count >= 32 ? 0xffffffffu : (1u << count) - 1; }
   ByteOutput* out_;
   uint64_t bits_ = 0;
   int count_ = 0;

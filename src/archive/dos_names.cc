@@ -10,14 +10,8 @@ namespace archive {
 namespace {
 
 bool Refused(unsigned char c) {
-  if (c < 0x20 || c == 0x7f) return true;
-  switch (c) {
-    case ' ': case '"': case '*': case '+': case ',': case '/': case ':': case ';':
-    case '<': case '=': case '>': case '?': case '[': case '\\': case ']': case '|':
-      return true;
-    default:
-      return false;
-  }
+  static constexpr std::string_view kRefused = " \"*+,/:;<=>?[\\]|";
+  return c < 0x20 || c == 0x7f || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 char DosCharacter(unsigned char c) {

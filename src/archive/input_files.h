@@ -19,7 +19,7 @@ struct InputFile {
 };
 
 enum class StoredNames {
-  kShortNames,   // unique upper-case 8.3 names (ARC, PAK)
+  kShortNames,     // unique upper-case 8.3 names (ARC, PAK)
   kDosCharacters,  // the name as it is, characters DOS refuses made "_"
 };
 

@@ -17,7 +17,8 @@ std::string ShownName(std::string_view name) {
 int RatioPercent(uint64_t original, uint64_t packed) {
   if (original == 0) return 0;
   // Rounded to the nearest percent, half away from zero.
-  long double saved = 100.0L * (static_cast<long double>(original) - static_cast<long double>(packed)) /
+  long double saved = 100.0L *
+                      (static_cast<long double>(original) - static_cast<long double>(packed)) /
                       static_cast<long double>(original);
   int percent = static_cast<int>(saved < 0 ? saved - 0.5L : saved + 0.5L);
   return percent == 100 && packed > 0 ? 99 : percent;
@@ -28,7 +29,8 @@ std::string AddedLine(std::string_view name, uint64_t original, uint64_t packed,
   char line[256];
   std::string method_text(method);
   snprintf(line, sizeof line, "Adding: %-12s %10" PRIu64 " -> %-10" PRIu64 " %-9s %4d%%",
-           ShownName(name).c_str(), original, packed, method_text.c_str(), RatioPercent(original, packed));
+           ShownName(name).c_str(), original, packed, method_text.c_str(),
+           RatioPercent(original, packed));
   return line;
 }
 

@@ -102,7 +102,8 @@ void ExpectVerifiersRead(const quarlo_test::ScratchBoard& board, const std::stri
     size_t at = Lower(r.out).find(Lower(name));
     EXPECT_TRUE(at != std::string::npos && at + name.size() < r.out.size() &&
                 isspace(static_cast<unsigned char>(r.out[at + name.size()])))
-        << name << " not tested by nomarch:\n" << r.out;
+        << name << " not tested by nomarch:\n"
+        << r.out;
   }
   r = Tool(board, "/usr/bin/arc", {"t", host});
   EXPECT_EQ(r.exit_code, 0) << "arc t " << archive << ":\n" << r.out << r.err;
@@ -120,7 +121,8 @@ void ExpectVerifiersRead(const quarlo_test::ScratchBoard& board, const std::stri
   for (const auto& [name, bytes] : expected) {
     // nomarch -U keeps the stored case.
     EXPECT_TRUE(board.Exists(by_nomarch + "/" + name)) << "nomarch did not extract " << name;
-    EXPECT_TRUE(board.Read(by_nomarch + "/" + name) == bytes) << "nomarch -U: " << name << " differs";
+    EXPECT_TRUE(board.Read(by_nomarch + "/" + name) == bytes)
+        << "nomarch -U: " << name << " differs";
     std::string by_arc_file = Extracted(board, by_arc, name);
     ASSERT_FALSE(by_arc_file.empty()) << "arc did not extract " << name;
     EXPECT_TRUE(board.Read(by_arc_file) == bytes) << "arc xo: " << name << " differs";

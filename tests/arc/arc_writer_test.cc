@@ -1,19 +1,20 @@
 // The ARC writer: every method on every input of the table, read back by
 // tools we did not write; the choice of the smallest; the header bytes as
 // the format note gives them; and a real DOS ARC as the reference.
+#include "arc/arc_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
+#include "arc/lzw_encoder.h"
+#include "arc_test_util.h"
 #include "archive/byte_output.h"
 #include "archive/crc16.h"
 #include "archive/input_source.h"
 #include "archive/little_endian.h"
 #include "archive/rewritable_output.h"
-#include "arc/arc_writer.h"
-#include "arc/lzw_encoder.h"
-#include "arc_test_util.h"
 #include "support/scratch_board.h"
 
 namespace {
@@ -56,8 +57,8 @@ void AddInMethod(const Input& input, uint8_t method, arc::MemberEncoder* encoder
   ASSERT_EQ(encoder->Plan(&source, UINT64_MAX, nullptr, &plan), arc::EncodeResult::kOk);
   plan.method = method;
   plan.packed_size = plan.size_of[method];
-  arc::MemberHeader header{input.name, method, static_cast<uint32_t>(plan.packed_size), kStamp,
-                           plan.crc, static_cast<uint32_t>(plan.original_size)};
+  arc::MemberHeader header{input.name, method,   static_cast<uint32_t>(plan.packed_size),
+                           kStamp,     plan.crc, static_cast<uint32_t>(plan.original_size)};
   uint8_t bytes[arc::kHeaderSize];
   arc::EncodeHeader(header, bytes);
   out->Put(bytes, sizeof bytes);
@@ -73,7 +74,8 @@ TEST(ArcWriterTest, EveryMethodOnEveryInputReadsBackInTheVerifiers) {
   arc::MemberEncoder encoder(true, 0);
   std::vector<std::pair<std::string, std::string>> expected;
   for (const Input& input : Inputs()) expected.push_back({input.name, input.bytes});
-  for (uint8_t method : {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
+  for (uint8_t method :
+       {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
     SCOPED_TRACE(arc::MethodName(method));
     StringOutput out;
     for (const Input& input : Inputs()) AddInMethod(input, method, &encoder, &out);
@@ -99,7 +101,8 @@ TEST(ArcWriterTest, TheWritersArchiveOfTheTableReadsBack) {
   for (const Input& input : Inputs()) {
     archive::MemorySource source(input.bytes.data(), input.bytes.size());
     arc::MemberPlan plan;
-    ASSERT_EQ(writer.Add(&source, input.bytes.size(), input.name, kStamp, &plan), arc::AddResult::kOk);
+    ASSERT_EQ(writer.Add(&source, input.bytes.size(), input.name, kStamp, &plan),
+              arc::AddResult::kOk);
     expected.push_back({input.name, input.bytes});
     ++methods[plan.method];
   }
@@ -129,7 +132,8 @@ TEST(ArcWriterTest, AFileThatChangesBetweenThePassesFails) {
   StringOutput out;
   arc::ArcWriter writer(&out);
   arc::MemberPlan plan;
-  EXPECT_EQ(writer.Add(&source, random.size(), "RANDOM.DAT", kStamp, &plan), arc::AddResult::kChanged);
+  EXPECT_EQ(writer.Add(&source, random.size(), "RANDOM.DAT", kStamp, &plan),
+            arc::AddResult::kChanged);
 }
 
 TEST(ArcWriterTest, TheSmallestMethodWins) {
@@ -197,7 +201,8 @@ TEST(ArcWriterTest, HeaderBytesFollowTheFormatNote) {
   // A short name is padded with zeros to its field.
   uint8_t header[arc::kHeaderSize];
   arc::EncodeHeader({"A", arc::kCrunched, 1, kStamp, 0, 1}, header);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 2, 13), std::string("A\0\0\0\0\0\0\0\0\0\0\0\0", 13));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 2, 13),
+            std::string("A\0\0\0\0\0\0\0\0\0\0\0\0", 13));
   EXPECT_EQ(header[1], 8);
 }
 
@@ -231,7 +236,8 @@ TEST(ArcWriterTest, ARealDosArchiveIsTheReference) {
   std::vector<RealMember> members = ReadHeaders(real);
   ASSERT_EQ(members.size(), 15u);
   board.MakeDir("x");
-  ASSERT_EQ(arc_test::Tool(board, "/usr/bin/nomarch", {"-U", legacy + "/ARC521P.ARC"}, "x").exit_code, 0);
+  ASSERT_EQ(
+      arc_test::Tool(board, "/usr/bin/nomarch", {"-U", legacy + "/ARC521P.ARC"}, "x").exit_code, 0);
 
   uint64_t theirs = 0, ours = 0;
   for (const RealMember& m : members) {

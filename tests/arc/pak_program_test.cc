@@ -1,8 +1,8 @@
 // PAK end to end: the built program started by the interpreter, as the
 // door starts it, on a scratch board; its archives read back by nomarch and
 // SEA ARC.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/little_endian.h"
 #include "arc/arc_format.h"
 #include "arc_test_util.h"
+#include "archive/little_endian.h"
 #include "support/scratch_board.h"
 
 namespace {
@@ -53,8 +53,8 @@ std::vector<StoredMember> Members(const std::string& archive) {
   size_t at = 0;
   while (at + arc::kHeaderSize <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
     const uint8_t* h = reinterpret_cast<const uint8_t*>(archive.data() + at);
-    members.push_back({std::string(archive.data() + at + 2), archive::Load16(h + 19),
-                       archive::Load16(h + 21)});
+    members.push_back(
+        {std::string(archive.data() + at + 2), archive::Load16(h + 19), archive::Load16(h + 21)});
     at += arc::kHeaderSize + archive::Load32(h + 15);
   }
   EXPECT_EQ(archive.substr(at), std::string("\x1A\0", 2)) << "no end mark after the members";
@@ -173,7 +173,8 @@ TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
   board.Write("WORK/NOISE.BIN", noise);
   // A file-size limit makes the disk "full" after 64 KB.
   RunOptions options = InWork();
-  options.args = {"-c", "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
+  options.args = {"-c",
+                  "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
   RunResult r = board.Run("/bin/sh", options);
   EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
   std::vector<std::string> lines = Lines(r.out);

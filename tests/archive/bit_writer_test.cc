@@ -1,8 +1,8 @@
+#include "archive/bit_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "archive/bit_writer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
+#include "archive/crc16.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "archive/crc16.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "archive/dos_names.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
-
-#include "archive/dos_names.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST(DosNamesTest, ShortNameTest) {
   for (const char* yes : {"A", "README.TXT", "12345678.123", "A~1.B", "!#$%&'()"}) {
     EXPECT_TRUE(archive::IsShortName(yes)) << yes;
   }
-  for (const char* no : {"", "readme.txt", "123456789", "A.1234", "A.", ".A", "A B", "A.B.C", "A+B"}) {
+  for (const char* no :
+       {"", "readme.txt", "123456789", "A.1234", "A.", ".A", "A B", "A.B.C", "A+B"}) {
     EXPECT_FALSE(archive::IsShortName(no)) << no;
   }
   EXPECT_EQ(archive::DosCharacters("Long File;Name.text"), "LONG_FILE_NAME.TEXT");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "archive/progress_lines.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,8 +10,10 @@ TEST(ProgressLinesTest, Lines) {
             "Adding: LONGFI~1.TXT      12345 -> 4567       Crunched    63%");
   EXPECT_EQ(archive::AddedLine("BAD\x1b[2J", 1, 1, "Stored"),
             "Adding: BAD?[2J               1 -> 1          Stored       0%");
-  EXPECT_EQ(archive::TotalLine(1, 10, 10), "Total:  1 file               10 -> 10                      0%");
-  EXPECT_EQ(archive::TotalLine(3, 0, 0), "Total:  3 files               0 -> 0                       0%");
+  EXPECT_EQ(archive::TotalLine(1, 10, 10),
+            "Total:  1 file               10 -> 10                      0%");
+  EXPECT_EQ(archive::TotalLine(3, 0, 0),
+            "Total:  3 files               0 -> 0                       0%");
 }
 
 }  // namespace

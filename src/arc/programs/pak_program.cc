@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "arc/arc_writer.h"
 #include "archive/archive_name.h"
 #include "archive/archive_output.h"
 #include "archive/dos_path.h"
@@ -10,7 +11,6 @@
 #include "archive/input_files.h"
 #include "archive/input_source.h"
 #include "archive/progress_lines.h"
-#include "arc/arc_writer.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
@@ -56,7 +56,8 @@ std::string Parse(int argc, char** argv, CommandLine* line) {
     }
   }
   if (words.empty()) return "no command";
-  if (!dos::SameIgnoringCase(words[0], "A")) return "command " + words[0] + " is not supported; only A (add) is";
+  if (!dos::SameIgnoringCase(words[0], "A"))
+    return "command " + words[0] + " is not supported; only A (add) is";
   if (words.size() < 2) return "no archive named";
   line->archive = archive::WithDefaultExtension(words[1], line->arc_form ? "ARC" : "PAK");
   line->filespecs.assign(words.begin() + 2, words.end());
@@ -75,6 +76,15 @@ bool Chosen(const std::vector<std::string>& filespecs, const std::string& host_n
 
 bool Interrupted() { return dos::BreakSignalled() || dos::HangupSignalled(); }
 
+// A file that stops giving bytes once a break or hang-up has come, so that
+// even a long member ends the run at once.
+class StoppableSource : public archive::HostFileSource {
+ public:
+  long Read(uint8_t* buffer, size_t n) override {
+    return Interrupted() ? -1 : HostFileSource::Read(buffer, n);
+  }
+};
+
 class Packer {
  public:
   Packer(const CommandLine& line, dos::CallerOutput* out) : line_(line), out_(out) {}
@@ -87,8 +97,9 @@ class Packer {
         dos::ReportSetUpError(kProgram, error);
         return archive::kExitNoArchive;
       }
-      return Fail(archive::kExitNoArchive,
-                  line_.archive + (rc == dos::kInvalidDrive ? ": invalid drive" : ": path not found"));
+      return Fail(
+          archive::kExitNoArchive,
+          line_.archive + (rc == dos::kInvalidDrive ? ": invalid drive" : ": path not found"));
     }
     std::vector<archive::InputFile> files;
     if (!archive::CollectInputFiles(host, archive::StoredNames::kShortNames, &files, &error)) {
@@ -96,8 +107,8 @@ class Packer {
     }
     archive::ArchiveOutput output;
     if (!output.Create(host)) {
-      return Fail(archive::kExitNoArchive,
-                  line_.archive + ": cannot be written (" + dos::HostErrorText(output.error()) + ")");
+      return Fail(archive::kExitNoArchive, line_.archive + ": cannot be written (" +
+                                               dos::HostErrorText(output.error()) + ")");
     }
     out_->Line("Creating archive: " + archive::ShownName(line_.archive));
     ArcWriter writer(&output);
@@ -105,14 +116,18 @@ class Packer {
     uint64_t original = 0, packed = 0;
     for (const archive::InputFile& file : files) {
       if (!Chosen(line_.filespecs, file.host_name)) continue;
-      if (Interrupted()) return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
-      archive::HostFileSource source;
+      if (Interrupted())
+        return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
+      StoppableSource source;
       if (!source.Open(file.host_name)) {
-        return Fail(archive::kExitMemberProblem, archive::ShownName(file.host_name) +
-                    ": cannot be read (" + dos::HostErrorText(source.error()) + "); no archive written");
+        return Fail(archive::kExitMemberProblem,
+                    archive::ShownName(file.host_name) + ": cannot be read (" +
+                        dos::HostErrorText(source.error()) + "); no archive written");
       }
       MemberPlan plan;
       AddResult added = writer.Add(&source, file.size, file.stored_name, file.stamp, &plan);
+      if (Interrupted())
+        return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
       if (added != AddResult::kOk) return Failed(added, file, output, source);
       out_->Line(archive::AddedLine(file.stored_name, plan.original_size, plan.packed_size,
                                     MethodName(plan.method)));
@@ -123,8 +138,8 @@ class Packer {
     writer.Finish();
     if (Interrupted()) return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
     if (!output.Commit()) {
-      return Fail(archive::kExitNoArchive,
-                  line_.archive + ": cannot be written (" + dos::HostErrorText(output.error()) + ")");
+      return Fail(archive::kExitNoArchive, line_.archive + ": cannot be written (" +
+                                               dos::HostErrorText(output.error()) + ")");
     }
     out_->Line(archive::TotalLine(count, original, packed));
     return archive::kExitOk;
@@ -141,8 +156,9 @@ class Packer {
     std::string name = archive::ShownName(file.host_name);
     switch (added) {
       case AddResult::kReadFailed:
-        return Fail(archive::kExitMemberProblem,
-                    name + ": cannot be read (" + dos::HostErrorText(source.error()) + "); no archive written");
+        return Fail(archive::kExitMemberProblem, name + ": cannot be read (" +
+                                                     dos::HostErrorText(source.error()) +
+                                                     "); no archive written");
       case AddResult::kChanged:
         return Fail(archive::kExitMemberProblem,
                     name + ": changed while it was packed; no archive written");
@@ -150,8 +166,8 @@ class Packer {
         return Fail(archive::kExitMemberProblem,
                     name + ": 4 GB or more, too large for the archive; no archive written");
       default:
-        return Fail(archive::kExitNoArchive,
-                    line_.archive + ": cannot be written (" + dos::HostErrorText(output.error()) + ")");
+        return Fail(archive::kExitNoArchive, line_.archive + ": cannot be written (" +
+                                                 dos::HostErrorText(output.error()) + ")");
     }
   }
 
