@@ -5,26 +5,23 @@
 #include "door/check_sites.h"
 #include "door/door_state.h"
 #include "dos/dos_error.h"
+#include "dos/platform.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 
 namespace {
 
-TextStream Probe;
-
 // Only "no such file" and "no such directory" say that the name is free:
-// a file that cannot be opened for any other reason is still there.
+// a file that cannot be opened for any other reason is still there. The
+// platform is asked directly, since a stream's name would cut a long path.
 bool TargetExists(std::string_view extension) {
   ShortString<255> path;
   ArchiveBase(path);
   path.Append(extension);
-  Bind(Probe, path.view());
-  OpenRead(Probe);
-  int result = TakeIoResult();
-  if (result == 0) {
-    Close(Probe);
-    TakeIoResult();
-  }
+  dos::Platform& os = dos::CurrentPlatform();
+  dos::Handle handle = -1;
+  int result = os.Open(path.c_str(), dos::Access::kRead, &handle);
+  if (result == 0) os.Close(handle);
   return result != dos::kFileNotFound && result != dos::kPathNotFound;
 }
 
