@@ -3,6 +3,7 @@
 #include "actions/found_archive.h"
 #include "door/check_sites.h"
 #include "dos/ascii_case.h"
+#include "dos/dos_error.h"
 #include "dos/platform.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
@@ -13,6 +14,24 @@ TextStream CleanupList;
 
 // "DEL ", the longest ArchiveBase and the extension.
 constexpr int kLongestLine = 4 + 255 + 4;
+
+// Cuts the list back to `line_start` bytes after the line failed to go out
+// whole (a full disk takes part of it), so that the nightly event never
+// meets half a line. The failure stays pending for the caller's check.
+void TakeBackLine(dos::Platform& os, int32_t line_start) {
+  int error = TakeIoResult();
+  if (CleanupList.Mode == StreamMode::kOutput) {
+    Close(CleanupList);
+    TakeIoResult();
+  }
+  dos::Handle list = -1;
+  if (line_start >= 0 && os.Open("KILLARCS.BAT", dos::Access::kReadWrite, &list) == 0) {
+    int32_t at = 0;
+    if (os.Seek(list, line_start, dos::SeekFrom::kStart, &at) == 0) os.Truncate(list);
+    os.Close(list);
+  }
+  SetIoError(error);
+}
 
 }  // namespace
 
@@ -25,18 +44,29 @@ void AddCleanupEntry(std::string_view extension) {
 
   Bind(CleanupList, "KILLARCS.BAT");
   OpenAppend(CleanupList);
-  if (TakeIoResult() != 0) {
+  // Only a missing list is made anew. One that is there but does not open
+  // (a device failure, no free handle) keeps the lines it holds: made anew
+  // it would lose them, and the files they name would never be deleted.
+  int opened = TakeIoResult();
+  if (opened == dos::kFileNotFound) {
     OpenWrite(CleanupList);
-    CheckIo(kCleanupListSegment, 0x0010);
+  } else {
+    SetIoError(opened);
   }
+  CheckIo(kCleanupListSegment, 0x0010);
+  int32_t line_start = -1;
+  if (os.Seek(CleanupList.Handle, 0, dos::SeekFrom::kEnd, &line_start) != 0) line_start = -1;
+
   ShortString<255> base;
   ArchiveBase(base);
   WriteText(CleanupList, "DEL ");
   WriteText(CleanupList, base.view());
   WriteText(CleanupList, extension);
   WriteLineEnd(CleanupList);
+  if (PendingError != 0) TakeBackLine(os, line_start);
   CheckIo(kCleanupListSegment, 0x0020);
   Close(CleanupList);
+  if (PendingError != 0) TakeBackLine(os, line_start);
   CheckIo(kCleanupListSegment, 0x0030);
   if (lock >= 0) os.Close(lock);
 }

@@ -23,28 +23,45 @@ std::string Upper(const char* text) {
 
 FakePlatform::FakePlatform() { dirs.insert("\\"); }
 
+bool FakePlatform::Faulted(const std::string& kind, const std::string& target) {
+  calls.push_back(kind + " " + target);
+  return static_cast<int>(calls.size()) - 1 == fail_at;
+}
+
+std::string FakePlatform::HandlePath(dos::Handle handle) const {
+  auto it = handles_.find(handle);
+  return it != handles_.end() ? it->second.path : "CON";
+}
+
 int FakePlatform::Open(const char* path, dos::Access access, dos::Handle* handle) {
   std::string key = Upper(path);
   log.push_back(std::string(access == dos::Access::kRead ? "open " : "open-rw ") + key);
+  if (int e = Fault(access == dos::Access::kRead ? "open" : "open-rw", key)) return e;
   if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
   if (!files.count(key)) return 2;
   *handle = next_handle_++;
-  handles_[*handle] = OpenFile{key, 0};
+  handles_[*handle] = OpenFile{key, 0, access == dos::Access::kReadWrite};
   return 0;
 }
 
 int FakePlatform::Create(const char* path, dos::Handle* handle) {
   std::string key = Upper(path);
   log.push_back("create " + key);
+  if (int e = Fault("create", key)) return e;
   if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
   files[key].clear();
   *handle = next_handle_++;
-  handles_[*handle] = OpenFile{key, 0};
+  handles_[*handle] = OpenFile{key, 0, true};
   return 0;
 }
 
 int FakePlatform::Read(dos::Handle handle, uint8_t* buffer, int size, int* got) {
   *got = 0;
+  // A read on a handle opened for writing too is named apart: it is the
+  // append's look for an end-of-file mark.
+  auto open_file = handles_.find(handle);
+  bool read_write = open_file != handles_.end() && open_file->second.read_write;
+  if (int e = Fault(read_write ? "read-rw" : "read", HandlePath(handle))) return e;
   if (handle == dos::kStdInput) {
     // The console hands over one line at a time, as DOS line input does.
     int n = 0;
@@ -61,7 +78,8 @@ int FakePlatform::Read(dos::Handle handle, uint8_t* buffer, int size, int* got) 
   auto it = handles_.find(handle);
   if (it == handles_.end()) return 6;
   const std::string& data = files[it->second.path];
-  size_t n = std::min(static_cast<size_t>(size), data.size() - std::min(data.size(), it->second.position));
+  size_t n =
+      std::min(static_cast<size_t>(size), data.size() - std::min(data.size(), it->second.position));
   std::memcpy(buffer, data.data() + it->second.position, n);
   it->second.position += n;
   *got = static_cast<int>(n);
@@ -70,6 +88,10 @@ int FakePlatform::Read(dos::Handle handle, uint8_t* buffer, int size, int* got) 
 
 int FakePlatform::Write(dos::Handle handle, const uint8_t* buffer, int size, int* written) {
   *written = 0;
+  if (Faulted("write", HandlePath(handle))) {
+    if (!fail_short) return fail_error;
+    size /= 2;  // a full disk takes only part
+  }
   if (handle == dos::kStdOutput) {
     output_write_sizes.push_back(size);
     if (write_error) return write_error;
@@ -91,6 +113,7 @@ int FakePlatform::Write(dos::Handle handle, const uint8_t* buffer, int size, int
 }
 
 int FakePlatform::Seek(dos::Handle handle, int32_t offset, dos::SeekFrom from, int32_t* position) {
+  if (int e = Fault("seek", HandlePath(handle))) return e;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return 6;
   size_t base = from == dos::SeekFrom::kEnd ? files[it->second.path].size() : 0;
@@ -100,6 +123,7 @@ int FakePlatform::Seek(dos::Handle handle, int32_t offset, dos::SeekFrom from, i
 }
 
 int FakePlatform::Truncate(dos::Handle handle) {
+  if (int e = Fault("truncate", HandlePath(handle))) return e;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return 6;
   files[it->second.path].resize(it->second.position);
@@ -108,7 +132,13 @@ int FakePlatform::Truncate(dos::Handle handle) {
 
 int FakePlatform::Close(dos::Handle handle) {
   log.push_back("close");
-  return handles_.erase(handle) ? 0 : 6;
+  // The handle is gone whether or not the close reports a failure. Closing
+  // a lock's handle is named apart: it only lets the next door in.
+  auto open_file = handles_.find(handle);
+  bool lock = open_file != handles_.end() && open_file->second.lock;
+  int e = Fault(lock ? "unlock" : "close", HandlePath(handle));
+  if (!handles_.erase(handle)) return 6;
+  return e;
 }
 
 bool FakePlatform::IsDevice(dos::Handle handle) {
@@ -118,11 +148,12 @@ bool FakePlatform::IsDevice(dos::Handle handle) {
 int FakePlatform::LockFile(const char* path, dos::Handle* handle) {
   std::string key = Upper(path);
   log.push_back("lock " + key);
+  if (int e = Fault("lock", key)) return e;
   if (auto e = lock_errors.find(key); e != lock_errors.end()) return e->second;
   if (auto e = open_errors.find(key); e != open_errors.end()) return e->second;
   files[key];  // created empty when missing
   *handle = next_handle_++;
-  handles_[*handle] = OpenFile{key, 0};
+  handles_[*handle] = OpenFile{key, 0, true, true};
   return 0;
 }
 
@@ -139,6 +170,7 @@ int FakePlatform::GetCurrentDir(int drive, char* out, int capacity) {
 
 int FakePlatform::ChangeDir(const char* path) {
   log.push_back(std::string("chdir ") + path);
+  if (int e = Fault("chdir", path)) return e;
   std::string key = Upper(path);
   if (key.size() >= 2 && key[1] == ':') key = key.substr(2);
   if (!dirs.count(key)) return 3;
@@ -149,17 +181,20 @@ int FakePlatform::ChangeDir(const char* path) {
 
 int FakePlatform::MakeDir(const char* path) {
   log.push_back(std::string("mkdir ") + path);
+  if (int e = Fault("mkdir", path)) return e;
   if (auto e = open_errors.find(Upper(path)); e != open_errors.end()) return e->second;
   return dirs.insert(Upper(path)).second ? 0 : 5;
 }
 
 int FakePlatform::RemoveDir(const char* path) {
   log.push_back(std::string("rmdir ") + path);
+  if (int e = Fault("rmdir", path)) return e;
   if (auto e = open_errors.find(Upper(path)); e != open_errors.end()) return e->second;
   return dirs.erase(Upper(path)) ? 0 : 3;
 }
 
 void FakePlatform::Execute(const char* program, const char* command_tail) {
+  if (Faulted("exec", command_tail)) return;  // the program could not be started
   executed.push_back(std::string(program) + "|" + command_tail);
 }
 

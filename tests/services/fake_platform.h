@@ -32,7 +32,7 @@ class FakePlatform final : public dos::Platform {
   std::string console_output;
   std::string direct_output;  // the run-time error report
   bool output_is_device = true;
-  int write_error = 0;        // every write on handle 1 fails with it
+  int write_error = 0;         // every write on handle 1 fails with it
   int short_write_bytes = -1;  // a write on a file handle writes only this many
   int read_error = 0;          // every read of a file fails with it
   bool break_requested = false;
@@ -45,6 +45,20 @@ class FakePlatform final : public dos::Platform {
   std::set<int> mapped_drives = {2};
   std::set<std::string> dirs;  // existing directories, upper-cased
   std::vector<std::string> log;
+
+  // Faults by position. Every call that can fail (open, create, lock, read,
+  // write, seek, truncate, close, the directory calls and the program
+  // starts) is named in `calls`, in order, as its kind and its target:
+  // "write CON", "read DORINFO1.DEF", "mkdir \\_$LHTMP", "exec  /C ..." (a
+  // read on a handle open for writing too is "read-rw", the close of a lock's
+  // handle "unlock").
+  // The call at index `fail_at` fails once with `fail_error`; with
+  // `fail_short` a write there takes half its bytes and reports nothing, as
+  // a full disk does, and a program there is not started.
+  std::vector<std::string> calls;
+  int fail_at = -1;
+  int fail_error = 0;
+  bool fail_short = false;
 
   int Open(const char* path, dos::Access access, dos::Handle* handle) override;
   int Create(const char* path, dos::Handle* handle) override;
@@ -71,11 +85,23 @@ class FakePlatform final : public dos::Platform {
   [[noreturn]] void Exit(int code) override { throw FakeExit{code}; }
 
   int open_handles() const { return static_cast<int>(handles_.size()); }
+  // The DOS path a handle is open on ("CON" for the standard handles).
+  std::string HandlePath(dos::Handle handle) const;
 
+ private:
+  // Names the call in `calls`; true when it is the one to fail.
+  bool Faulted(const std::string& kind, const std::string& target);
+  int Fault(const std::string& kind, const std::string& target) {
+    return Faulted(kind, target) && !fail_short ? fail_error : 0;
+  }
+
+ public:
  private:
   struct OpenFile {
     std::string path;
     size_t position = 0;
+    bool read_write = false;
+    bool lock = false;  // opened by LockFile
   };
   std::map<dos::Handle, OpenFile> handles_;
   dos::Handle next_handle_ = 5;
