@@ -23,3 +23,14 @@ machine_line() {
 median_of() {
   awk "{ print $1 }" | LC_ALL=C sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print 0; exit } if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# pair TIMER ROUNDS CMD_A... -- CMD_B...: runs the two in turn for ROUNDS
+# rounds and prints "A_NS B_NS RATIO": the medians of each and of A / B
+# within a round. Both write to /dev/null.
+pair() {
+  local timer=$1 rounds=$2 rows
+  shift 2
+  rows=$("$timer" "$rounds" -- "$@" 2>/dev/null)
+  printf '%s %s %s\n' "$(median_of '$1' <<<"$rows")" "$(median_of '$2' <<<"$rows")" \
+    "$(median_of '$1 / $2' <<<"$rows")"
+}
