@@ -17,10 +17,10 @@ bool IsBlank(const ShortString<255>& text) {
 
 // Passes over the blanks that follow on this line; true when the line (or
 // the file) ends before anything else.
-bool OnlyBlanksToLineEnd(TextStream& stream) {
+bool OnlyBlanksToLineEnd(TextStream& stream, StepChecks* checks) {
   for (;;) {
     int c = PeekChar(stream);
-    CheckIo(kAreaLineSegment, 0x0070);
+    if (StepFailed(checks, kAreaLineSegment, 0x0070)) return true;
     if (c < 0 || c == '\r' || c == '\n') return true;
     if (!IsBlank(c)) return false;
     ReadChar(stream);
@@ -29,7 +29,7 @@ bool OnlyBlanksToLineEnd(TextStream& stream) {
 
 }  // namespace
 
-bool ReadAreaLine(TextStream& stream, AreaLine& line) {
+bool ReadAreaLine(TextStream& stream, AreaLine& line, StepChecks* checks) {
   line.Directory.Clear();
   line.AreaLevel = 0;
   line.LevelOutOfReach = false;
@@ -38,26 +38,27 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line) {
   // The directory runs to the first space, which is consumed. Tabs and other
   // control characters belong to it; characters past the 255th are dropped.
   const FieldEnd end = ReadField(stream, ' ', line.Directory);
-  CheckIo(kAreaLineSegment, 0x0010);
+  if (StepFailed(checks, kAreaLineSegment, 0x0010)) return false;
   if (end == FieldEnd::kLine) {
     // Without a space there is no level to read; reading on would take the
     // next line's directory for this line's level.
     SkipLine(stream);
-    CheckIo(kAreaLineSegment, 0x0020);
+    if (StepFailed(checks, kAreaLineSegment, 0x0020)) return false;
     return false;
   }
 
-  if (IsBlank(line.Directory) && OnlyBlanksToLineEnd(stream)) {
+  if (IsBlank(line.Directory) && OnlyBlanksToLineEnd(stream, checks)) {
+    if (checks != nullptr && checks->error != 0) return false;
     // A line of blanks names no directory and holds no level: read on, it
     // would become an area at the drive's root or take the next line's
     // directory for its level.
     SkipLine(stream);
-    CheckIo(kAreaLineSegment, 0x0080);
+    if (StepFailed(checks, kAreaLineSegment, 0x0080)) return false;
     return false;
   }
 
   int32_t level = ReadNumber(stream);
-  CheckIo(kAreaLineSegment, 0x0040);
+  if (StepFailed(checks, kAreaLineSegment, 0x0040)) return false;
   if (level > INT16_MAX) {
     // Cutting it to 16 bits could open the area to callers below it.
     line.LevelOutOfReach = true;
@@ -69,9 +70,9 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line) {
   }
 
   ReadText(stream, line.Description, 128);
-  CheckIo(kAreaLineSegment, 0x0050);
+  if (StepFailed(checks, kAreaLineSegment, 0x0050)) return false;
   SkipLine(stream);
-  CheckIo(kAreaLineSegment, 0x0060);
+  if (StepFailed(checks, kAreaLineSegment, 0x0060)) return false;
   return true;
 }
 
