@@ -23,6 +23,11 @@ constexpr uint8_t kDelete = 127;
 
 // The second byte of a line end that began with `first`: CR LF and CR NUL
 // senders, and LF NUL where a terminal made the CR of CR NUL an LF.
+bool IsCharacterDevice(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 bool EndsLineBegunWith(int first, int byte) { return byte == 0 || (first == kCr && byte == kLf); }
 
 }  // namespace
@@ -64,7 +69,9 @@ int ConsoleInput::NextByte(int* error) {
     uint8_t byte = 0;
     const ssize_t n = read(fd_, &byte, 1);
     if (n == 1) return byte;
-    if (n == 0) {
+    // A terminal or serial line reads EIO once the caller hung up (a pty
+    // whose other side closed, until the hang-up is complete).
+    if (n == 0 || (errno == EIO && IsCharacterDevice(fd_))) {
       ended_ = true;
       return kEnd;
     }
@@ -124,8 +131,9 @@ bool ConsoleInput::HungUp() const {
   struct pollfd wanted = {fd_, POLLIN, 0};
   if (poll(&wanted, 1, 0) != 1) return false;
   // A hung-up terminal also reports input (its end); a pipe may still hold
-  // what was written before its writer closed.
-  if (isatty(fd_)) return (wanted.revents & POLLHUP) != 0;
+  // what was written before its writer closed. (A hung-up terminal is no
+  // longer a terminal to isatty.)
+  if (S_ISCHR(st.st_mode)) return (wanted.revents & POLLHUP) != 0;
   return (wanted.revents & POLLHUP) != 0 && (wanted.revents & POLLIN) == 0;
 }
 

@@ -315,6 +315,39 @@ TEST_F(TextStreamTest, StopDoorDeliversBufferedOutputFirst) {
   EXPECT_EQ(os->direct_output, "");
 }
 
+TEST_F(TextStreamTest, AFailedWriteToAGoneCallerEndsTheDoorAsQuitDoes) {
+  // Only once the caller's input has ended does a failed write to the
+  // caller mean a hang-up; before that, and for other failures, it is an
+  // error like any other.
+  struct Case {
+    const char* name;
+    bool input_ended;
+    int write_error;
+    int stop;  // -1: no stop, the error is pending
+  } cases[] = {
+      {"connection gone after the end", true, 160, 0},
+      {"terminal hung up after the end", true, 162, 0},
+      {"connection gone with input open", false, 160, -1},
+      {"a full device after the end", true, 101, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os = &InstallFakePlatform();
+    os->input_ended = c.input_ended;
+    os->write_error = c.write_error;
+    int stop = -1;
+    try {
+      WriteText(StandardOutput, "Choice: ");
+      EndStatement(StandardOutput);
+    } catch (const FakeExit& e) {
+      stop = e.code;
+    }
+    EXPECT_EQ(stop, c.stop);
+    EXPECT_EQ(PendingError, c.stop == 0 ? 0 : c.write_error);
+    EXPECT_EQ(os->direct_output, "");
+  }
+}
+
 TEST_F(TextStreamTest, BreakStopsAtTheNextRequestWith255) {
   os->break_requested = true;
   WriteText(StandardOutput, "x");
