@@ -23,7 +23,7 @@ namespace dos {
 
 class DirectoryCache;
 
-constexpr int kDriveCount = 26;      // A = 0 ... Z = 25
+constexpr int kDriveCount = 26;        // A = 0 ... Z = 25
 constexpr size_t kHostPathMax = 4096;  // including the terminating zero
 constexpr size_t kDosDirMax = 256;     // a drive's current directory text
 
@@ -79,7 +79,7 @@ class DriveMap {
  private:
   struct Drive {
     bool mapped = false;
-    std::string root;          // absolute host path, no trailing slash ("/" for the root)
+    std::string root;               // absolute host path, no trailing slash ("/" for the root)
     char current[kDosDirMax] = {};  // DOS path below the root, '\' separated
     // The same directory with '/' separators and each name in the case found
     // on disk, so that the host directory is found again exactly even where
@@ -96,7 +96,7 @@ class DriveMap {
   int ResolveBelow(int drive, const char* below_root, char* host) const;
 
   Drive drives_[kDriveCount];
-  int current_drive_ = 2;  // C
+  int current_drive_ = 2;            // C
   DirectoryCache* cache_ = nullptr;  // nullptr: DirectoryCache::Shared()
 };
 

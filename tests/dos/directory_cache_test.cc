@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "counting_new.h"
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
-#include "counting_new.h"
 #include "temp_tree.h"
 
 namespace dos {
