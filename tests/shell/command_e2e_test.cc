@@ -461,4 +461,40 @@ TEST(CommandE2eTest, NoOtherCharacterIsSpecial) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(board.root()).parent_path() / name));
 }
 
+// The nightly event's way in: a batch file's lines run one by one, each as
+// a command line of its own.
+TEST(CommandE2eTest, ABatchFileRunsItsLinesAsCommandLines) {
+  ScratchBoard board;
+  board.Write("FILES/A.ARC", "a");
+  board.Write("FILES/B.LZH", "b");
+  board.Write("FILES/C.PAK", "c");
+  board.Write("KILLARCS.BAT",
+              "@ECHO OFF\r\n"
+              "REM the door's list\r\n"
+              "DEL C:\\FILES\\A.ARC\r\n"
+              "\r\n"
+              "  DEL C:\\FILES\\GONE.PAK\r\n"
+              "ECHO written >OUT.TXT\r\n"
+              "ECHO ON\r\n"
+              "DEL C:\\FILES\\B.LZH\n"
+              "@ECHO quiet\r\n"
+              "\x1A"
+              "DEL C:\\FILES\\C.PAK\r\n");
+  RunResult result = Interpret(board, " /C KILLARCS.BAT", "");
+  // Echo on shows a line before it runs; a redirection holds for its own
+  // line only; nothing after the Ctrl-Z runs.
+  EXPECT_EQ(result.out,
+            "File not found\r\n"
+            "DEL C:\\FILES\\B.LZH\r\n"
+            "quiet\r\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"C.PAK"});
+  EXPECT_EQ(board.Read("OUT.TXT"), "written\r\n");
+
+  // A batch file that is not there is a command that is not there.
+  RunResult missing = Interpret(board, " /C NONE.BAT", "");
+  EXPECT_EQ(missing.out, "Bad command or file name\r\n");
+  EXPECT_EQ(missing.exit_code, 1);
+}
+
 }  // namespace
