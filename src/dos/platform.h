@@ -65,6 +65,12 @@ class Platform {
   virtual int ChangeDir(const char* path) = 0;
   virtual int MakeDir(const char* path) = 0;
   virtual int RemoveDir(const char* path) = 0;
+  // A pass over many paths through the same directories, in which the door
+  // changes none of them (the archive search): until EndDirectoryPass each
+  // directory on the way is checked once, and what changes meanwhile may be
+  // seen only after the pass. Without such checks, it changes nothing.
+  virtual void BeginDirectoryPass() {}
+  virtual void EndDirectoryPass() {}
 
   // Programs. Runs the host file that `program` maps to with `tail` as its one
   // argument, the door's environment (with its whole drive map), handles and

@@ -129,10 +129,16 @@ int PosixPlatform::FollowCurrentDir() {
 
 int PosixPlatform::Open(const char* path, Access access, Handle* handle) {
   char host[kHostPathMax];
-  const int error = drives_.Resolve(path, host);
+  bool absent = false;
+  const int error = drives_.Resolve(path, host, &absent);
   if (error != 0) return error;
+  // The directory's names, read or checked just now, have none by that name.
+  if (absent) return kFileNotFound;
   return OpenHost(host, access == Access::kRead ? O_RDONLY : O_RDWR, Request::kOpen, handle);
 }
+
+void PosixPlatform::BeginDirectoryPass() { drives_.directory_cache()->BeginPass(); }
+void PosixPlatform::EndDirectoryPass() { drives_.directory_cache()->EndPass(); }
 
 int PosixPlatform::Create(const char* path, Handle* handle) {
   char host[kHostPathMax];

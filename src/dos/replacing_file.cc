@@ -21,7 +21,8 @@ bool ReplacingFile::Create(const std::string& host_target) {
   std::string dir = slash == std::string::npos ? "" : host_target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? host_target : host_target.substr(slash + 1);
   // A dot in front keeps the half-written file out of DOS listings.
-  unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
+  unsigned seed =
+      static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     snprintf(suffix, sizeof suffix, ".%08x.tmp", seed + static_cast<unsigned>(attempt) * 40503u);
