@@ -5,6 +5,8 @@
 // They are open-file-description locks: a classic POSIX lock is dropped by
 // the close of any descriptor of the file, and the door opens and closes the
 // locked file itself (KILLARCS.BAT) while it holds the lock.
+#include "dos/file_lock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,24 +15,18 @@
 
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
+#include "dos/open_without_waiting.h"
 #include "dos/posix_platform.h"
+#include "dos/signals.h"
 
 namespace dos {
 
-int PosixPlatform::LockFile(const char* path, Handle* handle) {
-  char host[kHostPathMax];
-  int error = drives_.Resolve(path, host);
-  if (error != 0) return error;
+int LockHostFile(const char* host, Handle* handle) {
   int fd;
-  do {
-    fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFromErrno(errno, Request::kOpen);
   // Only a regular file is locked; anything else (a FIFO) is refused.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
+  if (int open_error = OpenRegularFile(host, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, &fd);
+      open_error != 0) {
+    return DosErrorFromErrno(open_error, Request::kOpen);
   }
   if (int moved_error = MoveAtLeast(&fd, kFirstFileHandle); moved_error != 0) {
     return DosErrorFromErrno(moved_error, Request::kOpen);
@@ -43,7 +39,7 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   int result;
   do {
     result = fcntl(fd, F_OFD_SETLKW, &whole_file);
-  } while (result != 0 && errno == EINTR && !BreakRequested());
+  } while (result != 0 && errno == EINTR && !BreakSignalled());
   if (result != 0) {
     int saved = errno;
     close(fd);
@@ -51,6 +47,13 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   }
   *handle = fd;
   return 0;
+}
+
+int PosixPlatform::LockFile(const char* path, Handle* handle) {
+  char host[kHostPathMax];
+  int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  return LockHostFile(host, handle);
 }
 
 }  // namespace dos

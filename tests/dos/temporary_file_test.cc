@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
   return names;
 }
 
@@ -63,7 +64,8 @@ TEST(TemporaryFileTest, RemovedWhenASignalEndsTheProgram) {
   };
   for (const auto& c : cases) {
     dos_test::TempTree tree;
-    int status = RunChild(tree.root(), [] {}, c.end);
+    int status = RunChild(
+        tree.root(), [] {}, c.end);
     ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal_number) << c.what;
     EXPECT_TRUE(Names(tree.root()).empty()) << c.what;
@@ -72,7 +74,8 @@ TEST(TemporaryFileTest, RemovedWhenASignalEndsTheProgram) {
 
 TEST(TemporaryFileTest, AnIgnoredSignalStaysIgnoredAndTheDestructorRemovesTheFile) {
   dos_test::TempTree tree;
-  int status = RunChild(tree.root(), [] { signal(SIGHUP, SIG_IGN); }, [] { raise(SIGHUP); });
+  int status = RunChild(
+      tree.root(), [] { signal(SIGHUP, SIG_IGN); }, [] { raise(SIGHUP); });
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(Names(tree.root()).empty());

@@ -194,26 +194,33 @@ TEST(CallerLineTest, ThePagersOfTheRealProgramsEndWithTheDoor) {
   }
 }
 
-TEST(CallerLineTest, AWriteBlockedOnACallerWhoStoppedReadingEndsOnSighup) {
+TEST(CallerLineTest, AWriteBlockedOnACallerWhoStoppedReadingEndsOnASignal) {
   for (LineKind kind : kKinds) {
-    SCOPED_TRACE(LineName(kind));
-    LineBoard board;
-    RunOptions options;
-    options.args = {"/r"};
-    LiveCaller caller(board, kind, options);
-    ASSERT_TRUE(caller.WaitFor(" Choice: "));
-    caller.StopReading();
-    // Each wrong choice brings the menu back: far more than the line holds
-    // for a caller who reads nothing.
-    std::string keys;
-    for (int i = 0; i < 1500; ++i) keys += "x\r";
-    caller.Type(keys);
-    sleep(2);
-    caller.Signal(SIGHUP);
-    RunResult r = caller.Finish();
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+    for (Ending ending : {Ending::kSighup, Ending::kSigterm}) {
+      SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
+      LineBoard board;
+      RunOptions options;
+      options.args = {"/r"};
+      LiveCaller caller(board, kind, options);
+      ASSERT_TRUE(caller.WaitFor(" Choice: "));
+      caller.StopReading();
+      // Each wrong choice brings the menu back: far more than the line holds
+      // for a caller who reads nothing.
+      std::string keys;
+      for (int i = 0; i < 1500; ++i) keys += "x\r";
+      caller.Type(keys);
+      sleep(2);
+      size_t before = 0;
+      RunResult r = End(caller, ending, &before);
+      EXPECT_FALSE(r.timed_out);
+      if (ending == Ending::kSigterm) {
+        EXPECT_EQ(r.term_signal, SIGTERM);
+      } else {
+        EXPECT_EQ(r.exit_code, 0);
+      }
+      EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+      if (kind != LineKind::kSocket) ExpectCookedAgain(caller);
+    }
   }
 }
 

@@ -55,16 +55,16 @@ class StringOutput : public archive::RewritableOutput {
 
 constexpr archive::DosStamp kStamp{(32 << 9) | (9 << 5) | 19, (14 << 11) | (21 << 5) | 3};
 
-void AddInMethod(const std::string& file, const char* name, uint8_t method, arc::MemberEncoder* encoder,
-                 archive::ByteOutput* out) {
+void AddInMethod(const std::string& file, const char* name, uint8_t method,
+                 arc::MemberEncoder* encoder, archive::ByteOutput* out) {
   archive::MemorySource source(file.data(), file.size());
   arc::MemberPlan plan;
   // No method stops early: each is written whatever its length.
   Require(encoder->Plan(&source, UINT64_MAX, nullptr, &plan) == arc::EncodeResult::kOk);
   plan.method = method;
   plan.packed_size = plan.size_of[method];
-  arc::MemberHeader header{name, method, static_cast<uint32_t>(plan.packed_size), kStamp, plan.crc,
-                           static_cast<uint32_t>(plan.original_size)};
+  arc::MemberHeader header{name,   method,   static_cast<uint32_t>(plan.packed_size),
+                           kStamp, plan.crc, static_cast<uint32_t>(plan.original_size)};
   uint8_t bytes[arc::kHeaderSize];
   arc::EncodeHeader(header, bytes);
   out->Put(bytes, sizeof bytes);
@@ -82,7 +82,8 @@ bool ExtractWithNomarch(const std::string& archive, std::string* out) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
   const char* argv[] = {"nomarch", "-p", archive.c_str(), nullptr};
   pid_t pid;
-  int spawned = posix_spawn(&pid, "/usr/bin/nomarch", &actions, nullptr, const_cast<char**>(argv), environ);
+  int spawned =
+      posix_spawn(&pid, "/usr/bin/nomarch", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   if (spawned != 0) {
@@ -118,8 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const struct {
     const char* name;
     uint8_t method;
-  } kForced[] = {{"M2.DAT", arc::kStored},    {"M3.DAT", arc::kPacked},   {"M4.DAT", arc::kSqueezed},
-                 {"M8.DAT", arc::kCrunched}, {"M9.DAT", arc::kSquashed}};
+  } kForced[] = {{"M2.DAT", arc::kStored},
+                 {"M3.DAT", arc::kPacked},
+                 {"M4.DAT", arc::kSqueezed},
+                 {"M8.DAT", arc::kCrunched},
+                 {"M9.DAT", arc::kSquashed}};
   for (const auto& forced : kForced) AddInMethod(file, forced.name, forced.method, &encoder, &out);
   writer.Finish();
   Require(out.Flush());

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "C:\\FILES 0 Games for all\r\n"
       "\r\n"
       "C:\\PRIVATE 50 Sysop's own\r\n";
-  for (const char* name : {"C:\\FILES\\GAMES.ZIP", "C:\\PRIVATE\\SECRET.ZIP"}) os.files[name] = "PK";
+  for (const char* name : {"C:\\FILES\\GAMES.ZIP", "C:\\PRIVATE\\SECRET.ZIP"})
+    os.files[name] = "PK";
   os.files["C:\\FILES\\FILES.BBS"] = "GAMES.ZIP  Games\r\n";
   os.files["C:\\PRIVATE\\FILES.BBS"] = "SECRET.ZIP  Hidden\r\n";
   os.console_input.assign(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -5,7 +5,8 @@
 
 namespace quarlo_fuzz {
 
-bool ReadLzhWithLibarchive(const std::string& bytes, std::vector<std::pair<std::string, std::string>>* members,
+bool ReadLzhWithLibarchive(const std::string& bytes,
+                           std::vector<std::pair<std::string, std::string>>* members,
                            std::string* problem) {
   struct archive* a = archive_read_new();
   archive_read_support_format_lha(a);

@@ -11,7 +11,8 @@ namespace quarlo_fuzz {
 
 // Each member's name and bytes; false when libarchive finds the archive
 // damaged (the reason in *problem).
-bool ReadLzhWithLibarchive(const std::string& bytes, std::vector<std::pair<std::string, std::string>>* members,
+bool ReadLzhWithLibarchive(const std::string& bytes,
+                           std::vector<std::pair<std::string, std::string>>* members,
                            std::string* problem);
 
 }  // namespace quarlo_fuzz

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   lzh_test::StringSource source(file, piece);
   lzh_test::StringOutput out;
-  lzh::MemberOutcome outcome = lzh::WriteMember(&source, {"FUZZ.DAT", file.size(), 0x5A37, 0x7BDE}, &out);
+  lzh::MemberOutcome outcome =
+      lzh::WriteMember(&source, {"FUZZ.DAT", file.size(), 0x5A37, 0x7BDE}, &out);
   Require(outcome.result == lzh::MemberResult::kAdded);
   Require(outcome.original_size == file.size());
   lzh::WriteArchiveEnd(&out);

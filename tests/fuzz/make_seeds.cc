@@ -43,7 +43,8 @@ void WriteSeed(const fs::path& dir, const std::string& name, const std::string& 
 
 std::string ReadRange(archive::ArchiveFile& file, uint64_t offset, uint64_t n) {
   std::string bytes(n, '\0');
-  if (archive::ReadExactly(file, offset, reinterpret_cast<uint8_t*>(bytes.data()), n) != archive::Status::kOk) {
+  if (archive::ReadExactly(file, offset, reinterpret_cast<uint8_t*>(bytes.data()), n) !=
+      archive::Status::kOk) {
     return "";
   }
   return bytes;
@@ -60,7 +61,8 @@ void SeedsOf(const fs::path& zip_path, const fs::path& out) {
   while (reader.Next(&entry)) {
     if (!entry.is_plain_file() || entry.encrypted() || entry.compressed_size > (64 << 10)) continue;
     auto it = smallest.find(entry.method);
-    if (it == smallest.end() || entry.compressed_size < it->second.compressed_size) smallest[entry.method] = entry;
+    if (it == smallest.end() || entry.compressed_size < it->second.compressed_size)
+      smallest[entry.method] = entry;
   }
   const std::string stem = zip_path.stem().string();
   for (const auto& [method, e] : smallest) {
@@ -77,7 +79,8 @@ void SeedsOf(const fs::path& zip_path, const fs::path& out) {
     const std::string name = stem + "-m" + std::to_string(method);
     WriteSeed(out / "zip_directory", name, zip_test::BuildZip({member}));
     if (method != 0) {
-      std::string seed = quarlo_fuzz::DecoderSeed(method, e.flags, static_cast<uint32_t>(e.uncompressed_size), packed);
+      std::string seed = quarlo_fuzz::DecoderSeed(
+          method, e.flags, static_cast<uint32_t>(e.uncompressed_size), packed);
       WriteSeed(out / "zip_decoders", name, seed);
       WriteSeed(out / "sfx_decoders", name, seed);
     } else {
@@ -90,15 +93,17 @@ void SeedsOf(const fs::path& zip_path, const fs::path& out) {
 
 std::string Text(size_t n) {
   std::string s;
-  while (s.size() < n) s += "The quick brown fox jumps over the lazy dog " + std::to_string(s.size()) + "\r\n";
+  while (s.size() < n)
+    s += "The quick brown fox jumps over the lazy dog " + std::to_string(s.size()) + "\r\n";
   s.resize(n);
   return s;
 }
 
-std::string DropFile(const std::string& line_end, const std::string& mode, const std::string& level) {
+std::string DropFile(const std::string& line_end, const std::string& mode,
+                     const std::string& level) {
   std::string text;
-  for (const char* line : {"MY BOARD", "JOHN", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JANE", "DOE",
-                           "SPRINGFIELD"}) {
+  for (const char* line : {"MY BOARD", "JOHN", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JANE",
+                           "DOE", "SPRINGFIELD"}) {
     text += std::string(line) + line_end;
   }
   return text + mode + line_end + level + line_end + "30" + line_end;
@@ -121,9 +126,20 @@ void FixtureSeeds(const fs::path& out) {
     uint16_t method, flags;
     std::string packed, plain;
   } streams[] = {
-      {"shrunk", 1, 0, zip_test::ShrinkCodes({{'A', 9}, {'B', 9}, {257, 9}, {'A', 9}, {256, 9}, {2, 9}, {'C', 9}, {258, 9}, {257, 9}}), "ABABACACAB"},
+      {"shrunk", 1, 0,
+       zip_test::ShrinkCodes({{'A', 9},
+                              {'B', 9},
+                              {257, 9},
+                              {'A', 9},
+                              {256, 9},
+                              {2, 9},
+                              {'C', 9},
+                              {258, 9},
+                              {257, 9}}),
+       "ABABACACAB"},
       {"reduced1", 2, 0, zip_test::ReduceBytes({'A', 'B', 'C', 144, 0x01, 2}), reduced_plain},
-      {"reduced4", 5, 0, zip_test::ReduceBytes({'Q', 144, 0x10, 0}), std::string("Q") + std::string(3, '\0')},
+      {"reduced4", 5, 0, zip_test::ReduceBytes({'Q', 144, 0x10, 0}),
+       std::string("Q") + std::string(3, '\0')},
       {"imploded", 6, 0, zip_test::ImplodeStream(false, false, steps), imploded},
       {"imploded-8k-3trees", 6, 6, zip_test::ImplodeStream(true, true, steps), imploded},
       {"deflated", 8, 0, zip_test::RawDeflate(deflated_text), deflated_text},
@@ -131,10 +147,13 @@ void FixtureSeeds(const fs::path& out) {
       {"deflate64", 9, 0, zip_test::RawDeflate("abcdefgh"), "abcdefgh"},
   };
   for (const Stream& st : streams) {
-    std::string seed = quarlo_fuzz::DecoderSeed(st.method, st.flags, static_cast<uint32_t>(st.plain.size()), st.packed);
+    std::string seed = quarlo_fuzz::DecoderSeed(st.method, st.flags,
+                                                static_cast<uint32_t>(st.plain.size()), st.packed);
     if (st.method != 8) WriteSeed(out / "zip_decoders", st.name, seed);
     if (st.method != 9) WriteSeed(out / "sfx_decoders", st.name, seed);
-    WriteSeed(out / "zip_directory", st.name, zip_test::BuildZip({TestMember::Packed("A.DAT", st.method, st.flags, st.packed, st.plain)}));
+    WriteSeed(out / "zip_directory", st.name,
+              zip_test::BuildZip(
+                  {TestMember::Packed("A.DAT", st.method, st.flags, st.packed, st.plain)}));
   }
 
   // Archives around the directory's edges.
@@ -154,11 +173,13 @@ void FixtureSeeds(const fs::path& out) {
                                 TestMember::Symlink("LINK", "README.TXT")}));
   zip_test::ArchiveOptions zip64_end;
   zip64_end.zip64_end = true;
-  WriteSeed(out / "zip_directory", "zip64-descriptor", zip_test::BuildZip({zip64, described}, zip64_end));
+  WriteSeed(out / "zip_directory", "zip64-descriptor",
+            zip_test::BuildZip({zip64, described}, zip64_end));
   zip_test::ArchiveOptions prefixed;
   prefixed.prefix = "MZ stub bytes";
   prefixed.comment = "a comment";
-  WriteSeed(out / "zip_directory", "prefix-comment-encrypted", zip_test::BuildZip({stored, encrypted}, prefixed));
+  WriteSeed(out / "zip_directory", "prefix-comment-encrypted",
+            zip_test::BuildZip({stored, encrypted}, prefixed));
   WriteSeed(out / "zip_directory", "into-another-member", zip_test::BuildZip({stored, pointing}));
   std::string cut = zip_test::BuildZip({stored, described});
   WriteSeed(out / "zip_directory", "no-directory", cut.substr(0, cut.size() / 2));
@@ -175,12 +196,14 @@ void FixtureSeeds(const fs::path& out) {
   for (const auto& [name, file] : files) {
     WriteSeed(out / "arc_roundtrip", name, file);
     WriteSeed(out / "lzh_roundtrip", name, std::string(1, '\0') + file);
-    WriteSeed(out / "lzh_roundtrip", std::string(name) + "-byte-reads", std::string(1, '\1') + file);
+    WriteSeed(out / "lzh_roundtrip", std::string(name) + "-byte-reads",
+              std::string(1, '\1') + file);
   }
 
   // The board's files: the selector byte, then the file.
   WriteSeed(out / "board_files", "drop-crlf", std::string(1, '\x04') + DropFile("\r\n", "1", "10"));
-  WriteSeed(out / "board_files", "drop-lf-quick", std::string(1, '\x14') + DropFile("\n", "1", "10"));
+  WriteSeed(out / "board_files", "drop-lf-quick",
+            std::string(1, '\x14') + DropFile("\n", "1", "10"));
   WriteSeed(out / "board_files", "drop-cr", std::string(1, '\x00') + DropFile("\r", "2", "32767"));
   const std::string control =
       "C:\\FILES 0 Games\r\n"
@@ -201,7 +224,9 @@ void FixtureSeeds(const fs::path& out) {
       {"conversions", std::string("\x09") + "S\r\ngames\r\n\r\nP\r\nGAMES\r\n\r\nL\nGAMES\n\n"},
       {"self-extractor", std::string("\x0b") + "E\rSECRET\r\r"},
       {"file-areas", std::string("\x0d") + "F\r\n7\r\n1\r\nN\r\n\r\nF\r\n3\r\nY\r\n\r\nQ\r\n"},
-      {"editing", std::string("\x01") + "X\r\n\r\nV\x08" "V\r\nGA\x7f" "AMES\r\n\r\n"},
+      {"editing", std::string("\x01") + "X\r\n\r\nV\x08"
+                                        "V\r\nGA\x7f"
+                                        "AMES\r\n\r\n"},
   };
   for (const auto& [name, keys] : sessions) WriteSeed(out / "door_input", name, keys);
 
@@ -230,7 +255,9 @@ int main(int argc, char** argv) {
   }
   fs::path legacy(argv[1]), out(argv[2]);
   if (!fs::is_directory(legacy)) {
-    std::fprintf(stderr, "fuzz_make_seeds: no legacy archives at %s; the seeds in the repository alone\n", argv[1]);
+    std::fprintf(stderr,
+                 "fuzz_make_seeds: no legacy archives at %s; the seeds in the repository alone\n",
+                 argv[1]);
     return 0;
   }
   for (const auto& f : fs::directory_iterator(legacy)) {

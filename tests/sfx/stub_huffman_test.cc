@@ -16,7 +16,8 @@ namespace {
 // Decodes one symbol from `bytes` with the code that `lengths` gives.
 int DecodeFrom(const std::vector<uint8_t>& lengths, const std::vector<uint8_t>& bytes) {
   static sfx::Huffman h;
-  EXPECT_TRUE(sfx::BuildHuffman(&h, lengths.data(), static_cast<uint16_t>(lengths.size()), false, true));
+  EXPECT_TRUE(
+      sfx::BuildHuffman(&h, lengths.data(), static_cast<uint16_t>(lengths.size()), false, true));
   sfx_host::input = bytes.data();
   sfx_host::input_size = bytes.size();
   sfx_host::input_at = 0;

@@ -29,11 +29,14 @@ void FlatTree(BitWriter* w, int symbols, int length) {
 
 // With equal lengths the canonical code of symbol s is s; Implode sends
 // it with every bit inverted.
-void FlatCode(BitWriter* w, int symbol, int length) { w->Code(~symbol & ((1 << length) - 1), length); }
+void FlatCode(BitWriter* w, int symbol, int length) {
+  w->Code(~symbol & ((1 << length) - 1), length);
+}
 
 }  // namespace
 
-std::string ImplodeStream(bool big_window, bool literal_tree, const std::vector<ImplodeStep>& steps) {
+std::string ImplodeStream(bool big_window, bool literal_tree,
+                          const std::vector<ImplodeStep>& steps) {
   BitWriter w;
   if (literal_tree) FlatTree(&w, 256, 8);
   FlatTree(&w, 64, 6);  // lengths

@@ -21,7 +21,8 @@ struct ImplodeStep {
   int distance = 0;
   int length = 0;
 };
-std::string ImplodeStream(bool big_window, bool literal_tree, const std::vector<ImplodeStep>& steps);
+std::string ImplodeStream(bool big_window, bool literal_tree,
+                          const std::vector<ImplodeStep>& steps);
 // What the steps decode to.
 std::string Expand(const std::vector<ImplodeStep>& steps);
 

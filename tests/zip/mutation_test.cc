@@ -52,8 +52,9 @@ struct Original {
 // Each member of each legacy archive, alone in an archive of its own.
 std::vector<Original> Originals(const std::string& dir) {
   std::vector<Original> originals;
-  for (const char* name : {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP",
-                           "PKZ110ES.ZIP", "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP"}) {
+  for (const char* name :
+       {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP", "PKZ110ES.ZIP",
+        "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP"}) {
     std::string bytes = zip_test::ReadFile(dir + "/" + name);
     archive::MemoryArchiveFile file(bytes.data(), bytes.size());
     zip::ZipArchive archive;
@@ -62,7 +63,8 @@ std::vector<Original> Originals(const std::string& dir) {
     zip::Entry entry;
     while (reader.Next(&entry)) {
       uint64_t data_offset = 0;
-      if (entry.compressed_size > (96 << 10) || zip::FindMemberData(file, entry, &data_offset) != Status::kOk) {
+      if (entry.compressed_size > (96 << 10) ||
+          zip::FindMemberData(file, entry, &data_offset) != Status::kOk) {
         continue;
       }
       zip_test::StringSink content;
@@ -113,7 +115,8 @@ bool Damage(const Original& o, Random& random, std::string* zip) {
     case 3: {
       // A run copied from elsewhere in the same range: plausible data.
       size_t from = begin + random.Below(span);
-      size_t n = std::min({static_cast<size_t>(1 + random.Below(64)), begin + span - at, begin + span - from});
+      size_t n = std::min(
+          {static_cast<size_t>(1 + random.Below(64)), begin + span - at, begin + span - from});
       zip->replace(at, n, zip->substr(from, n));
       break;
     }
@@ -153,7 +156,8 @@ TEST(ZipMutationTest, DamagedArchivesFailCleanlyOrGiveTheOriginalBytes) {
         Status status = zip::ExtractMember(file, entry, sink);
         ASSERT_LE(sink.bytes.size(), entry.uncompressed_size) << o.label << " damage " << i;
         if (data_only && status == Status::kOk) {
-          ASSERT_TRUE(sink.bytes == o.content) << o.label << " damage " << i << " decoded to other bytes";
+          ASSERT_TRUE(sink.bytes == o.content)
+              << o.label << " damage " << i << " decoded to other bytes";
         }
       }
     }
