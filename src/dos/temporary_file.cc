@@ -1,5 +1,6 @@
 #include "dos/temporary_file.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,13 +17,12 @@ const int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGALRM
 
 // The one temporary file's name, for the signal handler: set and cleared
 // only while the ending signals are held back.
-char g_name[256];
+char g_name[PATH_MAX];
 volatile sig_atomic_t g_exists = 0;
 bool g_handlers_installed = false;
 
 void RemoveAndEnd(int signal_number) {
-  // The host's own call: the only one a signal handler may make.
-  if (g_exists) unlink(g_name);
+  RemoveTemporaryFileNow();
   // SA_RESETHAND put the default action back, SA_NODEFER lets it through.
   raise(signal_number);
 }
@@ -62,8 +62,16 @@ class SignalsHeld {
 
 }  // namespace
 
-TemporaryFile::~TemporaryFile() {
+void RemoveTemporaryFileNow() {
+  // The host's own call: the only kind a signal handler may make.
+  if (g_exists) unlink(g_name);
+}
+
+TemporaryFile::~TemporaryFile() { Discard(); }
+
+void TemporaryFile::Discard() {
   if (fd_ >= 0) Host().Close(fd_);
+  fd_ = -1;
   Remove();
 }
 
