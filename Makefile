@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure check format demo install bench clean
+.PHONY: all deps configure check format demo install uninstall bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -22,11 +22,22 @@ check: all
 format:
 	@scripts/format
 
-demo: all
+# The demo needs the door, the interpreter and the archivers, not the tests.
+DEMO_PROGRAMS = quarlo quarlo-command pkzip pkunzip pak lharc zip2exe
+
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_PROGRAMS) >$(BUILD)/demo-build.log 2>&1 || \
+	  { cat $(BUILD)/demo-build.log; exit 1; }
 	@scripts/demo-board $(BUILD)
 
+# The list of what was installed is kept for make uninstall (a test's
+# install into a scratch prefix leaves it alone).
 install: all
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+uninstall:
+	@scripts/uninstall $(BUILD)/installed-files.txt
 
 bench: all
 	bench/run $(BUILD)

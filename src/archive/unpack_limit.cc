@@ -23,4 +23,12 @@ uint64_t UnpackLimitMb() {
   return value == 0 ? kDefaultUnpackLimitMb : value;
 }
 
+bool InputWithinLimit(uint64_t total, std::string* problem) {
+  UnpackBudget budget(UnpackLimitMb());
+  if (budget.Take(total)) return true;
+  *problem = "more than " + std::to_string(budget.limit_mb()) +
+             " MB to pack in this run; no archive written";
+  return false;
+}
+
 }  // namespace archive

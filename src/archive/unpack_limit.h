@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace archive {
 
@@ -32,5 +33,10 @@ class UnpackBudget {
   uint64_t limit_mb_;
   uint64_t left_;
 };
+
+// For the writers, which read all their input before they write: whether
+// `total` bytes stay within this run's limit; false with the line that says
+// why in *problem.
+bool InputWithinLimit(uint64_t total, std::string* problem);
 
 }  // namespace archive

@@ -17,10 +17,10 @@ bool IsBlank(const ShortString<255>& text) {
 
 // Passes over the blanks that follow on this line; true when the line (or
 // the file) ends before anything else.
-bool OnlyBlanksToLineEnd(TextStream& stream) {
+bool OnlyBlanksToLineEnd(TextStream& stream, StepChecks* checks) {
   for (;;) {
     int c = PeekChar(stream);
-    CheckIo(kAreaLineSegment, 0x0070);
+    if (StepFailed(checks, kAreaLineSegment, 0x0070)) return true;
     if (c < 0 || c == '\r' || c == '\n') return true;
     if (!IsBlank(c)) return false;
     ReadChar(stream);
@@ -29,7 +29,7 @@ bool OnlyBlanksToLineEnd(TextStream& stream) {
 
 }  // namespace
 
-bool ReadAreaLine(TextStream& stream, AreaLine& line) {
+bool ReadAreaLine(TextStream& stream, AreaLine& line, StepChecks* checks) {
   line.Directory.Clear();
   line.AreaLevel = 0;
   line.LevelOutOfReach = false;
@@ -39,33 +39,34 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line) {
   // control characters belong to it; characters past the 255th are dropped.
   for (;;) {
     bool at_end = AtEnd(stream);
-    CheckIo(kAreaLineSegment, 0x0010);
+    if (StepFailed(checks, kAreaLineSegment, 0x0010)) return false;
     if (at_end) break;
     int c = PeekChar(stream);
     if (c == '\r' || c == '\n') {
       // Without a space there is no level to read; reading on would take the
       // next line's directory for this line's level.
       SkipLine(stream);
-      CheckIo(kAreaLineSegment, 0x0020);
+      if (StepFailed(checks, kAreaLineSegment, 0x0020)) return false;
       return false;
     }
     ReadChar(stream);
-    CheckIo(kAreaLineSegment, 0x0030);
+    if (StepFailed(checks, kAreaLineSegment, 0x0030)) return false;
     if (c == ' ') break;
     line.Directory.Append(static_cast<char>(c));
   }
 
-  if (IsBlank(line.Directory) && OnlyBlanksToLineEnd(stream)) {
+  if (IsBlank(line.Directory) && OnlyBlanksToLineEnd(stream, checks)) {
+    if (checks != nullptr && checks->error != 0) return false;
     // A line of blanks names no directory and holds no level: read on, it
     // would become an area at the drive's root or take the next line's
     // directory for its level.
     SkipLine(stream);
-    CheckIo(kAreaLineSegment, 0x0080);
+    if (StepFailed(checks, kAreaLineSegment, 0x0080)) return false;
     return false;
   }
 
   int32_t level = ReadNumber(stream);
-  CheckIo(kAreaLineSegment, 0x0040);
+  if (StepFailed(checks, kAreaLineSegment, 0x0040)) return false;
   if (level > INT16_MAX) {
     // Cutting it to 16 bits could open the area to callers below it.
     line.LevelOutOfReach = true;
@@ -77,9 +78,9 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line) {
   }
 
   ReadText(stream, line.Description, 128);
-  CheckIo(kAreaLineSegment, 0x0050);
+  if (StepFailed(checks, kAreaLineSegment, 0x0050)) return false;
   SkipLine(stream);
-  CheckIo(kAreaLineSegment, 0x0060);
+  if (StepFailed(checks, kAreaLineSegment, 0x0060)) return false;
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "services/io_errors.h"
 #include "services/short_string.h"
 #include "services/text_stream.h"
 
@@ -31,8 +32,10 @@ struct AreaLine {
 // AtEnd before each call. Returns false for a line whose line end comes
 // before any space (an empty line, or a directory with nothing after it):
 // such a line is no area, though it still counts in the numbering. A level
-// that is no number stops the door with run-time error 106.
-bool ReadAreaLine(TextStream& stream, AreaLine& line);
+// that is no number stops the door with run-time error 106; with `checks`
+// (the sysop's set-up check) a failure is noted there instead, false is
+// returned, and the stream stands where the failure left it.
+bool ReadAreaLine(TextStream& stream, AreaLine& line, StepChecks* checks = nullptr);
 
 // An area is open to a caller whose level is at least the area's.
 bool AreaOpenTo(const AreaLine& line, int16_t user_level);

@@ -90,6 +90,17 @@ class Platform {
   // for the run-time error report.
   virtual void WriteDirect(uint8_t byte) = 0;
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // For the sysop. The drop file the board names in QUARLO_DROP_FILE (a
+  // host path, whatever its name and place), or null to read DORINFO1.DEF
+  // in the current directory; OpenHostFile opens such a path for reading.
+  virtual const char* DropFileHostPath() { return nullptr; }
+  virtual int OpenHostFile(const char* host_path, Handle* handle);
+  // The host path a DOS path names, for the sysop's log; 0 or an error.
+  virtual int HostPathOf(const char* dos_path, char* out, int capacity);
+  // One line (no line end) on standard error, the sysop's log; never where
+  // the caller reads.
+  virtual void ReportToSysop(const char* line);
 };
 
 // The platform the services use. Set once at start-up (or by a test).

@@ -9,14 +9,17 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "dos/caller_translation.h"
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/terminal_mode.h"
+#include "dos/write_all.h"
 
 namespace dos {
 
@@ -80,6 +83,15 @@ bool SameFile(const struct stat& a, const char* host) {
 }  // namespace
 
 bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
+  // A board that writes a drop file per node names it; a relative name is
+  // taken from the directory the door is started in.
+  if (const char* drop = getenv("QUARLO_DROP_FILE"); drop != nullptr && *drop != 0) {
+    drop_file_ = drop;
+    char start[PATH_MAX];
+    if (drop[0] != '/' && getcwd(start, sizeof start) != nullptr) {
+      drop_file_ = std::string(start) + "/" + drop_file_;
+    }
+  }
   if (!StartDriveMap(&drives_, error)) return false;
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
@@ -145,7 +157,10 @@ int PosixPlatform::Read(Handle handle, uint8_t* buffer, int size, int* got) {
   }
 }
 
-int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
+namespace {
+
+// Writes the bytes as they are (after any translation for the caller).
+int WriteOut(Handle handle, const uint8_t* buffer, int size, int* written) {
   // After a hang-up the caller's line counts as gone, even where the board
   // keeps it open: nothing more goes to it, so no write can hang on a caller
   // who stopped reading.
@@ -175,6 +190,31 @@ int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* wr
     }
     *written = done;
     return DosErrorFromErrno(errno, Request::kWrite);
+  }
+  *written = done;
+  return 0;
+}
+
+}  // namespace
+
+int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
+  CallerTranslation& translation = CallerStdoutTranslation();
+  if (handle != kStdOutput || !translation.active()) return WriteOut(handle, buffer, size, written);
+  // What reaches the caller is the translation; what counts as written is
+  // the door's own bytes.
+  constexpr int kChunk = 512;
+  uint8_t out[kChunk * CallerTranslation::kMaxGrowth];
+  int done = 0;
+  while (done < size) {
+    const int take = size - done < kChunk ? size - done : kChunk;
+    const int made = static_cast<int>(translation.Translate(buffer + done, take, out));
+    int sent = 0;
+    const int error = WriteOut(handle, out, made, &sent);
+    if (error != 0 || sent < made) {
+      *written = done;
+      return error;
+    }
+    done += take;
   }
   *written = done;
   return 0;
@@ -278,16 +318,45 @@ bool PosixPlatform::BreakRequested() { return BreakSignalled(); }
 bool PosixPlatform::InputEnded() { return HangupSignalled() || console_.HungUp(); }
 
 void PosixPlatform::WriteDirect(uint8_t byte) {
+  uint8_t out[CallerTranslation::kMaxGrowth];
+  const size_t made = CallerStdoutTranslation().Translate(&byte, 1, out);
   // Only a hang-up ends the report early: a break must not cut it short.
-  while (WaitUntilWritable(kStdOutput, /*break_ends_wait=*/false)) {
-    const ssize_t n = write(kStdOutput, &byte, 1);
-    if (n == 1 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
+  for (size_t i = 0; i < made; ++i) {
+    bool sent = false;
+    while (!sent && WaitUntilWritable(kStdOutput, /*break_ends_wait=*/false)) {
+      const ssize_t n = write(kStdOutput, &out[i], 1);
+      sent = n == 1;
+      if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+    }
+    if (!sent) return;
   }
 }
 
 void PosixPlatform::Exit(int code) {
   RestoreTerminal();
   _exit(code & 0xFF);
+}
+
+const char* PosixPlatform::DropFileHostPath() {
+  return drop_file_.empty() ? nullptr : drop_file_.c_str();
+}
+
+int PosixPlatform::OpenHostFile(const char* host_path, Handle* handle) {
+  return OpenHost(host_path, O_RDONLY, Request::kOpen, handle);
+}
+
+int PosixPlatform::HostPathOf(const char* dos_path, char* out, int capacity) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(dos_path, host);
+  if (error != 0) return error;
+  if (strlen(host) >= static_cast<size_t>(capacity)) return kPathNotFound;
+  strcpy(out, host);
+  return 0;
+}
+
+void PosixPlatform::ReportToSysop(const char* line) {
+  // With no log to write to, the caller's report stands alone.
+  if (WriteAll(STDERR_FILENO, line, strlen(line))) WriteAll(STDERR_FILENO, "\n", 1);
 }
 
 }  // namespace dos

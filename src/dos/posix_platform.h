@@ -54,6 +54,10 @@ class PosixPlatform final : public Platform {
   bool InputEnded() override;
   void WriteDirect(uint8_t byte) override;
   [[noreturn]] void Exit(int code) override;
+  const char* DropFileHostPath() override;
+  int OpenHostFile(const char* host_path, Handle* handle) override;
+  int HostPathOf(const char* dos_path, char* out, int capacity) override;
+  void ReportToSysop(const char* line) override;
 
   DriveMap& drives() { return drives_; }
 
@@ -67,6 +71,7 @@ class PosixPlatform final : public Platform {
 
   DriveMap drives_;
   std::string tail_;
+  std::string drop_file_;  // QUARLO_DROP_FILE made absolute; empty when unset
   std::vector<std::string> program_environment_;
   std::vector<char*> program_envp_;
   ConsoleInput console_{kStdInput};

@@ -1,19 +1,65 @@
 // quarlo: the door. The board starts it for one caller, with the caller's
-// line on standard input and output.
+// line on standard input and output. The sysop's own options (--help,
+// --version, --check) stand alone on the command line, where no board puts
+// them; every other command line is the door's.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "door/menu_loop.h"
+#include "door/set_up_check.h"
 #include "dos/posix_platform.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: quarlo /q | /r           (started by the board, the caller on stdin/stdout)\n"
+    "       quarlo --check           (by the sysop, in the door's directory)\n"
+    "       quarlo --help | --version\n"
+    "\n"
+    "A ZIP viewing and conversion door. It reads DORINFO1.DEF and VEDEZIDA.CTL\n"
+    "in the directory it is started in and appends to KILLARCS.BAT there.\n"
+    "\n"
+    "  /q, /Q     the board is QuickBBS: graphics 1 shows the ANSI menu, F lists an area\n"
+    "  /r, /R     the board is RBBS-PC\n"
+    "  --check    checks the drive map, the drop file, VEDEZIDA.CTL, each area's\n"
+    "             FILES.BBS, C:\\COMMAND.COM and the archivers; exit status 1 when\n"
+    "             something would stop the door\n"
+    "\n"
+    "Environment:\n"
+    "  QUARLO_DRIVE_C=DIR, QUARLO_DRIVE_D=DIR, ...   the host directory of each drive\n"
+    "                         (none set: drive C is the start directory)\n"
+    "  QUARLO_DROP_FILE=PATH  the drop file to read instead of DORINFO1.DEF\n"
+    "  QUARLO_CLEAR_HOMES=1   a cursor home after each screen clear (xterm-type terminals)\n"
+    "\n"
+    "See quarlo(1) and the sysop guide (share/doc/quarlo/sysop-guide.md).\n";
+
+bool Is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && Is(argv[1], "--help")) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && Is(argv[1], "--version")) {
+    std::printf("quarlo %s\n", QUARLO_VERSION);
+    return 0;
+  }
   static dos::PosixPlatform platform;
   std::string error;
-  if (!platform.Start(argc, argv, &error)) {
+  const bool check = argc == 2 && Is(argv[1], "--check");
+  if (!platform.Start(check ? 1 : argc, argv, &error)) {
+    if (check) {
+      std::printf("problem  the drive map: %s\n", error.c_str());
+      return 1;
+    }
     std::fprintf(stderr, "quarlo: %s\n", error.c_str());
     return 2;
   }
   dos::SetPlatform(&platform);
+  if (check) return RunSetUpCheck(platform);
   platform.TakeTerminal();
   RunDoor();
 }

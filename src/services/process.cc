@@ -78,22 +78,22 @@ void ChangeDir(std::string_view path) {
     int drive = (static_cast<unsigned char>(path[0]) & ~0x20) - 'A';
     Os().SelectDrive(drive);
     if (Os().CurrentDrive() != drive) {
-      SetIoError(dos::kInvalidDrive);
+      SetIoError(dos::kInvalidDrive, IoRequest::kChangeDir, path);
       return;
     }
     if (path.size() == 2) return;
   }
-  SetIoError(Os().ChangeDir(dos_path.text.c_str()));
+  SetIoError(Os().ChangeDir(dos_path.text.c_str()), IoRequest::kChangeDir, path);
 }
 
 void MakeDir(std::string_view path) {
   DosPath dos_path(path);
-  SetIoError(Os().MakeDir(dos_path.text.c_str()));
+  SetIoError(Os().MakeDir(dos_path.text.c_str()), IoRequest::kMakeDir, path);
 }
 
 void RemoveDir(std::string_view path) {
   DosPath dos_path(path);
-  SetIoError(Os().RemoveDir(dos_path.text.c_str()));
+  SetIoError(Os().RemoveDir(dos_path.text.c_str()), IoRequest::kRemoveDir, path);
 }
 
 void RunCommand(std::string_view program, std::string_view tail) {

@@ -26,7 +26,7 @@ void CheckBreak() {
 bool CanRead(TextStream& stream) {
   if (PendingError != 0) return false;
   if (stream.Mode != StreamMode::kInput) {
-    SetIoError(dos::kStreamNotInput);
+    SetIoError(dos::kStreamNotInput, IoRequest::kUseStream, stream.Name.view());
     return false;
   }
   return true;
@@ -35,7 +35,7 @@ bool CanRead(TextStream& stream) {
 bool CanWrite(TextStream& stream) {
   if (PendingError != 0) return false;
   if (stream.Mode != StreamMode::kOutput) {
-    SetIoError(dos::kStreamNotOutput);
+    SetIoError(dos::kStreamNotOutput, IoRequest::kUseStream, stream.Name.view());
     return false;
   }
   return true;
@@ -50,7 +50,7 @@ int Peek(TextStream& stream) {
     int error = Os().Read(stream.Handle, stream.Buffer, kStreamBufferSize, &got);
     CheckBreak();
     if (error != 0) {
-      SetIoError(error);
+      SetIoError(error, IoRequest::kRead, stream.Name.view());
       got = 0;
     }
     stream.BufferPos = 0;
@@ -83,9 +83,9 @@ void Transfer(TextStream& stream) {
   int error = Os().Write(stream.Handle, stream.Buffer, count, &written);
   if (error != 0 && LineGone(stream, error)) StopDoor(0);
   if (error != 0) {
-    SetIoError(error);
+    SetIoError(error, IoRequest::kWrite, stream.Name.view());
   } else if (!stream.Device && written < count) {
-    SetIoError(dos::kDiskWriteError);
+    SetIoError(dos::kDiskWriteError, IoRequest::kWrite, stream.Name.view());
   }
 }
 
@@ -126,7 +126,7 @@ enum class OpenKind { kRead, kWrite, kAppend };
 void Open(TextStream& stream, OpenKind kind) {
   if (stream.Mode == StreamMode::kInput || stream.Mode == StreamMode::kOutput) Close(stream);
   if (stream.Mode != StreamMode::kClosed) {
-    SetIoError(dos::kStreamNotBound);
+    SetIoError(dos::kStreamNotBound, IoRequest::kUseStream, stream.Name.view());
     return;
   }
   stream.BufferPos = 0;
@@ -134,21 +134,31 @@ void Open(TextStream& stream, OpenKind kind) {
   stream.Device = false;
   stream.AtPhysicalEnd = false;
   dos::Handle handle = kind == OpenKind::kRead ? dos::kStdInput : dos::kStdOutput;
-  if (!stream.Name.empty()) {
+  const char* board_path = stream.FromBoard ? Os().DropFileHostPath() : nullptr;
+  if (board_path != nullptr && kind == OpenKind::kRead) {
+    // The board named the drop file by its host path.
+    if (int error = Os().OpenHostFile(board_path, &handle); error != 0) {
+      SetIoError(error, IoRequest::kOpen, board_path, true);
+      return;
+    }
+  } else if (!stream.Name.empty()) {
     int error = 0;
+    IoRequest request = IoRequest::kOpen;
     switch (kind) {
       case OpenKind::kRead:
         error = Os().Open(stream.Name.c_str(), dos::Access::kRead, &handle);
         break;
       case OpenKind::kWrite:
         error = Os().Create(stream.Name.c_str(), &handle);
+        request = IoRequest::kCreate;
         break;
       case OpenKind::kAppend:
         error = Os().Open(stream.Name.c_str(), dos::Access::kReadWrite, &handle);
+        request = IoRequest::kAppend;
         break;
     }
     if (error != 0) {
-      SetIoError(error);
+      SetIoError(error, request, stream.Name.view());
       return;
     }
   }
@@ -169,6 +179,7 @@ void Bind(TextStream& stream, std::string_view name) {
   stream.BufferEnd = 0;
   stream.AtPhysicalEnd = false;
   stream.BareLfRule = BareLf::kEndsLine;
+  stream.FromBoard = false;
 }
 
 void OpenRead(TextStream& stream) { Open(stream, OpenKind::kRead); }
@@ -177,7 +188,7 @@ void OpenAppend(TextStream& stream) { Open(stream, OpenKind::kAppend); }
 
 void Close(TextStream& stream) {
   if (stream.Mode != StreamMode::kInput && stream.Mode != StreamMode::kOutput) {
-    SetIoError(dos::kStreamNotOpen);
+    SetIoError(dos::kStreamNotOpen, IoRequest::kUseStream, stream.Name.view());
     return;
   }
   if (stream.Mode == StreamMode::kOutput) Transfer(stream);
@@ -186,7 +197,7 @@ void Close(TextStream& stream) {
   stream.BufferEnd = 0;
   if (stream.Handle > kLastStandardHandle) {
     int error = Os().Close(stream.Handle);
-    if (error != 0) SetIoError(error);
+    if (error != 0) SetIoError(error, IoRequest::kClose, stream.Name.view());
   }
 }
 
@@ -260,7 +271,7 @@ int32_t ReadNumber(TextStream& stream) {
     }
   }
   if (!valid) {
-    SetIoError(dos::kInvalidNumber);
+    SetIoError(dos::kInvalidNumber, IoRequest::kReadNumber, stream.Name.view());
     return 0;
   }
   if (negative) value = 0u - value;

@@ -49,6 +49,9 @@ struct TextStream {
   // the caller's input.
   bool AtPhysicalEnd = false;
   BareLf BareLfRule = BareLf::kEndsLine;  // Bind sets kEndsLine
+  // The drop file: opened for reading from the host path the board named
+  // (QUARLO_DROP_FILE), when it named one, instead of by Name. Bind clears it.
+  bool FromBoard = false;
 };
 
 extern TextStream StandardInput;

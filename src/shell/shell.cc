@@ -1,6 +1,9 @@
 #include "shell/shell.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/caller_output.h"
@@ -11,10 +14,42 @@
 #include "shell/command_line.h"
 #include "shell/messages.h"
 #include "shell/pipeline.h"
+#include "shell/program_search.h"
 
 namespace shell {
 
 namespace {
+
+constexpr const char* kHelp =
+    "Usage: quarlo-command \"/C command line\"   (run by the door as C:\\COMMAND.COM)\n"
+    "       quarlo-command --check | --help | --version\n"
+    "\n"
+    "Built in: TYPE, MORE, ECHO, COPY, DEL (ERASE); > and >> redirect, | pipes.\n"
+    "External commands come from Quarlo's own archivers (libexec/quarlo), then PATH.\n"
+    "See quarlo-command(1).\n";
+
+// Says where each archiver the door runs is found, one line each, as the
+// door's set-up check shows them; 1 when one is missing.
+int CheckPrograms() {
+  dos::DriveMap drives;
+  std::string error;
+  if (!dos::StartDriveMap(&drives, &error)) drives = dos::DriveMap();
+  const std::string self = SelfExecutable();
+  const ProgramDirectories places =
+      SearchDirectories(self, KnownProgramDirectories(), getenv("PATH"), drives);
+  int status = 0;
+  for (const char* name : {"PKZIP", "PKUNZIP", "ZIP2EXE", "PAK", "LHARC"}) {
+    std::string found;
+    if (FindProgram(name, places.directories, &found)) {
+      std::printf("ok       %s: %s\n", name, found.c_str());
+    } else {
+      std::printf("problem  %s: not found beside %s, in Quarlo's libexec or on PATH\n", name,
+                  self.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
 
 int SetupError(const std::string& message) {
   dos::ReportSetUpError("quarlo-command", message);
@@ -25,6 +60,16 @@ int SetupError(const std::string& message) {
 
 int RunInterpreter(int argc, char** argv) {
   dos::OpenMissingStandardHandles();
+  // The sysop's options stand alone; the door's tail always begins with /C.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("quarlo-command %s\n", QUARLO_VERSION);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--check") return CheckPrograms();
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   std::string tail = dos::JoinArguments(argc, argv);
   std::string_view line;
   if (!CommandLineOfTail(tail, &line)) {

@@ -269,5 +269,43 @@ TEST(RealConversionTest, AZipThatUnpacksPastTheLimitLeavesTheDriveAsItWas) {
   }
 }
 
+TEST(RealConversionTest, TheWritersRefuseAnInputPastTheLimitAndKeepTheEarlierArchive) {
+  ASSERT_EQ(MissingPrograms(), "") << "not built";
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* archive;
+  } cases[] = {
+      {"pak", {"A", "/WA", "/C", "C:\\OUT.ARC"}, "OUT.ARC"},
+      {"pak", {"A", "/WA", "C:\\OUT.PAK"}, "OUT.PAK"},
+      {"lharc", {"a", "/m", "C:\\OUT.LZH"}, "OUT.LZH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    ScratchBoard board;
+    board.Write("WORK/SMALL.TXT", "small");
+    board.Write("WORK/BIG.BIN", std::string((1 << 20) + 1, 'x'));
+    board.Write(c.archive, "the earlier archive");
+    RunOptions options;
+    options.args = c.args;
+    options.cwd = "WORK";
+    options.env = {{"QUARLO_UNPACK_LIMIT_MB", "1"}};
+    RunResult r = board.Run(Program(c.program), options);
+    EXPECT_EQ(r.exit_code, 5) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("more than 1 MB to pack in this run; no archive written"),
+              std::string::npos)
+        << r.out << r.err;
+    EXPECT_EQ(board.Read(c.archive), "the earlier archive");
+    // No temporary file is left beside the archive.
+    EXPECT_EQ(board.List(""), (std::vector<std::string>{"COMMAND.COM", c.archive, "WORK"}));
+
+    // One byte less is within the limit.
+    board.Write("WORK/BIG.BIN", std::string((1 << 20) - 5, 'x'));
+    r = board.Run(Program(c.program), options);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(board.Read(c.archive), "the earlier archive");
+  }
+}
+
 }  // namespace
 }  // namespace quarlo_test

@@ -11,6 +11,7 @@
 #include "archive/input_files.h"
 #include "archive/input_source.h"
 #include "archive/progress_lines.h"
+#include "archive/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
@@ -105,6 +106,12 @@ class Packer {
     if (!archive::CollectInputFiles(host, archive::StoredNames::kShortNames, &files, &error)) {
       return Fail(archive::kExitMemberProblem, error);
     }
+    uint64_t total = 0;
+    for (const archive::InputFile& file : files) {
+      if (Chosen(line_.filespecs, file.host_name)) total += file.size;
+    }
+    // One upload must not fill the drive through the work directory.
+    if (!archive::InputWithinLimit(total, &error)) return Fail(archive::kExitStopped, error);
     archive::ArchiveOutput output;
     if (!output.Create(host)) {
       return Fail(archive::kExitNoArchive, line_.archive + ": cannot be written (" +

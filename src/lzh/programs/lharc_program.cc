@@ -11,6 +11,7 @@
 #include "archive/input_files.h"
 #include "archive/input_source.h"
 #include "archive/progress_lines.h"
+#include "archive/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
@@ -78,6 +79,10 @@ class Packer {
     if (!archive::CollectInputFiles(host, archive::StoredNames::kDosCharacters, &files, &error)) {
       return Fail(archive::kExitMemberProblem, error);
     }
+    uint64_t total = 0;
+    for (const archive::InputFile& file : files) total += file.size;
+    // One upload must not fill the drive through the work directory.
+    if (!archive::InputWithinLimit(total, &error)) return Fail(archive::kExitStopped, error);
     std::vector<std::string> names;
     for (const archive::InputFile& file : files) names.push_back(file.stored_name);
     MakeNamesUnique(&names);

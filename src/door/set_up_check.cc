@@ -1,0 +1,197 @@
+#include "door/set_up_check.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "areas/area_line.h"
+#include "door/door_state.h"
+#include "door/drop_file.h"
+#include "dos/host_inspection.h"
+#include "dos/posix_platform.h"
+#include "services/io_errors.h"
+#include "services/process.h"
+#include "services/text_stream.h"
+
+namespace {
+
+int g_problems = 0;
+
+void Finding(const char* kind, const char* format, ...) {
+  std::printf("%-9s", kind);
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::putchar('\n');
+  if (kind[0] == 'p') ++g_problems;
+}
+
+// The host path of a DOS path, or the DOS path itself when it resolves to none.
+std::string HostOf(dos::PosixPlatform& platform, const char* dos_path) {
+  char host[4096];
+  if (platform.HostPathOf(dos_path, host, sizeof host) != 0) return std::string(dos_path);
+  return host;
+}
+
+std::string Site(const StepChecks& checks) {
+  char text[64];
+  std::snprintf(text, sizeof text, "run-time error %03d at %04X:%04X", checks.error % 1000,
+                checks.segment, checks.offset);
+  return text;
+}
+
+void CheckDrives(dos::PosixPlatform& platform) {
+  const dos::DriveMap& drives = platform.drives();
+  for (int drive = 0; drive < dos::kDriveCount; ++drive) {
+    if (drives.IsMapped(drive)) Finding("ok", "drive %c: is %s", 'A' + drive, drives.Root(drive));
+  }
+  ShortString<255> start;
+  CurrentDir(0, start);
+  char host[dos::kHostPathMax];
+  if (drives.HostCurrentDir(host) == 0) Finding("ok", "started in %s (%s)", start.c_str(), host);
+}
+
+void CheckDropFile(dos::PosixPlatform& platform) {
+  const char* named = platform.DropFileHostPath();
+  const std::string name = named != nullptr ? std::string(named) : HostOf(platform, "DORINFO1.DEF");
+  StepChecks checks;
+  if (!ReadDropFileLines(&checks)) {
+    Finding("problem", "drop file %s: %s (the door stops with %s)", name.c_str(),
+            IoErrorMeaning(checks.error), Site(checks).c_str());
+    return;
+  }
+  const char* screen = Door.DisplayMode == 0   ? "the plain menu"
+                       : Door.DisplayMode == 1 ? "the box menu, ANSI with /q"
+                       : Door.DisplayMode == 2 ? "the ANSI menu"
+                                               : nullptr;
+  if (screen == nullptr) {
+    Finding("warning", "drop file %s: graphics mode %d on line 10 shows no menu at all",
+            name.c_str(), Door.DisplayMode);
+  } else {
+    Finding("ok", "drop file %s: graphics mode %d (%s), security level %d", name.c_str(),
+            Door.DisplayMode, screen, Door.UserLevel);
+  }
+}
+
+void CheckAreaDirectory(dos::PosixPlatform& platform, int number, const AreaLine& line) {
+  ShortString<255> path;
+  AreaDirectoryPath(line, path);
+  char host[dos::kHostPathMax];
+  const bool resolved = platform.HostPathOf(path.c_str(), host, sizeof host) == 0;
+  const dos::HostInspection dir = resolved ? dos::InspectHost(host) : dos::HostInspection();
+  if (dir.entry == dos::HostEntry::kMissing) {
+    Finding("problem", "VEDEZIDA.CTL line %d: directory %s does not exist (F on it stops the door)",
+            number, path.c_str());
+    return;
+  }
+  if (dir.entry != dos::HostEntry::kDirectory) {
+    Finding("problem", "VEDEZIDA.CTL line %d: %s (%s) is no directory", number, path.c_str(), host);
+    return;
+  }
+  if (!dir.readable) {
+    Finding("problem", "VEDEZIDA.CTL line %d: directory %s (%s) cannot be read", number,
+            path.c_str(), host);
+    return;
+  }
+  ShortString<255> list = path;
+  list.Append("FILES.BBS");
+  const std::string list_host = HostOf(platform, list.c_str());
+  const dos::HostInspection files = dos::InspectHost(list_host);
+  if (files.entry != dos::HostEntry::kFile || !files.readable) {
+    Finding("problem", "VEDEZIDA.CTL line %d: %s %s (F on this area stops the door)", number,
+            list.c_str(),
+            files.entry == dos::HostEntry::kMissing ? "is missing" : "cannot be read");
+    return;
+  }
+  Finding("ok", "VEDEZIDA.CTL line %d: level %d,%s (%s)", number, line.AreaLevel,
+          line.Description.c_str(), host);
+}
+
+void CheckAreas(dos::PosixPlatform& platform) {
+  TextStream control;
+  Bind(control, AreaControlFile);
+  OpenRead(control);
+  if (int error = TakeIoResult(); error != 0) {
+    Finding("problem", "%s in %s: %s (every search stops the door)", AreaControlFile,
+            HostOf(platform, ".").c_str(), IoErrorMeaning(error));
+    return;
+  }
+  int number = 0;
+  int open_areas = 0;
+  for (;;) {
+    const bool at_end = AtEnd(control);
+    if (TakeIoResult() != 0 || at_end) break;
+    ++number;
+    AreaLine line;
+    StepChecks checks;
+    const bool is_area = ReadAreaLine(control, line, &checks);
+    if (checks.error != 0) {
+      Finding("problem",
+              "VEDEZIDA.CTL line %d: %s: the level is no number (every search "
+              "reaching it stops the door with %s)",
+              number, IoErrorMeaning(checks.error), Site(checks).c_str());
+      SkipLine(control);
+      TakeIoResult();
+      continue;
+    }
+    if (!is_area) {
+      Finding("warning",
+              "VEDEZIDA.CTL line %d is no area (no level after the directory); "
+              "passed over",
+              number);
+      continue;
+    }
+    if (line.LevelOutOfReach) {
+      Finding("warning", "VEDEZIDA.CTL line %d: level above 32767: no caller reaches %s", number,
+              line.Directory.c_str());
+    }
+    if (AreaOpenTo(line, Door.UserLevel)) ++open_areas;
+    CheckAreaDirectory(platform, number, line);
+  }
+  Close(control);
+  TakeIoResult();
+  if (number == 0) Finding("warning", "VEDEZIDA.CTL lists no area");
+}
+
+void CheckInterpreter(dos::PosixPlatform& platform) {
+  const std::string host = HostOf(platform, "C:\\COMMAND.COM");
+  const dos::HostInspection shell = dos::InspectHost(host);
+  if (shell.entry != dos::HostEntry::kFile || !shell.executable) {
+    Finding("problem", "C:\\COMMAND.COM (%s) %s: run quarlo-make-board on drive C's directory",
+            host.c_str(), shell.entry == dos::HostEntry::kMissing ? "is missing" : "is no program");
+    return;
+  }
+  std::string answer;
+  if (dos::RunForOutput(shell.resolved, "--version", &answer) != 0 ||
+      answer.rfind("quarlo-command ", 0) != 0) {
+    Finding("problem", "C:\\COMMAND.COM (%s) is no Quarlo interpreter", shell.resolved.c_str());
+    return;
+  }
+  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  Finding("ok", "C:\\COMMAND.COM is %s (%s)", shell.resolved.c_str(), answer.c_str());
+  // The interpreter says where it finds each archiver, in these same words.
+  std::string programs;
+  if (dos::RunForOutput(shell.resolved, "--check", &programs) != 0) {
+    for (size_t at = 0; (at = programs.find("problem", at)) != std::string::npos; ++at) {
+      ++g_problems;
+    }
+  }
+  std::fputs(programs.c_str(), stdout);
+}
+
+}  // namespace
+
+int RunSetUpCheck(dos::PosixPlatform& platform) {
+  StartServices();
+  CheckDrives(platform);
+  CheckDropFile(platform);
+  CheckAreas(platform);
+  CheckInterpreter(platform);
+  std::fflush(stdout);
+  if (g_problems > 0) {
+    std::printf("%d problem%s would stop the door or keep callers from an area\n", g_problems,
+                g_problems == 1 ? "" : "s");
+  }
+  return g_problems > 0 ? 1 : 0;
+}
