@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/unnamed_file.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -112,6 +113,12 @@ int PosixHostFiles::CreateUnique(const std::string& prefix, int* fd, std::string
   if (*fd < 0) return errno;
   *name = pattern;
   return 0;
+}
+
+int PosixHostFiles::CreateUnnamed(int* fd) { return OpenUnnamed("", 0600, fd); }
+
+int PosixHostFiles::NameUnnamed(int fd, const std::string& prefix, std::string* name) {
+  return dos::NameUnnamed(fd, prefix, name);
 }
 
 int PosixHostFiles::Read(int fd, void* buffer, size_t size, size_t* got) {

@@ -8,33 +8,55 @@
 #include <cstdio>
 #include <ctime>
 
+#include "dos/unnamed_file.h"
 #include "dos/write_all.h"
 
 namespace dos {
 
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
+namespace {
+
+// A hidden name beside the target: a dot in front keeps the file out of DOS
+// listings.
+std::string HiddenPrefix(const std::string& dir, const std::string& base) {
+  return dir + "." + base + ".";
+}
+
+// Creates a new file of a unique name after `prefix`, for a file system
+// that cannot make a file without a name.
+int CreateNamed(const std::string& prefix, int* fd, std::string* name) {
+  unsigned seed =
+      static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    snprintf(suffix, sizeof suffix, "%08x.tmp", seed + static_cast<unsigned>(attempt) * 40503u);
+    std::string candidate = prefix + suffix;
+    *fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (*fd >= 0) {
+      *name = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
 bool ReplacingFile::Create(const std::string& host_target) {
   Abandon();
   target_ = host_target;
   size_t slash = host_target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : host_target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? host_target : host_target.substr(slash + 1);
-  // A dot in front keeps the half-written file out of DOS listings.
-  unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    snprintf(suffix, sizeof suffix, ".%08x.tmp", seed + static_cast<unsigned>(attempt) * 40503u);
-    std::string candidate = dir + "." + base + suffix;
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      fd_ = fd;
-      temporary_ = candidate;
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  error_ = errno;
+  dir_ = slash == std::string::npos ? "" : host_target.substr(0, slash + 1);
+  base_ = slash == std::string::npos ? host_target : host_target.substr(slash + 1);
+  // A file without a name until Commit, so that a writer killed before it
+  // (SIGKILL, which no handler sees, or a crash) leaves nothing in the
+  // area. Where the file system cannot make one, a hidden name at once.
+  if (OpenUnnamed(dir_, 0666, &fd_) == 0) return true;
+  error_ = CreateNamed(HiddenPrefix(dir_, base_), &fd_, &temporary_);
+  if (error_ == 0) return true;
+  fd_ = -1;
   return false;
 }
 
@@ -74,6 +96,10 @@ bool ReplacingFile::Commit() {
   if (fd_ < 0) return false;
   bool ok = fsync(fd_) == 0 || errno == EINVAL;
   if (!ok) error_ = errno;
+  if (ok && temporary_.empty()) {
+    error_ = NameUnnamed(fd_, HiddenPrefix(dir_, base_), &temporary_);
+    ok = error_ == 0;
+  }
   if (close(fd_) != 0 && ok) {
     ok = false;
     error_ = errno;
@@ -83,7 +109,7 @@ bool ReplacingFile::Commit() {
     ok = false;
     error_ = errno;
   }
-  if (!ok) unlink(temporary_.c_str());
+  if (!ok && !temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
   return ok;
 }

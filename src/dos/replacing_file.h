@@ -1,7 +1,9 @@
-// A file written under a temporary name beside its target and renamed
-// over it only when whole. Until Commit the target is untouched: an
-// earlier file of that name stays as it was, and a failure (a full disk,
-// an input that cannot be read, a break) leaves nothing behind.
+// A file written beside its target and renamed over it only when whole.
+// Until Commit the target is untouched: an earlier file of that name stays
+// as it was, and a failure (a full disk, an input that cannot be read, a
+// break, even SIGKILL) leaves nothing behind: the file has no name until
+// then (O_TMPFILE), or, where the file system cannot do that, a hidden
+// temporary one that Abandon and the destructor remove.
 #pragma once
 
 #include <cstddef>
@@ -32,12 +34,13 @@ class ReplacingFile {
   // Removes the temporary file.
   void Abandon();
   int error() const { return error_; }
-  const std::string& temporary_path() const { return temporary_; }
 
  private:
   int fd_ = -1;
   std::string target_;
-  std::string temporary_;
+  std::string dir_;        // the target's directory, with its slash
+  std::string base_;       // the target's name in it
+  std::string temporary_;  // empty while the file has no name
   int error_ = 0;
 };
 
