@@ -2,6 +2,7 @@
 
 #include "actions/command_runner.h"
 #include "door/door_state.h"
+#include "dos/file_lock.h"
 #include "dos/platform.h"
 #include "services/process.h"
 
@@ -10,7 +11,7 @@ namespace {
 constexpr const char* kWorkDir = "\\_$LHTMP";
 // Beside the work directory, on the same drive; it holds nothing. Only the
 // lock on it matters, and a crash releases that.
-constexpr const char* kWorkLock = "\\_$LHTMP.LCK";
+constexpr const char* kWorkLock = dos::kWorkLockName;
 
 dos::Handle WorkLock = -1;
 

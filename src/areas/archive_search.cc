@@ -3,6 +3,7 @@
 #include "areas/area_line.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
+#include "dos/platform.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 
@@ -45,6 +46,9 @@ void SearchAreas() {
   }
   Door.Found = false;
   AreaLine line;
+  // The search opens archives and changes no directory: each directory on
+  // the way (the drive's root, FILES) is checked once for the whole search.
+  dos::CurrentPlatform().BeginDirectoryPass();
   for (;;) {
     bool at_end = AtEnd(Door.AreaFile);
     CheckIo(kArchiveSearchSegment, 0x0050);
@@ -60,6 +64,7 @@ void SearchAreas() {
       CheckIo(kArchiveSearchSegment, 0x0060);
     }
   }
+  dos::CurrentPlatform().EndDirectoryPass();
   WriteLineEnd(StandardOutput);
   CheckIo(kArchiveSearchSegment, 0x0070);
 }

@@ -37,22 +37,14 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line, StepChecks* checks) {
 
   // The directory runs to the first space, which is consumed. Tabs and other
   // control characters belong to it; characters past the 255th are dropped.
-  for (;;) {
-    bool at_end = AtEnd(stream);
-    if (StepFailed(checks, kAreaLineSegment, 0x0010)) return false;
-    if (at_end) break;
-    int c = PeekChar(stream);
-    if (c == '\r' || c == '\n') {
-      // Without a space there is no level to read; reading on would take the
-      // next line's directory for this line's level.
-      SkipLine(stream);
-      if (StepFailed(checks, kAreaLineSegment, 0x0020)) return false;
-      return false;
-    }
-    ReadChar(stream);
-    if (StepFailed(checks, kAreaLineSegment, 0x0030)) return false;
-    if (c == ' ') break;
-    line.Directory.Append(static_cast<char>(c));
+  const FieldEnd end = ReadField(stream, ' ', line.Directory);
+  if (StepFailed(checks, kAreaLineSegment, 0x0010)) return false;
+  if (end == FieldEnd::kLine) {
+    // Without a space there is no level to read; reading on would take the
+    // next line's directory for this line's level.
+    SkipLine(stream);
+    if (StepFailed(checks, kAreaLineSegment, 0x0020)) return false;
+    return false;
   }
 
   if (IsBlank(line.Directory) && OnlyBlanksToLineEnd(stream, checks)) {

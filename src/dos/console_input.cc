@@ -5,11 +5,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "dos/dos_error.h"
+#include "dos/idle_limit.h"
 #include "dos/signals.h"
 
 namespace dos {
@@ -23,6 +25,11 @@ constexpr uint8_t kDelete = 127;
 
 // The second byte of a line end that began with `first`: CR LF and CR NUL
 // senders, and LF NUL where a terminal made the CR of CR NUL an LF.
+bool IsCharacterDevice(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 bool EndsLineBegunWith(int first, int byte) { return byte == 0 || (first == kCr && byte == kLf); }
 
 }  // namespace
@@ -50,12 +57,20 @@ int ConsoleInput::NextByte(int* error) {
     int wait_error = 0;
     if (!stop) {
       struct pollfd wanted = {fd_, POLLIN, 0};
-      ready = ppoll(&wanted, 1, nullptr, &previous);
+      const int idle_ms = IdleLimitMilliseconds();
+      struct timespec idle = {idle_ms / 1000, (idle_ms % 1000) * 1000000L};
+      ready = ppoll(&wanted, 1, idle_ms < 0 ? nullptr : &idle, &previous);
       wait_error = errno;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (ended_) return kEnd;
     if (stop) return kInterrupted;
+    if (ready == 0) {
+      // No key for the idle limit: the caller counts as gone.
+      EndIdleCaller();
+      ended_ = true;
+      return kEnd;
+    }
     if (ready < 0) {
       if (wait_error == EINTR) continue;
       *error = DosErrorFromErrno(wait_error, Request::kRead);
@@ -64,7 +79,9 @@ int ConsoleInput::NextByte(int* error) {
     uint8_t byte = 0;
     const ssize_t n = read(fd_, &byte, 1);
     if (n == 1) return byte;
-    if (n == 0) {
+    // A terminal or serial line reads EIO once the caller hung up (a pty
+    // whose other side closed, until the hang-up is complete).
+    if (n == 0 || (errno == EIO && IsCharacterDevice(fd_))) {
       ended_ = true;
       return kEnd;
     }
@@ -124,8 +141,9 @@ bool ConsoleInput::HungUp() const {
   struct pollfd wanted = {fd_, POLLIN, 0};
   if (poll(&wanted, 1, 0) != 1) return false;
   // A hung-up terminal also reports input (its end); a pipe may still hold
-  // what was written before its writer closed.
-  if (isatty(fd_)) return (wanted.revents & POLLHUP) != 0;
+  // what was written before its writer closed. (A hung-up terminal is no
+  // longer a terminal to isatty.)
+  if (S_ISCHR(st.st_mode)) return (wanted.revents & POLLHUP) != 0;
   return (wanted.revents & POLLHUP) != 0 && (wanted.revents & POLLIN) == 0;
 }
 

@@ -15,8 +15,11 @@ namespace dos {
 
 namespace {
 
-constexpr size_t kSharedArenaBytes = size_t{8} << 20;
-constexpr size_t kSharedIndexSlots = size_t{1} << 18;
+// Room for a board of 200,000 areas (an empty area takes 56 bytes, its
+// name in the folder above some 20) with as many again to spare, so that a
+// second search finds every area it read in the first.
+constexpr size_t kSharedArenaBytes = size_t{24} << 20;
+constexpr size_t kSharedIndexSlots = size_t{1} << 19;
 constexpr int64_t kSecondNs = 1000000000;
 
 // Whether lookups in a directory keep case, as far as the cache has seen.
@@ -34,6 +37,16 @@ uint32_t NameHash(const char* name, size_t n) {
     hash *= 16777619u;
   }
   return hash;
+}
+
+// A name of bytes below 128 that no entry listed equals in a to z without
+// regard to case is missing on every file system, even on one that folds
+// case itself: those fold other letters only among bytes above 127.
+bool AllAscii(const char* name, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (static_cast<uint8_t>(name[i]) >= 0x80) return false;
+  }
+  return true;
 }
 
 size_t AlignUp(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
@@ -95,7 +108,9 @@ enum class Exact { kFound, kNotThere, kScan };
 // The name exactly as written, looked up before any scan: on the way by a
 // stat of the whole path, for the last name in the directory opened for the
 // scan, which is the same test and cheaper. For kScan *fd is that directory;
-// *exact_missing tells whether the exact name is known to be absent.
+// *exact_missing tells whether the exact name is known to be absent. A last
+// name in a directory found by another spelling is not tried: the scan
+// tells the same.
 Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, int* fd,
                   bool* exact_missing) {
   struct stat st;
@@ -116,6 +131,7 @@ Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, in
   }
   if (last) {
     if (*fd < 0) return lstat(host, &st) == 0 ? Exact::kFound : Exact::kNotThere;
+    if (step->dir_respelled) return Exact::kScan;
     if (fstatat(*fd, host + dir_length + 1, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       close(*fd);
       return Exact::kFound;
@@ -131,6 +147,7 @@ Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, in
 struct DirectoryCache::Match {
   char best[NAME_MAX + 1];
   bool found = false;
+  bool exact = false;  // best is the name as written
   bool variant_listed = false;
 
   // Takes the entry `entry_name` (n bytes, the name's length) of the open
@@ -139,11 +156,13 @@ struct DirectoryCache::Match {
   void Consider(int fd, const char* entry_name, uint8_t type, const char* name, size_t n, bool last,
                 LookupStep* step) {
     if (!SameIgnoringCase(std::string_view(entry_name, n), std::string_view(name, n))) return;
-    if (memcmp(entry_name, name, n) != 0) variant_listed = true;
-    // Several such entries (NAME and Name) give the byte-wise smallest,
-    // so that every node of a board picks the same one whatever order the
-    // file system lists them in.
-    if (found && memcmp(entry_name, best, n) >= 0) return;
+    if (exact) return;
+    const bool as_written = memcmp(entry_name, name, n) == 0;
+    if (!as_written) variant_listed = true;
+    // The name as written wins; of other entries (NAME and Name) the
+    // byte-wise smallest, so that every node of a board picks the same one
+    // whatever order the file system lists them in.
+    if (found && !as_written && memcmp(entry_name, best, n) >= 0) return;
     bool stamped = false;
     if (!last) {
       bool is_dir = IsDirectoryEntryType(type);
@@ -160,6 +179,7 @@ struct DirectoryCache::Match {
     step->found_stamped = stamped;
     memcpy(best, entry_name, n);
     found = true;
+    exact = as_written;
   }
 };
 
@@ -192,7 +212,7 @@ struct DirectoryCache::Record {
   uint32_t last_used;
   uint8_t dead;
   uint8_t folding;
-  uint8_t unused[2];
+  uint16_t checked_pass;  // the pass (its low 16 bits) that last checked it
 
   char* bytes() { return reinterpret_cast<char*>(this); }
   uint32_t* slots() { return reinterpret_cast<uint32_t*>(bytes() + size - 4 * size_t{slot_count}); }
@@ -234,6 +254,17 @@ void DirectoryCache::Clear() {
   top_ = 0;
   index_used_ = 0;
   if (index_slots_ > 0) memset(index_, 0, index_slots_ * sizeof index_[0]);
+}
+
+void DirectoryCache::BeginPass() {
+  ++pass_;
+  if (static_cast<uint16_t>(pass_) == 0) {
+    // The records keep a pass's low 16 bits: once they wrap, no record may
+    // still hold a number that the passes to come will use.
+    ++pass_;
+    for (size_t at = 0; at < top_; at += RecordAt(at)->size) RecordAt(at)->checked_pass = 0;
+  }
+  in_pass_ = true;
 }
 
 DirectoryCache::Record* DirectoryCache::RecordAt(size_t offset) const {
@@ -379,6 +410,7 @@ bool DirectoryCache::Seal(Listing* listing) {
 
 bool DirectoryCache::Find(char* host, size_t dir_length, size_t n, bool last, LookupStep* step) {
   step->found_stamped = false;
+  step->absent = false;
   if (arena_bytes_ > 0) {
     ++clock_;
     if (Record* record = CurrentRecord(host, dir_length, step)) {
@@ -396,16 +428,22 @@ DirectoryCache::Record* DirectoryCache::CurrentRecord(char* host, size_t dir_len
                                                       LookupStep* step) {
   Record* record = FindRecord(step->dir_hash);
   if (record == nullptr || record->dead) return nullptr;
+  const uint16_t pass = static_cast<uint16_t>(pass_);
   if (!step->dir_stamped) {
+    if (in_pass_ && record->checked_pass == pass) return record;
     DirectoryPath dir(host, dir_length);
     struct stat st;
+    ++counters_.checks;
     if (stat(dir.get(), &st) == 0) {
       // Should the directory be read again, this is its stamp.
       step->dir_stamped = true;
       step->dir_stamp = DirectoryStamp::Of(st);
     }
   }
-  if (step->dir_stamped && step->dir_stamp == record->stamp) return record;
+  if (step->dir_stamped && step->dir_stamp == record->stamp) {
+    if (in_pass_) record->checked_pass = pass;
+    return record;
+  }
   record->dead = 1;
   return nullptr;
 }
@@ -447,6 +485,7 @@ bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_
     // Nothing listed by that name. A last name is then kept as written
     // whatever a lookup would say; on the way, a file system that folds
     // more than a to z could still find the directory.
+    step->absent = last && AllAscii(host + dir_length + 1, n);
     if (last || record->folding == kKeepsCase) return false;
     return StampIfDirectory(host, step);
   } else if (record->folding != kKeepsCase) {
@@ -543,9 +582,14 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
     record->last_used = clock_;
     record->dead = 0;
     record->folding = exact_missing && match.variant_listed ? kKeepsCase : kFoldingUnknown;
+    record->checked_pass = in_pass_ ? static_cast<uint16_t>(pass_) : 0;
     Seal(&listing);
   }
   if (match.found) memcpy(name, match.best, n);
+  // Unless the exact name was tried, the scan alone says it is missing, as
+  // far as a file system that folds case itself could tell otherwise.
+  step->absent = last && complete && !match.found &&
+                 (exact_missing || (step->dir_respelled && AllAscii(name, n)));
   return match.found;
 }
 

@@ -41,8 +41,16 @@ struct LookupStep {
   uint64_t dir_hash = 0;     // PathHash of the directory's host path
   bool dir_stamped = false;  // dir_stamp holds a stat of it made on the way
   DirectoryStamp dir_stamp;
+  // The directory was found by another spelling of its name: its own names
+  // likely differ in case from those asked for too, so a last name is
+  // looked for by reading it at once, without trying the exact name first.
+  bool dir_respelled = false;
   bool found_stamped = false;  // found_stamp holds a stat of the entry found
   DirectoryStamp found_stamp;
+  // On return from a lookup of a last name that found nothing: the
+  // directory, read or checked just now, lists no entry by that name in any
+  // case, so opening it can only fail.
+  bool absent = false;
 };
 
 // FNV-1a over a host path, continued from `hash` (start with kPathHashSeed).
@@ -64,9 +72,9 @@ class DirectoryCache {
   DirectoryCache(const DirectoryCache&) = delete;
   DirectoryCache& operator=(const DirectoryCache&) = delete;
 
-  // The process-wide cache, over 8 MiB of names and an index of 256 Ki slots
-  // (some 190,000 directories) in static storage, resident only as far as
-  // it is used.
+  // The process-wide cache, over 24 MiB of names and an index of 512 Ki
+  // slots (some 390,000 directories) in static storage, resident only as far
+  // as it is used.
   static DirectoryCache* Shared();
   // A cache that keeps nothing.
   static DirectoryCache* None();
@@ -84,12 +92,24 @@ class DirectoryCache {
   // Forgets every directory.
   void Clear();
 
+  // A pass: from BeginPass to EndPass a kept directory is checked against a
+  // stat once, at its first lookup in the pass, and then taken as unchanged.
+  // For a run of lookups over many paths through the same directories (the
+  // door's archive search) during which this process changes none of them;
+  // a change another process makes meanwhile is seen from the next pass on.
+  void BeginPass();
+  void EndPass() { in_pass_ = false; }
+  bool in_pass() const { return in_pass_; }
+  // Tells passes apart (never 0).
+  uint32_t pass() const { return pass_; }
+
   // What the cache has done, for tests and benchmarks.
   struct Counters {
     long reads = 0;        // directories read (each a scan of its entries)
     long kept = 0;         // of those, kept in the arena
     long answered = 0;     // lookups answered from a kept directory
     long compactions = 0;  // times the arena made room
+    long checks = 0;       // stats made to check that a kept directory is unchanged
   };
   const Counters& counters() const { return counters_; }
 
@@ -119,6 +139,8 @@ class DirectoryCache {
   size_t top_ = 0;         // bytes of the arena in use
   size_t index_used_ = 0;  // slots of the index in use
   uint32_t clock_ = 0;     // counts lookups, for "used longest ago"
+  uint32_t pass_ = 0;
+  bool in_pass_ = false;
   Counters counters_;
 };
 

@@ -35,6 +35,7 @@ bool CopyText(char* out, size_t capacity, const char* text, size_t n) {
 }  // namespace
 
 bool DriveMap::LoadFromEnvironment(const std::string& default_c, std::string* error) {
+  Forget();
   for (Drive& drive : drives_) drive = Drive();
   current_drive_ = 2;
   const size_t prefix_length = sizeof kVariablePrefix - 1;
@@ -67,6 +68,7 @@ bool DriveMap::MapDrive(int drive, const std::string& host_root) {
   if (drive < 0 || drive >= kDriveCount || host_root.empty()) return false;
   char real[PATH_MAX];
   if (realpath(host_root.c_str(), real) == nullptr || !IsDirectory(real)) return false;
+  Forget();
   drives_[drive] = Drive();
   drives_[drive].mapped = true;
   drives_[drive].root = real;
@@ -163,22 +165,64 @@ DirectoryCache* DriveMap::directory_cache() const {
   return cache_ != nullptr ? cache_ : DirectoryCache::Shared();
 }
 
-int DriveMap::ResolveBelow(int drive, const char* below_root, char* host) const {
-  const std::string& root = drives_[drive].root;
-  if (!CopyText(host, kHostPathMax, root.c_str(), root.size())) return kPathNotFound;
+int DriveMap::ResolveBelow(int drive, const char* below_root, char* host, bool* absent) const {
+  if (absent != nullptr) *absent = false;
   DirectoryCache* cache = directory_cache();
-  // With "/" as the root, names are appended straight after its slash.
-  size_t length = root == "/" ? 0 : root.size();
+  Remembered& memo = remembered_;
+  const bool remembering = cache->in_pass();
+  if (remembering && (memo.pass != cache->pass() || memo.cache != cache || memo.drive != drive)) {
+    memo.cache = cache;
+    memo.pass = cache->pass();
+    memo.drive = drive;
+    memo.count = 0;
+  }
+  size_t length = 0;
   LookupStep step;
-  step.dir_hash = PathHash(host, length);
   const char* p = below_root;
+  int kept = 0;
+  if (remembering) {
+    // The deepest remembered directory that this path passes through.
+    const size_t below_length = strlen(below_root);
+    for (int i = memo.count - 1; i >= 0; --i) {
+      const Remembered::Directory& d = memo.directories[i];
+      if (d.below_end < below_length && below_root[d.below_end] == '/' &&
+          memcmp(below_root, memo.below, d.below_end) == 0) {
+        memcpy(host, memo.host, d.host_end);
+        host[d.host_end] = '\0';
+        length = d.host_end;
+        step = d.step;
+        p = below_root + d.below_end + 1;
+        kept = i + 1;
+        break;
+      }
+    }
+    memo.count = kept;
+  }
+  if (kept == 0) {
+    const std::string& root = drives_[drive].root;
+    if (!CopyText(host, kHostPathMax, root.c_str(), root.size())) return kPathNotFound;
+    // With "/" as the root, names are appended straight after its slash.
+    length = root == "/" ? 0 : root.size();
+    step.dir_hash = PathHash(host, length);
+  }
+  // Keeps the texts of the directories remembered, as far as this path
+  // has found them.
+  auto remember = [&] {
+    if (!remembering || memo.count == kept) return;
+    const Remembered::Directory& deepest = memo.directories[memo.count - 1];
+    memcpy(memo.below, below_root, deepest.below_end);
+    memcpy(memo.host, host, deepest.host_end);
+  };
   while (*p != '\0') {
     const char* name = p;
     while (*p != '\0' && *p != '/') ++p;
     const size_t n = static_cast<size_t>(p - name);
     const bool last = *p == '\0';
     if (*p == '/') ++p;
-    if (length + 1 + n >= kHostPathMax) return kPathNotFound;
+    if (length + 1 + n >= kHostPathMax) {
+      remember();
+      return kPathNotFound;
+    }
     host[length] = '/';
     memcpy(host + length + 1, name, n);
     host[length + 1 + n] = '\0';
@@ -186,21 +230,36 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host) const 
     // last name it is kept as written, for the open to refuse.
     const bool have = n <= NAME_MAX && cache->Find(host, length, n, last, &step);
     // A new file or directory keeps the name as written.
-    if (!have && !last) return kPathNotFound;
+    if (!have) {
+      if (last) {
+        if (absent != nullptr && n <= NAME_MAX) *absent = step.absent;
+        break;
+      }
+      remember();
+      return kPathNotFound;
+    }
+    step.dir_respelled = memcmp(host + length + 1, name, n) != 0;
     step.dir_hash = PathHash(host + length, 1 + n, step.dir_hash);
     step.dir_stamped = step.found_stamped;
     step.dir_stamp = step.found_stamp;
     length += 1 + n;
+    const size_t below_end = static_cast<size_t>(name - below_root) + n;
+    if (remembering && !last && memo.count < Remembered::kDirectoriesMax &&
+        below_end < Remembered::kTextMax && length < Remembered::kTextMax) {
+      memo.directories[memo.count++] = {static_cast<uint16_t>(below_end),
+                                        static_cast<uint16_t>(length), step};
+    }
   }
+  remember();
   return 0;
 }
 
-int DriveMap::Resolve(const char* dos_path, char* host) const {
+int DriveMap::Resolve(const char* dos_path, char* host, bool* absent) const {
   int drive = 0;
   char below_root[kHostPathMax];
   int error = Normalize(dos_path, &drive, below_root);
   if (error != 0) return error;
-  return ResolveBelow(drive, below_root, host);
+  return ResolveBelow(drive, below_root, host, absent);
 }
 
 int DriveMap::ChangeDir(const char* dos_path) {
@@ -209,7 +268,7 @@ int DriveMap::ChangeDir(const char* dos_path) {
   int error = Normalize(dos_path, &drive, below_root);
   if (error != 0) return error;
   char host[kHostPathMax];
-  error = ResolveBelow(drive, below_root, host);
+  error = ResolveBelow(drive, below_root, host, nullptr);
   if (error != 0) return error;
   if (!IsDirectory(host)) return kPathNotFound;
   const char* rest = host + drives_[drive].root.size();

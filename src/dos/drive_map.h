@@ -17,13 +17,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "dos/directory_cache.h"
 
 namespace dos {
 
-class DirectoryCache;
-
-constexpr int kDriveCount = 26;      // A = 0 ... Z = 25
+constexpr int kDriveCount = 26;        // A = 0 ... Z = 25
 constexpr size_t kHostPathMax = 4096;  // including the terminating zero
 constexpr size_t kDosDirMax = 256;     // a drive's current directory text
 
@@ -56,7 +57,13 @@ class DriveMap {
   // component takes the case of an existing entry, or is kept as written
   // when none matches, so that new files get the name as written. Returns 0,
   // or 15 for an unmapped drive, 3 for a missing directory on the way.
-  int Resolve(const char* dos_path, char* host) const;
+  // With `absent`, *absent tells whether the last name is known to be
+  // missing (its directory, just read or checked, lists it in no case).
+  //
+  // During a pass of the directory cache (DirectoryCache::BeginPass), the
+  // directories on the way of the last path resolved are remembered, and a
+  // path through the same ones starts below them.
+  int Resolve(const char* dos_path, char* host, bool* absent = nullptr) const;
 
   // Makes the directory named by `dos_path` the current directory of its
   // drive (not the current drive). Returns 0, 3 when it is no existing
@@ -73,13 +80,16 @@ class DriveMap {
 
   // The cache of directory names that lookups use: the process-wide one
   // unless another is set (DirectoryCache::None() for none at all).
-  void set_directory_cache(DirectoryCache* cache) { cache_ = cache; }
+  void set_directory_cache(DirectoryCache* cache) {
+    cache_ = cache;
+    Forget();
+  }
   DirectoryCache* directory_cache() const;
 
  private:
   struct Drive {
     bool mapped = false;
-    std::string root;          // absolute host path, no trailing slash ("/" for the root)
+    std::string root;               // absolute host path, no trailing slash ("/" for the root)
     char current[kDosDirMax] = {};  // DOS path below the root, '\' separated
     // The same directory with '/' separators and each name in the case found
     // on disk, so that the host directory is found again exactly even where
@@ -93,11 +103,34 @@ class DriveMap {
   int Normalize(const char* dos_path, int* drive, char* below_root) const;
   // Finds the host path of a normalised path below the root of `drive`,
   // matching each name without regard to case. Returns 0 or 3.
-  int ResolveBelow(int drive, const char* below_root, char* host) const;
+  int ResolveBelow(int drive, const char* below_root, char* host, bool* absent) const;
+
+  // The directories on the way of the last path resolved in a pass of the
+  // cache: in `below` that path's normalised text, in `host` its host path,
+  // and for each directory where its name ends in both and what its
+  // lookup left for the next name.
+  struct Remembered {
+    static constexpr size_t kTextMax = 1024;
+    static constexpr int kDirectoriesMax = 16;
+    struct Directory {
+      uint16_t below_end;
+      uint16_t host_end;
+      LookupStep step;
+    };
+    const DirectoryCache* cache = nullptr;
+    uint32_t pass = 0;  // 0: nothing remembered
+    int drive = -1;
+    int count = 0;
+    Directory directories[kDirectoriesMax];
+    char below[kTextMax];
+    char host[kTextMax];
+  };
+  void Forget() const { remembered_.pass = 0; }
 
   Drive drives_[kDriveCount];
-  int current_drive_ = 2;  // C
+  int current_drive_ = 2;            // C
   DirectoryCache* cache_ = nullptr;  // nullptr: DirectoryCache::Shared()
+  mutable Remembered remembered_;
 };
 
 }  // namespace dos

@@ -5,6 +5,8 @@
 // They are open-file-description locks: a classic POSIX lock is dropped by
 // the close of any descriptor of the file, and the door opens and closes the
 // locked file itself (KILLARCS.BAT) while it holds the lock.
+#include "dos/file_lock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +16,11 @@
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/posix_platform.h"
+#include "dos/signals.h"
 
 namespace dos {
 
-int PosixPlatform::LockFile(const char* path, Handle* handle) {
-  char host[kHostPathMax];
-  int error = drives_.Resolve(path, host);
-  if (error != 0) return error;
+int LockHostFile(const char* host, Handle* handle) {
   int fd;
   do {
     fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
@@ -43,7 +43,7 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   int result;
   do {
     result = fcntl(fd, F_OFD_SETLKW, &whole_file);
-  } while (result != 0 && errno == EINTR && !BreakRequested());
+  } while (result != 0 && errno == EINTR && !BreakSignalled());
   if (result != 0) {
     int saved = errno;
     close(fd);
@@ -51,6 +51,13 @@ int PosixPlatform::LockFile(const char* path, Handle* handle) {
   }
   *handle = fd;
   return 0;
+}
+
+int PosixPlatform::LockFile(const char* path, Handle* handle) {
+  char host[kHostPathMax];
+  int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  return LockHostFile(host, handle);
 }
 
 }  // namespace dos

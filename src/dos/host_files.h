@@ -96,6 +96,9 @@ class HostFiles {
   virtual int RemoveIn(int dir, const std::string& name) = 0;
 
   virtual int CurrentDirectory(std::string* path) = 0;
+  virtual int ChangeDirectory(const std::string& path) = 0;
+  // Cuts the open file to `length` bytes.
+  virtual int Truncate(int fd, uint64_t length) = 0;
   // The directory `path` names, free of links and relative parts; ENOTDIR
   // when it is no directory.
   virtual int RealDirectory(const std::string& path, std::string* real) = 0;

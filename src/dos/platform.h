@@ -38,7 +38,8 @@ class Platform {
   virtual int Read(Handle handle, uint8_t* buffer, int size, int* got) = 0;
   // Writes all `size` bytes, or fails with a DOS error number; *written is
   // set either way. Fewer bytes than asked with no error can only follow a
-  // break.
+  // break. After a hang-up (SIGHUP) a write to standard output writes
+  // nothing and fails with 160: the caller's line counts as gone.
   virtual int Write(Handle handle, const uint8_t* buffer, int size, int* written) = 0;
   virtual int Seek(Handle handle, int32_t offset, SeekFrom from, int32_t* position) = 0;
   // Cuts the file at its current position.
@@ -64,6 +65,12 @@ class Platform {
   virtual int ChangeDir(const char* path) = 0;
   virtual int MakeDir(const char* path) = 0;
   virtual int RemoveDir(const char* path) = 0;
+  // A pass over many paths through the same directories, in which the door
+  // changes none of them (the archive search): until EndDirectoryPass each
+  // directory on the way is checked once, and what changes meanwhile may be
+  // seen only after the pass. Without such checks, it changes nothing.
+  virtual void BeginDirectoryPass() {}
+  virtual void EndDirectoryPass() {}
 
   // Programs. Runs the host file that `program` maps to with `tail` as its one
   // argument, the door's environment (with its whole drive map), handles and

@@ -209,6 +209,14 @@ int PosixHostFiles::CurrentDirectory(std::string* path) {
   return 0;
 }
 
+int PosixHostFiles::ChangeDirectory(const std::string& path) {
+  return ErrorOr(chdir(path.c_str()));
+}
+
+int PosixHostFiles::Truncate(int fd, uint64_t length) {
+  return ErrorOr(ftruncate(fd, static_cast<off_t>(length)));
+}
+
 int PosixHostFiles::RealDirectory(const std::string& path, std::string* real) {
   char buffer[PATH_MAX];
   if (realpath(path.c_str(), buffer) == nullptr) return errno;

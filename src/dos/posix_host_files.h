@@ -29,6 +29,8 @@ class PosixHostFiles : public HostFiles {
   int StatLinkIn(int dir, const std::string& name, HostFileInfo* info) override;
   int RemoveIn(int dir, const std::string& name) override;
   int CurrentDirectory(std::string* path) override;
+  int ChangeDirectory(const std::string& path) override;
+  int Truncate(int fd, uint64_t length) override;
   int RealDirectory(const std::string& path, std::string* real) override;
   std::string SelfExecutable() override;
 };

@@ -16,6 +16,7 @@
 #include "dos/caller_translation.h"
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
+#include "dos/idle_limit.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/terminal_mode.h"
@@ -93,6 +94,10 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
     }
   }
   if (!StartDriveMap(&drives_, error)) return false;
+  // Named for the programs the door starts, before their environment is
+  // made: the caller's line, and the door that an idle caller ends.
+  StartCallerTranslation();
+  NameTheDoor();
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
   if (tail_.size() > kCommandTailMax) tail_.resize(kCommandTailMax);
@@ -129,10 +134,16 @@ int PosixPlatform::FollowCurrentDir() {
 
 int PosixPlatform::Open(const char* path, Access access, Handle* handle) {
   char host[kHostPathMax];
-  const int error = drives_.Resolve(path, host);
+  bool absent = false;
+  const int error = drives_.Resolve(path, host, &absent);
   if (error != 0) return error;
+  // The directory's names, read or checked just now, have none by that name.
+  if (absent) return kFileNotFound;
   return OpenHost(host, access == Access::kRead ? O_RDONLY : O_RDWR, Request::kOpen, handle);
 }
+
+void PosixPlatform::BeginDirectoryPass() { drives_.directory_cache()->BeginPass(); }
+void PosixPlatform::EndDirectoryPass() { drives_.directory_cache()->EndPass(); }
 
 int PosixPlatform::Create(const char* path, Handle* handle) {
   char host[kHostPathMax];
@@ -198,7 +209,7 @@ int WriteOut(Handle handle, const uint8_t* buffer, int size, int* written) {
 }  // namespace
 
 int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
-  CallerTranslation& translation = CallerStdoutTranslation();
+  CallerTranslation& translation = CallerTranslationFor(kStdOutput);
   if (handle != kStdOutput || !translation.active()) return WriteOut(handle, buffer, size, written);
   // What reaches the caller is the translation; what counts as written is
   // the door's own bytes.
@@ -319,7 +330,7 @@ bool PosixPlatform::InputEnded() { return HangupSignalled() || console_.HungUp()
 
 void PosixPlatform::WriteDirect(uint8_t byte) {
   uint8_t out[CallerTranslation::kMaxGrowth];
-  const size_t made = CallerStdoutTranslation().Translate(&byte, 1, out);
+  const size_t made = CallerTranslationFor(kStdOutput).Translate(&byte, 1, out);
   // Only a hang-up ends the report early: a break must not cut it short.
   for (size_t i = 0; i < made; ++i) {
     bool sent = false;

@@ -46,6 +46,8 @@ class PosixPlatform final : public Platform {
   int ChangeDir(const char* path) override;
   int MakeDir(const char* path) override;
   int RemoveDir(const char* path) override;
+  void BeginDirectoryPass() override;
+  void EndDirectoryPass() override;
   void Execute(const char* program, const char* tail) override;
   const char* CommandTail() override;
   void InstallHandlers() override;

@@ -213,6 +213,36 @@ int ReadTextInto(TextStream& stream, char* out, int maximum) {
   return taken;
 }
 
+FieldEnd ReadFieldInto(TextStream& stream, char delimiter, char* out, int* length, int maximum) {
+  if (!CanRead(stream)) return FieldEnd::kText;
+  for (;;) {
+    int c = Peek(stream);
+    if (EndsText(c)) return FieldEnd::kText;
+    // The bytes left in the buffer, up to the first that ends the field.
+    int at = stream.BufferPos;
+    const int end = stream.BufferEnd;
+    while (at < end) {
+      c = stream.Buffer[at];
+      if (c == static_cast<uint8_t>(delimiter) || c == kCtrlZ || EndsLine(stream, c)) break;
+      ++at;
+    }
+    const int taken = at - stream.BufferPos;
+    const int room = maximum - *length;
+    const int kept = taken < room ? taken : room;
+    if (kept > 0) {
+      memcpy(out + *length, stream.Buffer + stream.BufferPos, static_cast<size_t>(kept));
+      *length += kept;
+    }
+    stream.BufferPos = at;
+    if (at == end) continue;
+    if (c == static_cast<uint8_t>(delimiter)) {
+      ++stream.BufferPos;
+      return FieldEnd::kDelimiter;
+    }
+    return c == kCtrlZ ? FieldEnd::kText : FieldEnd::kLine;
+  }
+}
+
 uint8_t ReadChar(TextStream& stream) {
   if (!CanRead(stream)) return kCtrlZ;
   int c = Peek(stream);

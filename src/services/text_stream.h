@@ -71,6 +71,19 @@ void ReadText(TextStream& stream, ShortString<N>& text, int maximum = N) {
   text.length = ReadTextInto(stream, text.chars, maximum < N ? maximum : N);
   text.chars[text.length] = 0;
 }
+// What ended a field (ReadField).
+enum class FieldEnd { kDelimiter, kLine, kText };
+// Takes characters up to `delimiter`, which is consumed with them, or up to
+// the line end or the end of the text, which stay unread; the first
+// `maximum` taken are appended to `text` (up to its capacity), the rest are
+// dropped. A field of a control file, read in one pass over the buffer.
+FieldEnd ReadFieldInto(TextStream& stream, char delimiter, char* out, int* length, int maximum);
+template <int N>
+FieldEnd ReadField(TextStream& stream, char delimiter, ShortString<N>& text) {
+  const FieldEnd end = ReadFieldInto(stream, delimiter, text.chars, &text.length, N);
+  text.chars[text.length] = 0;
+  return end;
+}
 uint8_t ReadChar(TextStream& stream);
 int32_t ReadNumber(TextStream& stream);
 void SkipLine(TextStream& stream);

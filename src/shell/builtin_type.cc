@@ -38,7 +38,8 @@ int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
     if (length == 0) break;
     const void* mark = std::memchr(buffer, kEndOfFileMark, length);
     if (mark != nullptr) length = static_cast<size_t>(static_cast<const char*>(mark) - buffer);
-    line_ends.Feed(std::string_view(buffer, length), [&](std::string_view piece) { out.Write(piece); });
+    line_ends.Feed(std::string_view(buffer, length),
+                   [&](std::string_view piece) { out.Write(piece); });
     if (mark != nullptr) break;
   }
   dos::Host().Close(fd);

@@ -10,6 +10,7 @@
 #include "dos/descriptors.h"
 #include "dos/drive_map.h"
 #include "dos/program_start.h"
+#include "shell/batch_file.h"
 #include "shell/builtins.h"
 #include "shell/command_line.h"
 #include "shell/messages.h"
@@ -93,6 +94,7 @@ int RunInterpreter(int argc, char** argv) {
   if (!dos::StartDriveMap(&drives, &error)) return SetupError(error);
   ShellContext context;
   context.drives = &drives;
+  if (NamesBatchFile(stages)) return RunBatchFile(stages[0], context);
   return RunPipeline(stages, context);
 }
 

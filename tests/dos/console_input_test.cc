@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,14 @@ class Line {
     CloseWriter();
   }
   int reader() const { return reader_; }
+  // What came back to the caller's side (a socket's echo).
+  std::string Echoed() const {
+    std::string back;
+    char chunk[512];
+    ssize_t n;
+    while ((n = recv(writer_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) back.append(chunk, n);
+    return back;
+  }
   void Send(const std::string& bytes) const {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(writer_, bytes.data(), bytes.size()));
   }
@@ -90,10 +99,16 @@ const LineEndCase kLineEndCases[] = {
     // Nothing tells a CR sender's next byte from type-ahead but reading it;
     // it is kept for the door's next read.
     {"CR", "ONE\rTWO\r", {"ONE\r\n", "TWO\r\n"}, "WO\r"},
-    {"empty lines", "\r\n\n\r\r\0X\r\n"s, {"\r\n", "\r\n", "\r\n", "\r\n", "X\r\n"},
+    {"empty lines",
+     "\r\n\n\r\r\0X\r\n"s,
+     {"\r\n", "\r\n", "\r\n", "\r\n", "X\r\n"},
      "\n\r\r\0X\r\n"s},
     {"mixed", "A\rB\nC\r\nD\r\0E"s, {"A\r\n", "B\r\n", "C\r\n", "D\r\n", "E"}, "\nC\r\nD\r\0E"s},
     {"NUL and Ctrl-Z inside a line", "A\0B\x1a\r\n"s, {"A\0B\x1a\r\n"s}, ""},
+    // A terminal that makes CR an LF turns a CR NUL sender's line ends into
+    // LF NUL; the NUL is left in a pipe and dropped when the next read meets it.
+    {"LF NUL", "ONE\n\0TWO\n\0"s, {"ONE\r\n", "TWO\r\n"}, "\0TWO\n\0"s},
+    {"LF NUL then an empty line", "A\n\0\nB\n"s, {"A\r\n", "\r\n", "B\r\n"}, "\0\nB\n"s},
     {"last line without an end", "ONE\r\nTWO", {"ONE\r\n", "TWO"}, "TWO"},
 };
 
@@ -123,9 +138,8 @@ TEST(ConsoleInput, ASocketIsPeekedSoNothingIsKeptBack) {
     std::string sent;
     std::string unread;
   } cases[] = {
-      {"ONE\rTWO\r", "TWO\r"},
-      {"ONE\r\nTWO\r\n", "TWO\r\n"},
-      {"ONE\r\0TWO"s, "TWO"},
+      {"ONE\rTWO\r", "TWO\r"}, {"ONE\r\nTWO\r\n", "TWO\r\n"}, {"ONE\r\0TWO"s, "TWO"},
+      {"ONE\n\0TWO"s, "TWO"},  {"ONE\nTWO"s, "TWO"},
   };
   for (const auto& c : cases) {
     Line line(/*socket=*/true);
@@ -182,6 +196,77 @@ TEST(ConsoleInput, ALongLineTakesSeveralReads) {
     ConsoleInput console(line.reader());
     EXPECT_EQ(c.reads, ReadAll(console, c.size)) << c.size << " " << c.sent;
   }
+}
+
+TEST(ConsoleInput, BackspaceAndDeleteEditTheLine) {
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string line;
+  } cases[] = {
+      {"two Backspaces", "GAMSE\b\bES\r", "GAMES\r\n"},
+      {"DEL as a terminal sends it",
+       "pkz11X\x7f"
+       "0\r",
+       "pkz110\r\n"},
+      {"more than was typed", "A\b\b\x7f\bB\r", "B\r\n"},
+      {"at the start of a line", "\bX\r", "X\r\n"},
+      {"a control character goes whole", "A\x01\bB\r", "AB\r\n"},
+  };
+  for (bool socket : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(socket ? "socket, " : "pipe, ") + c.name);
+      Line line(socket);
+      line.Send(c.typed);
+      ConsoleInput console(line.reader());
+      EXPECT_EQ(c.line, ReadOnce(console, 128));
+    }
+  }
+}
+
+TEST(ConsoleInput, ASocketGetsTheEchoAPipeNone) {
+  const struct {
+    std::string typed;
+    std::string echo;
+  } cases[] = {
+      {"GAMSE\b\bES\r", "GAMSE\b \b\b \bES\r\n"},
+      {"A\x7f\x7f\n", "A\b \b\r\n"},
+      {"\x1b[A\b\r\0", "^[[A\b \b\r\n"s},  // a control character shows as two
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Line socket(/*socket=*/true);
+    socket.Send(c.typed);
+    ConsoleInput on_socket(socket.reader());
+    ReadOnce(on_socket, 128);
+    EXPECT_EQ(c.echo, socket.Echoed());
+
+    Line pipe_line;
+    pipe_line.Send(c.typed);
+    ConsoleInput on_pipe(pipe_line.reader());
+    ReadOnce(on_pipe, 128);
+    EXPECT_EQ("", pipe_line.Echoed());
+  }
+}
+
+TEST(ConsoleInput, ALineHoldsTheLongestAnswerAndNoMore) {
+  Line line(/*socket=*/true);
+  line.Send(std::string(ConsoleInput::kLineMax + 2, 'x') + "\b\rNEXT\r");
+  ConsoleInput console(line.reader());
+  std::string first;
+  while (first.empty() || first.back() != '\n') first += ReadOnce(console, 100);
+  EXPECT_EQ(std::string(ConsoleInput::kLineMax - 1, 'x') + "\r\n", first);
+  EXPECT_EQ("NEXT\r\n", ReadOnce(console, 128));
+  const std::string echo = line.Echoed();
+  EXPECT_EQ(2, std::count(echo.begin(), echo.end(), '\a'));  // the two that did not fit
+}
+
+TEST(ConsoleInput, SkipLineEchoesNothing) {
+  Line line(/*socket=*/true);
+  line.Send("any key\r");
+  ConsoleInput console(line.reader());
+  EXPECT_TRUE(console.SkipLine());
+  EXPECT_EQ("", line.Echoed());
 }
 
 TEST(ConsoleInput, EndOfInputStaysTheEnd) {

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "counting_new.h"
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
-#include "counting_new.h"
 #include "temp_tree.h"
 
 namespace dos {
@@ -152,7 +152,10 @@ TempTree* DirectoryCacheBoard::tree_ = nullptr;
 TEST_F(DirectoryCacheBoard, AnswersAsReadingTheDirectoriesDoes) {
   auto own = std::make_unique<BigCache>();
   Maps maps(tree_->Path("C"), &own->cache);
-  for (int pass = 0; pass < 2; ++pass) {
+  // The third and fourth times in a pass, where the directories on the way
+  // of each path are remembered for the next.
+  for (int pass = 0; pass < 4; ++pass) {
+    if (pass == 2) own->cache.BeginPass();
     for (const Case& c : kCases) {
       const Resolved plain = ResolveWith(maps.plain, c.dos_path);
       const Resolved cached = ResolveWith(maps.cached, c.dos_path);
@@ -164,6 +167,7 @@ TEST_F(DirectoryCacheBoard, AnswersAsReadingTheDirectoriesDoes) {
       EXPECT_EQ(plain.host, cached.host) << c.dos_path << " pass " << pass;
     }
   }
+  own->cache.EndPass();
   EXPECT_GT(own->cache.counters().answered, 0);
   // Everything needed was kept: a third pass reads no directory.
   const long reads = own->cache.counters().reads;
@@ -201,6 +205,108 @@ TEST(DirectoryCacheSearch, ReadsEachDirectoryOnceASearch) {
       EXPECT_EQ(reads, own->cache.counters().reads) << "search " << search;
     }
   }
+}
+
+// In a pass the root and FILES are checked once, however many areas the
+// paths pass through, and the same answers come out.
+TEST(DirectoryCacheSearch, APassChecksTheDirectoriesOnTheWayOnce) {
+  constexpr int kAreas = 50;
+  TempTree tree;
+  for (int i = 0; i < kAreas; ++i) tree.Dir("board/files/area" + std::to_string(1000 + i));
+  tree.File("board/files/area1049/games.zip");
+  WaitUntilSettled();
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree.Path("board"), &own->cache);
+  auto search = [&] {
+    for (int i = 0; i < kAreas; ++i) {
+      const std::string path = "C:\\FILES\\AREA" + std::to_string(1000 + i) + "\\GAMES.ZIP";
+      const Resolved cached = ResolveWith(maps.cached, path.c_str());
+      const Resolved plain = ResolveWith(maps.plain, path.c_str());
+      ASSERT_EQ(plain.error, cached.error) << path;
+      ASSERT_EQ(plain.host, cached.host) << path;
+    }
+  };
+  search();  // reads every directory
+  long checks = own->cache.counters().checks;
+  search();
+  // Without a pass: the root, FILES and the area, for each path.
+  EXPECT_EQ(checks + 3 * kAreas, own->cache.counters().checks);
+  checks = own->cache.counters().checks;
+  own->cache.BeginPass();
+  search();
+  own->cache.EndPass();
+  // In a pass: the root and FILES once, then each area.
+  EXPECT_EQ(checks + 2 + kAreas, own->cache.counters().checks);
+}
+
+// What a pass remembered is not trusted in the next pass, nor outside one: a
+// directory on the way that changed between them is seen.
+TEST(DirectoryCacheChange, AChangeBetweenPassesIsSeen) {
+  TempTree tree;
+  Touch(tree, "board/files/area1/games.zip");
+  Touch(tree, "board/files/area2/x");
+  WaitUntilSettled();
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree.Path("board"), &own->cache);
+  const char* const kPath = "C:\\FILES\\AREA1\\GAMES.ZIP";
+  own->cache.BeginPass();
+  EXPECT_EQ(tree.Path("board/files/area1/games.zip"), ResolveWith(maps.cached, kPath).host);
+  EXPECT_EQ(tree.Path("board/files/area2/GAMES.ZIP"),
+            ResolveWith(maps.cached, "C:\\FILES\\AREA2\\GAMES.ZIP").host);
+  own->cache.EndPass();
+  // FILES moves away and another takes its place, with the area in other
+  // case; then the area itself is swapped for one spelled otherwise again.
+  std::filesystem::rename(tree.Path("board/files"), tree.Path("board/files.old"));
+  Touch(tree, "board/Files/Area1/Games.Zip");
+  for (int in_pass = 0; in_pass < 2; ++in_pass) {
+    if (in_pass == 1) own->cache.BeginPass();
+    EXPECT_EQ(tree.Path("board/Files/Area1/Games.Zip"), ResolveWith(maps.cached, kPath).host)
+        << in_pass;
+    EXPECT_EQ(kPathNotFound, ResolveWith(maps.cached, "C:\\FILES\\AREA2\\GAMES.ZIP").error)
+        << in_pass;
+    own->cache.EndPass();
+  }
+  std::filesystem::rename(tree.Path("board/Files/Area1"), tree.Path("board/Files/Area1.old"));
+  Touch(tree, "board/Files/AREA1/GAMES.zip");
+  own->cache.BeginPass();
+  EXPECT_EQ(tree.Path("board/Files/AREA1/GAMES.zip"), ResolveWith(maps.cached, kPath).host);
+  own->cache.EndPass();
+}
+
+// Whether a lookup says the last name is missing: only where the directory's
+// names, read or checked just now, hold it in no case.
+TEST_F(DirectoryCacheBoard, SaysWhenTheLastNameIsMissing) {
+  struct Missing {
+    const char* dos_path;
+    bool absent;
+  };
+  const Missing kMissing[] = {
+      {"C:\\FILES\\AREA0001\\GAMES.ZIP", true},
+      {"C:\\FILES\\AREA0002\\GAMES.ZIP", false},  // games.zip
+      {"C:\\FILES\\AREA0002\\games.zip", false},
+      {"\\mixed\\README.TX", true},
+      {"\\kind\\sub", false},  // a file, which counts as the last name
+      {"\\empty\\New.Txt", true},
+      {"\\links\\broken", false},     // a link, though it leads nowhere
+      {"\\accents\\CAF\xc9", false},  // beyond a to z: only an open can tell
+  };
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree_->Path("C"), &own->cache);
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 2) own->cache.BeginPass();
+    for (const Missing& m : kMissing) {
+      for (const DriveMap* map : {&maps.cached, &maps.plain}) {
+        char host[kHostPathMax];
+        bool absent = !m.absent;
+        ASSERT_EQ(0, map->Resolve(m.dos_path, host, &absent)) << m.dos_path;
+        EXPECT_EQ(m.absent, absent) << m.dos_path << " pass " << pass;
+        if (m.absent) {
+          EXPECT_NE(0, access(host, F_OK)) << host;
+        }
+      }
+    }
+  }
+  own->cache.EndPass();
 }
 
 // Each change is made in a directory of its own, and the path resolved

@@ -140,9 +140,15 @@ TEST_F(PosixPlatformTest, DirectoryErrors) {
   for (const auto& step : steps) {
     int error = -1;
     switch (step.op) {
-      case kMake: error = platform_.MakeDir(step.path); break;
-      case kRemove: error = platform_.RemoveDir(step.path); break;
-      case kChange: error = platform_.ChangeDir(step.path); break;
+      case kMake:
+        error = platform_.MakeDir(step.path);
+        break;
+      case kRemove:
+        error = platform_.RemoveDir(step.path);
+        break;
+      case kChange:
+        error = platform_.ChangeDir(step.path);
+        break;
     }
     EXPECT_EQ(step.error, error) << step.op << " " << step.path;
   }
@@ -212,8 +218,8 @@ TEST_F(PosixPlatformTest, FileRoundTrip) {
   ASSERT_EQ(0, platform_.Create("New.Txt", &handle));
   const std::string text = "hello world";
   int written = 0;
-  ASSERT_EQ(0, platform_.Write(handle, reinterpret_cast<const uint8_t*>(text.data()),
-                               text.size(), &written));
+  ASSERT_EQ(0, platform_.Write(handle, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                               &written));
   EXPECT_EQ(11, written);
   int32_t position = -1;
   ASSERT_EQ(0, platform_.Seek(handle, 5, SeekFrom::kStart, &position));
@@ -345,19 +351,65 @@ TEST_F(PosixPlatformTest, ExecutePassesTheTailAsOneArgumentAndTheDirectory) {
   EXPECT_EQ("[" + tail + "]", lines[1]);
   EXPECT_EQ(tree_.Path("C/BBS/DOORS"), lines[2]);
   EXPECT_EQ("SigBlk:\t0000000000000000", lines[3]);
-  // SIGHUP, SIGINT and SIGPIPE (bits 0, 1 and 12) are back at their defaults.
+  // SIGHUP, SIGINT, SIGPIPE and SIGTERM (bits 0, 1, 12 and 14) are back at
+  // their defaults.
   ASSERT_EQ(0u, lines[4].rfind("SigIgn:\t", 0)) << lines[4];
   const unsigned long long ignored = std::strtoull(lines[4].c_str() + 8, nullptr, 16);
-  EXPECT_EQ(0u, ignored & ((1ull << 0) | (1ull << 1) | (1ull << 12))) << lines[4];
+  EXPECT_EQ(0u, ignored & ((1ull << 0) | (1ull << 1) | (1ull << 12) | (1ull << 14))) << lines[4];
 
   platform_.Execute("c:\\bin\\showargs", "");
   EXPECT_EQ(0u, ReadHost(tree_.Path("C/bin/showargs.out")).find("1\n[]\n"));
 }
 
+// Writes its process group, its own id and the drive variables it was given.
+const char kShowGroupAndDrives[] =
+    "#!/bin/sh\n"
+    "{ awk '{ print $5 }' /proc/$$/stat; echo $$; env | grep '^QUARLO_DRIVE_' | sort; } > "
+    "\"$0.out\"\n";
+
+TEST_F(PosixPlatformTest, ExecuteGivesAGroupOfItsOwnAndTheWholeDriveMap) {
+  tree_.Executable("C/bin/show", kShowGroupAndDrives);
+  platform_.Execute("C:\\BIN\\SHOW", "");
+  std::istringstream out(ReadHost(tree_.Path("C/bin/show.out")));
+  std::string group, pid;
+  std::getline(out, group);
+  std::getline(out, pid);
+  EXPECT_EQ(pid, group);
+  EXPECT_NE(std::to_string(getpgrp()), group);
+  std::string drives((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("QUARLO_DRIVE_C=" + tree_.Path("C") + "\nQUARLO_DRIVE_D=" + tree_.Path("D") + "\n",
+            drives);
+
+  // Drive C by default, the start directory: the program is told so.
+  dos_test::ClearDriveVariables();
+  PosixPlatform defaulted;
+  const char* argv[] = {"quarlo"};
+  std::string error;
+  ASSERT_TRUE(defaulted.Start(1, const_cast<char**>(argv), &error)) << error;
+  tree_.Executable("C/BBS/show", kShowGroupAndDrives);
+  defaulted.Execute("C:\\SHOW", "");
+  std::string shown = ReadHost(tree_.Path("C/BBS/show.out"));
+  EXPECT_NE(std::string::npos, shown.find("QUARLO_DRIVE_C=" + tree_.Path("C/BBS") + "\n")) << shown;
+}
+
+TEST_F(PosixPlatformTest, NothingStartsAfterAHangUpOrDuringABreak) {
+  tree_.Executable("C/bin/show", kShowGroupAndDrives);
+  platform_.InstallHandlers();
+  for (int signal_number : {SIGHUP, SIGINT}) {
+    ClearSignalFlags();
+    raise(signal_number);
+    platform_.Execute("C:\\BIN\\SHOW", "");
+    EXPECT_FALSE(tree_.Exists("C/bin/show.out")) << signal_number;
+  }
+  ClearSignalFlags();
+  platform_.Execute("C:\\BIN\\SHOW", "");
+  EXPECT_TRUE(tree_.Exists("C/bin/show.out"));
+}
+
 TEST_F(PosixPlatformTest, ExecuteOfAMissingProgramReturns) {
   tree_.File("C/bin/plain.txt", "not a program");
-  for (const char* program : {"C:\\BIN\\NOTHERE", "\\missing\\x", "Q:\\X", "C:\\BIN",
-                              "C:\\BIN\\PLAIN.TXT"}) {
+  for (const char* program :
+       {"C:\\BIN\\NOTHERE", "\\missing\\x", "Q:\\X", "C:\\BIN", "C:\\BIN\\PLAIN.TXT"}) {
     platform_.Execute(program, "x");
   }
   EXPECT_EQ(tree_.Path("C/BBS"), HostCwd());

@@ -17,10 +17,10 @@
 namespace quarlo_test {
 namespace {
 
-constexpr LineKind kKinds[] = {LineKind::kPty, LineKind::kSocket};
+constexpr LineKind kKinds[] = {LineKind::kPty, LineKind::kPtyUnowned, LineKind::kSocket};
 
 // How the call ends.
-enum class Ending { kHangUp, kSighup, kSigterm };
+enum class Ending { kHangUp, kSighup, kSigterm, kSigint };
 
 const char* EndingName(Ending ending) {
   switch (ending) {
@@ -30,6 +30,8 @@ const char* EndingName(Ending ending) {
       return "SIGHUP, the line left open";
     case Ending::kSigterm:
       return "SIGTERM";
+    case Ending::kSigint:
+      return "SIGINT";
   }
   return "";
 }
@@ -74,6 +76,9 @@ RunResult End(LiveCaller& caller, Ending ending, size_t* screen_before) {
     case Ending::kSigterm:
       caller.Signal(SIGTERM);
       break;
+    case Ending::kSigint:
+      caller.Signal(SIGINT);
+      break;
   }
   return caller.Finish();
 }
@@ -83,10 +88,12 @@ void ExpectEndedCleanly(const LiveCaller& caller, const RunResult& r, Ending end
   EXPECT_FALSE(r.timed_out);
   if (ending == Ending::kSigterm) {
     EXPECT_EQ(r.term_signal, SIGTERM);
+  } else if (ending == Ending::kSigint) {
+    EXPECT_EQ(r.exit_code, 255) << "a break (signal " << r.term_signal << ")";
   } else {
     EXPECT_EQ(r.exit_code, 0) << "a hang-up is no failure (signal " << r.term_signal << ")";
   }
-  if (ending != Ending::kHangUp) {
+  if (ending == Ending::kSighup || ending == Ending::kSigterm) {
     EXPECT_EQ(r.out.substr(screen_before), "") << "nothing more goes to a caller who is gone";
   }
   EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
@@ -125,7 +132,7 @@ TEST(CallerLineTest, EveryQuestionAndPauseEndsOnAHangUp) {
         RunResult r = End(caller, ending, &before);
         ExpectEndedCleanly(caller, r, ending, before);
         EXPECT_EQ(board.ProgramsRun(), point.programs) << board.Read("commands.log");
-        if (kind == LineKind::kPty && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+        if (kind != LineKind::kSocket && ending != Ending::kHangUp) ExpectCookedAgain(caller);
       }
     }
   }
@@ -133,7 +140,7 @@ TEST(CallerLineTest, EveryQuestionAndPauseEndsOnAHangUp) {
 
 TEST(CallerLineTest, AProgramWaitingOnAKeyIsEndedWithTheDoor) {
   for (LineKind kind : kKinds) {
-    for (Ending ending : {Ending::kHangUp, Ending::kSighup, Ending::kSigterm}) {
+    for (Ending ending : {Ending::kHangUp, Ending::kSighup, Ending::kSigterm, Ending::kSigint}) {
       SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
       LineBoard board(/*deaf=*/true);
       RunOptions options;
@@ -145,7 +152,8 @@ TEST(CallerLineTest, AProgramWaitingOnAKeyIsEndedWithTheDoor) {
       RunResult r = End(caller, ending, &before);
       ExpectEndedCleanly(caller, r, ending, before);
       EXPECT_EQ(board.ProgramsRun(), 2);
-      if (kind == LineKind::kPty && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+      if (kind != LineKind::kSocket && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+      EXPECT_EQ(Count(caller.screen(), "Press [ENTER]"), 0) << "the door stopped there";
     }
   }
 }
@@ -186,26 +194,33 @@ TEST(CallerLineTest, ThePagersOfTheRealProgramsEndWithTheDoor) {
   }
 }
 
-TEST(CallerLineTest, AWriteBlockedOnACallerWhoStoppedReadingEndsOnSighup) {
+TEST(CallerLineTest, AWriteBlockedOnACallerWhoStoppedReadingEndsOnASignal) {
   for (LineKind kind : kKinds) {
-    SCOPED_TRACE(LineName(kind));
-    LineBoard board;
-    RunOptions options;
-    options.args = {"/r"};
-    LiveCaller caller(board, kind, options);
-    ASSERT_TRUE(caller.WaitFor(" Choice: "));
-    caller.StopReading();
-    // Each wrong choice brings the menu back: far more than the line holds
-    // for a caller who reads nothing.
-    std::string keys;
-    for (int i = 0; i < 1500; ++i) keys += "x\r";
-    caller.Type(keys);
-    sleep(2);
-    caller.Signal(SIGHUP);
-    RunResult r = caller.Finish();
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+    for (Ending ending : {Ending::kSighup, Ending::kSigterm}) {
+      SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
+      LineBoard board;
+      RunOptions options;
+      options.args = {"/r"};
+      LiveCaller caller(board, kind, options);
+      ASSERT_TRUE(caller.WaitFor(" Choice: "));
+      caller.StopReading();
+      // Each wrong choice brings the menu back: far more than the line holds
+      // for a caller who reads nothing.
+      std::string keys;
+      for (int i = 0; i < 1500; ++i) keys += "x\r";
+      caller.Type(keys);
+      sleep(2);
+      size_t before = 0;
+      RunResult r = End(caller, ending, &before);
+      EXPECT_FALSE(r.timed_out);
+      if (ending == Ending::kSigterm) {
+        EXPECT_EQ(r.term_signal, SIGTERM);
+      } else {
+        EXPECT_EQ(r.exit_code, 0);
+      }
+      EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+      if (kind != LineKind::kSocket) ExpectCookedAgain(caller);
+    }
   }
 }
 
@@ -247,6 +262,66 @@ TEST(CallerLineTest, AFailedWriteBeforeAnyHangUpIsReportedWithItsNumber) {
   RunResult r = caller.Finish();
   EXPECT_EQ(r.term_signal, 0);
   EXPECT_EQ(r.exit_code, 160);
+}
+
+TEST(CallerLineTest, TheDoorEchoesAndEditsOnEveryLine) {
+  // Backspace as ^H and as DEL, whichever the caller's terminal sends; the
+  // echo shows what the door took, and no CR LF comes out as CR CR LF.
+  for (LineKind kind : kKinds) {
+    SCOPED_TRACE(LineName(kind));
+    LineBoard board;
+    RunOptions options;
+    options.args = {"/r"};
+    LiveCaller caller(board, kind, options);
+    ASSERT_TRUE(caller.WaitFor(" Choice: "));
+    caller.Type("v\r");
+    ASSERT_TRUE(caller.WaitFor("v\r\n" + kNamePrompt));
+    caller.Type(
+        "GAMSE\b\x7f"
+        "ES\r");
+    EXPECT_TRUE(caller.WaitFor("GAMSE\b \b\b \bES\r\n"));
+    EXPECT_TRUE(
+        caller.WaitFor("<"
+                       "/C PKZIP -V C:\\FILES\\GAMES\\GAMES>\r\n"))
+        << caller.screen();
+    ASSERT_TRUE(caller.WaitFor("contine: "));
+    caller.Type("\rq\r");
+    RunResult r = caller.Finish();
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Count(r.out, "Not a valid filename"), 0);
+    EXPECT_EQ(Count(r.out, "\r\r\n"), 0);
+    EXPECT_EQ(Count(r.out, kPlainMenu), 2);
+    if (kind != LineKind::kSocket) ExpectCookedAgain(caller);
+  }
+}
+
+TEST(CallerLineTest, OnATerminalCtrlCIsABreakAndTheOtherKeysAreData) {
+  // The quit and suspend keys of a board's terminal would kill or stop the
+  // door; Ctrl-Z is DOS's end of input instead.
+  struct Case {
+    const char* name;
+    std::string keys;
+    int exit_code;
+    int menus;
+  } cases[] = {
+      {"Ctrl-C", "\x03", 255, 1},
+      {"Ctrl-\\", "\x1c\rq\r", 0, 2},
+      {"Ctrl-Z", "\x1a\r", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineBoard board;
+    RunOptions options;
+    options.args = {"/r"};
+    LiveCaller caller(board, LineKind::kPty, options);
+    ASSERT_TRUE(caller.WaitFor(" Choice: "));
+    caller.Type(c.keys);
+    RunResult r = caller.Finish();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code) << "signal " << r.term_signal;
+    EXPECT_EQ(Count(r.out, kPlainMenu), c.menus);
+    ExpectCookedAgain(caller);
+  }
 }
 
 }  // namespace

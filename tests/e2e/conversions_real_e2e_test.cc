@@ -133,6 +133,18 @@ TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAn
       TestMember::Stored("LINKOUT", "written through the link?"),
       TestMember::Symlink("PASSWD", "/etc/passwd"),
       TestMember::Stored("PLAIN.TXT", "plain"),
+      // DOS device names, and names of the files the door and the
+      // interpreter use: each must be packed or deleted like any other,
+      // or the work directory would outlive the conversion.
+      TestMember::Stored("NUL", "nul"),
+      TestMember::Stored("con.txt", "con"),
+      TestMember::Stored("AUX", "aux"),
+      TestMember::Stored("COM1", "com1"),
+      TestMember::Stored("LPT1.DOC", "lpt1"),
+      TestMember::Stored("Y", "not the interpreter's Y"),
+      TestMember::Stored("KILLARCS.BAT", "DEL C:\\*.*\r\n"),
+      TestMember::Stored(".HIDDEN", "hidden"),
+      TestMember::Stored(std::string(200, 'L') + ".TXT", "long"),
   };
   std::string zip = zip_test::BuildZip(hostile);
 
@@ -160,6 +172,7 @@ TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAn
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, expected_added);
     EXPECT_EQ(FoundOutside(tag), "") << "written outside the board";
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\FILES\\GAMES" + std::string(c.ext) + "\r\n");
     if (std::string(c.letter) == "E") continue;  // the program holds the ZIP as it came
     // What was packed is plain data: no link was followed into /etc.
     bool ok = false;

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 cp "$build/install_manifest.txt" "$work/manifest"
 
-for f in bin/quarlo bin/quarlo-command bin/quarlo-make-board \
+for f in bin/quarlo bin/quarlo-command bin/quarlo-make-board bin/quarlo-nightly \
          libexec/quarlo/pkzip libexec/quarlo/pkunzip libexec/quarlo/pak \
          libexec/quarlo/lharc libexec/quarlo/zip2exe; do
   [ -x "$prefix/$f" ] || fail "$f is not installed as a program"

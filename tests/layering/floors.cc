@@ -20,6 +20,7 @@ const std::map<std::string, std::set<std::string>>& Floors() {
       {"actions", {"door-shared", "services", "dos"}},
       {"door", {"door-shared", "screens", "areas", "actions", "services", "dos"}},
       {"shell", {"dos"}},
+      {"nightly", {"dos"}},
       {"archive", {"dos"}},
       {"zip", {"archive", "dos"}},
       {"zip/programs", {"zip", "archive", "dos"}},

@@ -7,6 +7,7 @@
 
 #include "services/fake_platform.h"
 #include "services/io_errors.h"
+#include "services/text_stream.h"
 
 namespace quarlo_test {
 namespace {
@@ -98,6 +99,19 @@ TEST_F(ProcessTest, RunCommandCutsTailAndProgram) {
   ASSERT_EQ(os->executed.size(), 1u);
   EXPECT_EQ(os->executed[0], program.substr(0, 79) + "|" + tail.substr(0, 126));
   EXPECT_EQ(PendingError, 0);
+}
+
+TEST_F(ProcessTest, RunCommandDeliversWhatTheDoorWroteFirst) {
+  // Standard output redirected to a file buffers until it is full; the
+  // program's own output must not land inside that text.
+  os->output_is_device = false;
+  Bind(StandardOutput, "");
+  OpenWrite(StandardOutput);
+  WriteText(StandardOutput, "before the program");
+  EndStatement(StandardOutput);
+  RunCommand("C:\\COMMAND.COM", " /C X");
+  ASSERT_EQ(os->executed.size(), 1u);
+  EXPECT_EQ(os->console_output, "before the program");
 }
 
 }  // namespace

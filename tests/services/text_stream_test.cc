@@ -46,7 +46,10 @@ TEST_F(TextStreamTest, ReadTextStopsAtLineEndsAndTheMaximum) {
       {"bare LF ends a line", "AB\nCD\n", 8, "AB", "CD"},
       {"CR alone ends a line", "AB\rCD", 8, "AB", "CD"},
       {"last line without line end", "AB", 8, "AB", ""},
-      {"Ctrl-Z ends the text", "AB\x1A" "CD\r\n", 8, "AB", ""},
+      {"Ctrl-Z ends the text",
+       "AB\x1A"
+       "CD\r\n",
+       8, "AB", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +73,9 @@ TEST_F(TextStreamTest, ReadTextWithoutSkipLineGoesOnWithTheSameLine) {
 }
 
 TEST_F(TextStreamTest, CtrlZStopsEverythingButReadChar) {
-  TextStream& s = FileWith("A\x1A" "B");
+  TextStream& s = FileWith(
+      "A\x1A"
+      "B");
   EXPECT_EQ(ReadChar(s), 'A');
   EXPECT_TRUE(AtEnd(s));
   SkipLine(s);
@@ -120,8 +125,12 @@ TEST_F(TextStreamTest, ReadNumberForms) {
       {"word 2", 0, 106, " 2"},
       {"", 0, 0, ""},
       {"   \r\n", 0, 0, ""},
-      {"\x1A" "5", 0, 0, ""},
-      {"5\x1A" "6", 5, 0, ""},
+      {"\x1A"
+       "5",
+       0, 0, ""},
+      {"5\x1A"
+       "6",
+       5, 0, ""},
       // The first 32 characters of a long token count; the rest is dropped.
       {std::string(40, '1'), 0, 106, ""},
       {std::string(31, '0') + "7" + "xxxxxxxx", 7, 0, ""},
@@ -313,6 +322,39 @@ TEST_F(TextStreamTest, StopDoorDeliversBufferedOutputFirst) {
   }
   EXPECT_EQ(os->console_output, "bye");
   EXPECT_EQ(os->direct_output, "");
+}
+
+TEST_F(TextStreamTest, AFailedWriteToAGoneCallerEndsTheDoorAsQuitDoes) {
+  // Only once the caller's input has ended does a failed write to the
+  // caller mean a hang-up; before that, and for other failures, it is an
+  // error like any other.
+  struct Case {
+    const char* name;
+    bool input_ended;
+    int write_error;
+    int stop;  // -1: no stop, the error is pending
+  } cases[] = {
+      {"connection gone after the end", true, 160, 0},
+      {"terminal hung up after the end", true, 162, 0},
+      {"connection gone with input open", false, 160, -1},
+      {"a full device after the end", true, 101, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os = &InstallFakePlatform();
+    os->input_ended = c.input_ended;
+    os->write_error = c.write_error;
+    int stop = -1;
+    try {
+      WriteText(StandardOutput, "Choice: ");
+      EndStatement(StandardOutput);
+    } catch (const FakeExit& e) {
+      stop = e.code;
+    }
+    EXPECT_EQ(stop, c.stop);
+    EXPECT_EQ(PendingError, c.stop == 0 ? 0 : c.write_error);
+    EXPECT_EQ(os->direct_output, "");
+  }
 }
 
 TEST_F(TextStreamTest, BreakStopsAtTheNextRequestWith255) {

@@ -64,7 +64,17 @@ void KillSession(pid_t session) {
 
 }  // namespace
 
-const char* LineName(LineKind kind) { return kind == LineKind::kPty ? "pty" : "socket"; }
+const char* LineName(LineKind kind) {
+  switch (kind) {
+    case LineKind::kPty:
+      return "pty";
+    case LineKind::kPtyUnowned:
+      return "pty that is no controlling terminal";
+    case LineKind::kSocket:
+      return "socket";
+  }
+  return "";
+}
 
 LiveCaller::LiveCaller(const ScratchBoard& board, LineKind kind, const RunOptions& options,
                        const std::string& program)
@@ -85,7 +95,7 @@ LiveCaller::LiveCaller(const ScratchBoard& board, LineKind kind, const RunOption
   if (pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::string slave_name;
   int program_end = -1;
-  if (kind == LineKind::kPty) {
+  if (kind != LineKind::kSocket) {
     line_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (line_ < 0 || grantpt(line_) != 0 || unlockpt(line_) != 0) {
       throw std::runtime_error("no pty");
@@ -103,9 +113,10 @@ LiveCaller::LiveCaller(const ScratchBoard& board, LineKind kind, const RunOption
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
-    if (kind == LineKind::kPty) {
+    if (kind != LineKind::kSocket) {
       // The first terminal a session leader opens becomes its controlling one.
-      program_end = open(slave_name.c_str(), O_RDWR);
+      program_end =
+          open(slave_name.c_str(), kind == LineKind::kPtyUnowned ? O_RDWR | O_NOCTTY : O_RDWR);
       if (program_end < 0) _exit(125);
     }
     dup2(program_end, 0);

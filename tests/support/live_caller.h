@@ -21,7 +21,11 @@
 
 namespace quarlo_test {
 
-enum class LineKind { kPty, kSocket };
+enum class LineKind {
+  kPty,         // the program's controlling terminal: a hang-up also sends SIGHUP
+  kPtyUnowned,  // a pty that is not (a board that opens it so): no SIGHUP
+  kSocket,
+};
 
 const char* LineName(LineKind kind);
 
