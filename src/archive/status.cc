@@ -10,6 +10,8 @@ const char* StatusText(Status status) {
       return "file not found";
     case Status::kReadError:
       return "read error";
+    case Status::kNotRegularFile:
+      return "not a regular file (a pipe, socket or device)";
     case Status::kNotZip:
       return "not a ZIP file";
     case Status::kBadDirectory:

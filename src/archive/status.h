@@ -9,6 +9,7 @@ enum class Status {
   kOk = 0,
   kNotFound,            // the archive file does not exist
   kReadError,           // the host refused a read
+  kNotRegularFile,      // the name is a FIFO, socket or device: never read
   kNotZip,              // no end-of-central-directory record
   kBadDirectory,        // the central directory is damaged
   kBadLocalHeader,      // a member's local header is missing or damaged

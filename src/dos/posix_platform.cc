@@ -17,6 +17,7 @@
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
 #include "dos/idle_limit.h"
+#include "dos/open_without_waiting.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/terminal_mode.h"
@@ -59,16 +60,9 @@ constexpr size_t kCommandTailMax = 127;
 // opened without blocking first, as opening a FIFO waits for a writer.
 int OpenHost(const char* host, int flags, Request request, Handle* handle) {
   int fd;
-  do {
-    fd = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFromErrno(errno, request);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
+  if (int error = OpenRegularFile(host, flags, 0666, &fd); error != 0) {
+    return DosErrorFromErrno(error, request);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (int error = MoveAtLeast(&fd, kFirstFileHandle); error != 0) {
     return DosErrorFromErrno(error, request);
   }

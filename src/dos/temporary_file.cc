@@ -1,10 +1,12 @@
 #include "dos/temporary_file.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "dos/host_files.h"
 
@@ -16,15 +18,16 @@ const int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGALRM
 
 // The one temporary file's name, for the signal handler: set and cleared
 // only while the ending signals are held back.
-char g_name[256];
+char g_name[PATH_MAX];
 volatile sig_atomic_t g_exists = 0;
+// A temporary file is made, named or not.
+bool g_in_use = false;
 // A temporary file is made, named or not.
 bool g_in_use = false;
 bool g_handlers_installed = false;
 
 void RemoveAndEnd(int signal_number) {
-  // The host's own call: the only one a signal handler may make.
-  if (g_exists) unlink(g_name);
+  RemoveTemporaryFileNow();
   // SA_RESETHAND put the default action back, SA_NODEFER lets it through.
   raise(signal_number);
 }
@@ -64,9 +67,21 @@ class SignalsHeld {
 
 }  // namespace
 
-TemporaryFile::~TemporaryFile() {
+void RemoveTemporaryFileNow() {
+  // The host's own call: the only kind a signal handler may make.
+  if (g_exists) unlink(g_name);
+}
+
+TemporaryFile::~TemporaryFile() { Discard(); }
+
+void TemporaryFile::Discard() {
   if (fd_ >= 0) Host().Close(fd_);
+  fd_ = -1;
   Remove();
+}
+
+void TemporaryFile::Release() {
+  if (held_) held_ = g_in_use = false;
 }
 
 const char* TemporaryFile::name() const { return exists_ ? g_name : ""; }
@@ -76,7 +91,10 @@ int TemporaryFile::Create(const char* prefix) {
   InstallHandlers();
   // Without a name while it is written, where the file system can make
   // such a file: a program killed then (SIGKILL) leaves nothing.
-  if (Host().CreateUnnamed(&fd_) == 0) {
+  std::string_view text = prefix;
+  size_t slash = text.rfind('/');
+  std::string directory(slash == std::string_view::npos ? "" : text.substr(0, slash + 1));
+  if (Host().CreateUnnamed(directory, &fd_) == 0) {
     prefix_ = prefix;
     held_ = g_in_use = true;
     return 0;
