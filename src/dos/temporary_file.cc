@@ -22,8 +22,6 @@ char g_name[PATH_MAX];
 volatile sig_atomic_t g_exists = 0;
 // A temporary file is made, named or not.
 bool g_in_use = false;
-// A temporary file is made, named or not.
-bool g_in_use = false;
 bool g_handlers_installed = false;
 
 void RemoveAndEnd(int signal_number) {
@@ -158,10 +156,6 @@ int TemporaryFile::RenameTo(const std::string& name, bool replace) {
   g_exists = 0;
   Release();
   return error;
-}
-
-void TemporaryFile::Release() {
-  if (held_) held_ = g_in_use = false;
 }
 
 void TemporaryFile::Remove() {

@@ -5,8 +5,8 @@
 // Where the file system can, the file has no name while it is written
 // (O_TMPFILE), so that even SIGKILL leaves nothing of it; it gets its
 // temporary name when Finish closes it. Until it is renamed the named file
-// is removed on every way out: by the
-// destructor, and when one of the signals that end a program arrives
+// is removed on every way out: by the destructor, and when one of the
+// signals that end a program arrives
 // (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2):
 // the handler removes the file and then ends the program by that same
 // signal, as it would have ended without us. A signal the program ignores
