@@ -45,7 +45,8 @@ void DisplayMembers() {
   SkipLine(StandardInput);
   CheckIo(kShowArchiveSegment, 0x0030);
   // The interpreter would take these as redirection or a pipe.
-  if (member_filespec.view().find_first_of("<>|") != std::string_view::npos) member_filespec.Clear();
+  if (member_filespec.view().find_first_of("<>|") != std::string_view::npos)
+    member_filespec.Clear();
 
   WritePrompt("Paused? ([Y]/n)", 0x0040);
   ShortString<1> pause_answer;

@@ -20,8 +20,9 @@ Status HostArchiveFile::Open(const std::string& host_path) {
   if (info.directory()) {
     refused = Status::kNotFound;
   } else if (!info.regular()) {
-    // A FIFO or device has no size to find the directory from.
-    refused = Status::kNotZip;
+    // A FIFO or device has no size to find the directory from, and reading
+    // one could wait for ever.
+    refused = Status::kNotRegularFile;
   }
   if (refused != Status::kOk) {
     dos::Host().Close(fd);

@@ -27,8 +27,10 @@ class HostArchiveFile : public ArchiveFile {
   HostArchiveFile(const HostArchiveFile&) = delete;
   HostArchiveFile& operator=(const HostArchiveFile&) = delete;
 
+  // Opened without waiting (a FIFO's open would wait for a writer):
   // kNotFound when there is no such file (or it is a directory),
-  // kReadError when it cannot be opened.
+  // kNotRegularFile for a FIFO, socket or device, kReadError when it
+  // cannot be opened.
   Status Open(const std::string& host_path);
   uint64_t Size() const override { return size_; }
   Status ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t* got) override;

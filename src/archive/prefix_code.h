@@ -39,8 +39,8 @@ class PrefixCode {
   int DecodeSlow(BitReader& in) const;
 
   bool inverted_ = false;
-  uint16_t count_[kMaxLength + 1] = {};   // codes of each length
-  uint16_t symbol_[kMaxSymbols] = {};     // symbols by length, then value
+  uint16_t count_[kMaxLength + 1] = {};  // codes of each length
+  uint16_t symbol_[kMaxSymbols] = {};    // symbols by length, then value
   // Symbol << 5 | length, indexed by the next kFastBits bits; 0 when the
   // code is longer than kFastBits (or no code begins that way).
   uint16_t fast_[1 << kFastBits] = {};

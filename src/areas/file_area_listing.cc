@@ -88,7 +88,8 @@ void ListFileArea() {
     int result = TakeIoResult();
     SkipLine(StandardInput);
     CheckIo(kFileAreaListingSegment, 0x00A0);
-    if (result != 0 && result != dos::kInvalidNumber) ErrorStop(result, kFileAreaListingSegment, 0x00B0);
+    if (result != 0 && result != dos::kInvalidNumber)
+      ErrorStop(result, kFileAreaListingSegment, 0x00B0);
     if (result == 0 && chosen >= 1 && chosen <= area_count && FindShownArea(chosen, chosen_line)) {
       break;
     }

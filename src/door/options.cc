@@ -11,14 +11,10 @@
 namespace {
 
 constexpr std::string_view kUsageText[] = {
-    "No parameters Specified.  Format is:",
-    "",
-    "QUARLO /q              for QuickBBS",
-    "   or",
-    "QUARLO /r              for RBBS-PC",
-    "",
-    "QUARLO will continue in NON-GRAPHICS MODE",
-    "",
+    "No parameters Specified.  Format is:",      "",
+    "QUARLO /q              for QuickBBS",       "   or",
+    "QUARLO /r              for RBBS-PC",        "",
+    "QUARLO will continue in NON-GRAPHICS MODE", "",
 };
 
 }  // namespace

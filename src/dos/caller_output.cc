@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dos/write_all.h"
+#include "dos/caller_translation.h"
 
 namespace dos {
 
@@ -12,7 +12,7 @@ void CallerOutput::Write(std::string_view bytes) {
     if (!Flush()) return;
     // Large pieces go straight through rather than by way of the buffer.
     if (bytes.size() > sizeof buffer_ / 2) {
-      failed_ = !WriteAll(fd_, bytes.data(), bytes.size());
+      failed_ = !WriteTranslated(CallerTranslationFor(fd_), fd_, bytes.data(), bytes.size());
       return;
     }
   }
@@ -26,7 +26,9 @@ void CallerOutput::Line(std::string_view text) {
 }
 
 bool CallerOutput::Flush() {
-  if (!failed_ && used_ > 0) failed_ = !WriteAll(fd_, buffer_, used_);
+  if (!failed_ && used_ > 0) {
+    failed_ = !WriteTranslated(CallerTranslationFor(fd_), fd_, buffer_, used_);
+  }
   used_ = 0;
   return !failed_;
 }

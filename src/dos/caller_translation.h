@@ -1,11 +1,22 @@
 // The one place where the bytes sent to the caller may be changed on their
-// way out: the door's standard output, and the output of our programs.
+// way out: the door's standard output, and the output of our programs (the
+// interpreter, the archivers) where it goes to the caller's line.
 //
 // By default nothing changes: the caller gets code page 437 and the ANSI
-// sequences exactly as written. QUARLO_CLEAR_HOMES=1 follows each screen
-// clear (ESC [ 2 J) with a cursor home (ESC [ H): an ANSI-BBS terminal homes
-// the cursor on a clear, an xterm-type one leaves it where it was, and every
-// menu after the first would start on the bottom row.
+// sequences exactly as written.
+//  - QUARLO_CALLER_CHARSET=utf-8: each byte from 0x80 up becomes the UTF-8
+//    of its CP437 character, so a caller on a plain UTF-8 terminal (ssh, a
+//    modern telnet) sees the frames and accents a CP437 caller does. The
+//    bytes below 0x80, the ANSI sequences among them, pass unchanged.
+//  - QUARLO_CLEAR_HOMES=1 (and UTF-8 mode): each screen clear (ESC [ 2 J) is
+//    followed by a cursor home (ESC [ H). An ANSI-BBS terminal homes the
+//    cursor on a clear, an xterm-type one leaves it where it was, and every
+//    menu after the first would start on the bottom row.
+//
+// Only the caller's line is translated, never a pipe between two programs
+// or a file a command writes: the first program (the door) names its
+// standard output in QUARLO_CALLER_LINE for the programs it starts, and
+// each translates only what goes to that same line.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +29,10 @@ class CallerTranslation {
   // The most bytes one byte in can become.
   static constexpr size_t kMaxGrowth = 4;
 
-  // Reads QUARLO_CLEAR_HOMES.
-  static CallerTranslation FromEnvironment();
-
-  explicit CallerTranslation(bool clear_homes = false) : clear_homes_(clear_homes) {}
+  CallerTranslation(bool utf8, bool clear_homes) : utf8_(utf8), clear_homes_(clear_homes) {}
 
   // False when bytes pass unchanged, as they do by default.
-  bool active() const { return clear_homes_; }
+  bool active() const { return utf8_ || clear_homes_; }
 
   // Translates `size` bytes into `out`, which holds at least
   // size * kMaxGrowth bytes; returns the number of bytes put there. A
@@ -32,16 +40,23 @@ class CallerTranslation {
   size_t Translate(const uint8_t* in, size_t size, uint8_t* out);
 
  private:
+  bool utf8_;
   bool clear_homes_;
   int clear_matched_ = 0;  // bytes of ESC [ 2 J seen so far
 };
 
-// The translation of this process's output to the caller (standard output),
-// read from the environment on first use.
-CallerTranslation& CallerStdoutTranslation();
+// Reads the settings and, in the first program on the caller's line, names
+// that line (its standard output) for the programs it starts. The door
+// calls it before it makes its programs' environment; any other program
+// does it on first use.
+void StartCallerTranslation();
 
-// Writes `size` bytes to `fd` (the caller) through `translation`, every byte
-// or a failure, as WriteAll does.
+// The translation for what this process writes to `fd`: the process-wide
+// one when `fd` is the caller's line, else one that changes nothing.
+CallerTranslation& CallerTranslationFor(int fd);
+
+// Writes `size` bytes to `fd` through `translation`, every byte or a
+// failure, as WriteAll does.
 bool WriteTranslated(CallerTranslation& translation, int fd, const void* bytes, size_t size,
                      int* error = nullptr);
 

@@ -5,11 +5,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "dos/dos_error.h"
+#include "dos/idle_limit.h"
 #include "dos/signals.h"
 
 namespace dos {
@@ -55,12 +57,20 @@ int ConsoleInput::NextByte(int* error) {
     int wait_error = 0;
     if (!stop) {
       struct pollfd wanted = {fd_, POLLIN, 0};
-      ready = ppoll(&wanted, 1, nullptr, &previous);
+      const int idle_ms = IdleLimitMilliseconds();
+      struct timespec idle = {idle_ms / 1000, (idle_ms % 1000) * 1000000L};
+      ready = ppoll(&wanted, 1, idle_ms < 0 ? nullptr : &idle, &previous);
       wait_error = errno;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (ended_) return kEnd;
     if (stop) return kInterrupted;
+    if (ready == 0) {
+      // No key for the idle limit: the caller counts as gone.
+      EndIdleCaller();
+      ended_ = true;
+      return kEnd;
+    }
     if (ready < 0) {
       if (wait_error == EINTR) continue;
       *error = DosErrorFromErrno(wait_error, Request::kRead);

@@ -28,7 +28,17 @@ enum DosError : int {
 
 // What was being done when errno was set; the same errno means different
 // things to different requests (EEXIST from mkdir, EPIPE from a write).
-enum class Request { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kMakeDir, kRemoveDir, kChangeDir };
+enum class Request {
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kSeek,
+  kClose,
+  kMakeDir,
+  kRemoveDir,
+  kChangeDir
+};
 
 // The DOS error number for a host errno value met by `request`. Never 0:
 // an errno this table does not know becomes a general failure.

@@ -24,7 +24,7 @@
 
 namespace dos {
 
-constexpr int kDriveCount = 26;      // A = 0 ... Z = 25
+constexpr int kDriveCount = 26;        // A = 0 ... Z = 25
 constexpr size_t kHostPathMax = 4096;  // including the terminating zero
 constexpr size_t kDosDirMax = 256;     // a drive's current directory text
 
@@ -89,7 +89,7 @@ class DriveMap {
  private:
   struct Drive {
     bool mapped = false;
-    std::string root;          // absolute host path, no trailing slash ("/" for the root)
+    std::string root;               // absolute host path, no trailing slash ("/" for the root)
     char current[kDosDirMax] = {};  // DOS path below the root, '\' separated
     // The same directory with '/' separators and each name in the case found
     // on disk, so that the host directory is found again exactly even where
@@ -128,7 +128,7 @@ class DriveMap {
   void Forget() const { remembered_.pass = 0; }
 
   Drive drives_[kDriveCount];
-  int current_drive_ = 2;  // C
+  int current_drive_ = 2;            // C
   DirectoryCache* cache_ = nullptr;  // nullptr: DirectoryCache::Shared()
   mutable Remembered remembered_;
 };

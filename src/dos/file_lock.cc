@@ -15,6 +15,7 @@
 
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
+#include "dos/open_without_waiting.h"
 #include "dos/posix_platform.h"
 #include "dos/signals.h"
 
@@ -22,15 +23,10 @@ namespace dos {
 
 int LockHostFile(const char* host, Handle* handle) {
   int fd;
-  do {
-    fd = open(host, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFromErrno(errno, Request::kOpen);
   // Only a regular file is locked; anything else (a FIFO) is refused.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
+  if (int open_error = OpenRegularFile(host, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, &fd);
+      open_error != 0) {
+    return DosErrorFromErrno(open_error, Request::kOpen);
   }
   if (int moved_error = MoveAtLeast(&fd, kFirstFileHandle); moved_error != 0) {
     return DosErrorFromErrno(moved_error, Request::kOpen);

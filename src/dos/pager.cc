@@ -62,7 +62,8 @@ void Pager::Advance(unsigned char c) {
         escape_ = Escape::kNone;
         break;
       }
-      if ((c >= 0x40 && c <= 0x7e) || ++sequence_bytes_ >= kMaxSequenceBytes) escape_ = Escape::kNone;
+      if ((c >= 0x40 && c <= 0x7e) || ++sequence_bytes_ >= kMaxSequenceBytes)
+        escape_ = Escape::kNone;
       return;
     case Escape::kNone:
       break;

@@ -7,8 +7,8 @@
 // counted as an 80-column terminal shows them: a longer line takes more
 // than one, a tab moves to the next multiple of 8, ANSI colour and cursor
 // sequences take no room (a sequence ends at a line end or after
-// kMaxSequenceBytes, whether or not its final byte came). Once the caller's input has ended there is no one
-// to wait for, and the rest goes out without pauses.
+// kMaxSequenceBytes, whether or not its final byte came). Once the caller's input has ended there
+// is no one to wait for, and the rest goes out without pauses.
 #pragma once
 
 #include <string_view>

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/open_without_waiting.h"
+#include "dos/unnamed_file.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -72,15 +74,8 @@ bool PosixHostFiles::IsProgram(const std::string& path) {
 }
 
 int PosixHostFiles::OpenToRead(const std::string& path, int* fd, HostFileInfo* info) {
-  int error = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, fd);
-  if (error != 0) return error;
   struct stat st;
-  if (fstat(*fd, &st) != 0) {
-    error = errno;
-    close(*fd);
-    *fd = -1;
-    return error;
-  }
+  if (int error = OpenWithoutWaiting(path.c_str(), O_RDONLY, 0, fd, &st); error != 0) return error;
   Describe(st, info);
   return 0;
 }
@@ -88,18 +83,8 @@ int PosixHostFiles::OpenToRead(const std::string& path, int* fd, HostFileInfo* i
 int PosixHostFiles::OpenToWrite(const std::string& path, WriteMode mode, uint32_t permissions,
                                 int* fd) {
   int how = mode == WriteMode::kAppend ? O_APPEND : O_TRUNC;
-  int error =
-      OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                   static_cast<mode_t>(permissions & 0777), fd);
-  if (error != 0) return error;
-  struct stat st;
-  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(*fd);
-    *fd = -1;
-    return EACCES;
-  }
-  fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
-  return 0;
+  return OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | how,
+                         static_cast<mode_t>(permissions & 0777), fd);
 }
 
 int PosixHostFiles::OpenNull(bool for_writing, int* fd) {
@@ -112,6 +97,14 @@ int PosixHostFiles::CreateUnique(const std::string& prefix, int* fd, std::string
   if (*fd < 0) return errno;
   *name = pattern;
   return 0;
+}
+
+int PosixHostFiles::CreateUnnamed(const std::string& directory, int* fd) {
+  return OpenUnnamed(directory, 0600, fd);
+}
+
+int PosixHostFiles::NameUnnamed(int fd, const std::string& prefix, std::string* name) {
+  return dos::NameUnnamed(fd, prefix, name);
 }
 
 int PosixHostFiles::Read(int fd, void* buffer, size_t size, size_t* got) {

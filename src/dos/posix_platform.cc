@@ -16,6 +16,8 @@
 #include "dos/caller_translation.h"
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
+#include "dos/idle_limit.h"
+#include "dos/open_without_waiting.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/terminal_mode.h"
@@ -58,16 +60,9 @@ constexpr size_t kCommandTailMax = 127;
 // opened without blocking first, as opening a FIFO waits for a writer.
 int OpenHost(const char* host, int flags, Request request, Handle* handle) {
   int fd;
-  do {
-    fd = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFromErrno(errno, request);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
+  if (int error = OpenRegularFile(host, flags, 0666, &fd); error != 0) {
+    return DosErrorFromErrno(error, request);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (int error = MoveAtLeast(&fd, kFirstFileHandle); error != 0) {
     return DosErrorFromErrno(error, request);
   }
@@ -93,6 +88,10 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
     }
   }
   if (!StartDriveMap(&drives_, error)) return false;
+  // Named for the programs the door starts, before their environment is
+  // made: the caller's line, and the door that an idle caller ends.
+  StartCallerTranslation();
+  NameTheDoor();
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
   if (tail_.size() > kCommandTailMax) tail_.resize(kCommandTailMax);
@@ -204,7 +203,7 @@ int WriteOut(Handle handle, const uint8_t* buffer, int size, int* written) {
 }  // namespace
 
 int PosixPlatform::Write(Handle handle, const uint8_t* buffer, int size, int* written) {
-  CallerTranslation& translation = CallerStdoutTranslation();
+  CallerTranslation& translation = CallerTranslationFor(kStdOutput);
   if (handle != kStdOutput || !translation.active()) return WriteOut(handle, buffer, size, written);
   // What reaches the caller is the translation; what counts as written is
   // the door's own bytes.
@@ -325,7 +324,7 @@ bool PosixPlatform::InputEnded() { return HangupSignalled() || console_.HungUp()
 
 void PosixPlatform::WriteDirect(uint8_t byte) {
   uint8_t out[CallerTranslation::kMaxGrowth];
-  const size_t made = CallerStdoutTranslation().Translate(&byte, 1, out);
+  const size_t made = CallerTranslationFor(kStdOutput).Translate(&byte, 1, out);
   // Only a hang-up ends the report early: a break must not cut it short.
   for (size_t i = 0; i < made; ++i) {
     bool sent = false;

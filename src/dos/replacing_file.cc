@@ -1,58 +1,40 @@
 #include "dos/replacing_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 
 #include "dos/write_all.h"
 
 namespace dos {
 
-ReplacingFile::~ReplacingFile() { Abandon(); }
+bool ReplacingFile::Failed(int error) {
+  error_ = error;
+  return false;
+}
 
 bool ReplacingFile::Create(const std::string& host_target) {
   Abandon();
   target_ = host_target;
   size_t slash = host_target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : host_target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? host_target : host_target.substr(slash + 1);
-  // A dot in front keeps the half-written file out of DOS listings.
-  unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    snprintf(suffix, sizeof suffix, ".%08x.tmp", seed + static_cast<unsigned>(attempt) * 40503u);
-    std::string candidate = dir + "." + base + suffix;
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      fd_ = fd;
-      temporary_ = candidate;
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  error_ = errno;
-  return false;
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string prefix = host_target.substr(0, base) + "." + host_target.substr(base) + ".";
+  if (int error = file_.Create(prefix.c_str()); error != 0) return Failed(error);
+  return true;
 }
 
 bool ReplacingFile::Write(const void* bytes, size_t n) {
-  if (fd_ < 0) return false;
-  return WriteAll(fd_, bytes, n, &error_);
+  if (file_.fd() < 0) return false;
+  return WriteAll(file_.fd(), bytes, n, &error_);
 }
 
 bool ReplacingFile::WriteAt(uint64_t offset, const void* bytes, size_t n) {
-  if (fd_ < 0) return false;
+  if (file_.fd() < 0) return false;
   const char* p = static_cast<const char*>(bytes);
   while (n > 0) {
-    ssize_t put = pwrite(fd_, p, n, static_cast<off_t>(offset));
+    ssize_t put = pwrite(file_.fd(), p, n, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      error_ = put < 0 ? errno : ENOSPC;
-      return false;
-    }
+    if (put <= 0) return Failed(put < 0 ? errno : ENOSPC);
     p += put;
     n -= static_cast<size_t>(put);
     offset += static_cast<uint64_t>(put);
@@ -61,38 +43,27 @@ bool ReplacingFile::WriteAt(uint64_t offset, const void* bytes, size_t n) {
 }
 
 bool ReplacingFile::Truncate(uint64_t size) {
-  if (fd_ < 0) return false;
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
-      lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
-    error_ = errno;
-    return false;
+  if (file_.fd() < 0) return false;
+  if (ftruncate(file_.fd(), static_cast<off_t>(size)) != 0 ||
+      lseek(file_.fd(), static_cast<off_t>(size), SEEK_SET) < 0) {
+    return Failed(errno);
   }
   return true;
 }
 
 bool ReplacingFile::Commit() {
-  if (fd_ < 0) return false;
-  bool ok = fsync(fd_) == 0 || errno == EINVAL;
-  if (!ok) error_ = errno;
-  if (close(fd_) != 0 && ok) {
-    ok = false;
-    error_ = errno;
+  if (file_.fd() < 0) return false;
+  if (fsync(file_.fd()) != 0 && errno != EINVAL) {
+    int error = errno;
+    Abandon();
+    return Failed(error);
   }
-  fd_ = -1;
-  if (ok && rename(temporary_.c_str(), target_.c_str()) != 0) {
-    ok = false;
-    error_ = errno;
+  if (int error = file_.Finish(static_cast<time_t>(-1)); error != 0) {
+    Abandon();
+    return Failed(error);
   }
-  if (!ok) unlink(temporary_.c_str());
-  temporary_.clear();
-  return ok;
-}
-
-void ReplacingFile::Abandon() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-  temporary_.clear();
+  if (int error = file_.RenameTo(target_, true); error != 0) return Failed(error);
+  return true;
 }
 
 }  // namespace dos

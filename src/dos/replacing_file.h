@@ -1,24 +1,30 @@
 // A file written under a temporary name beside its target and renamed
 // over it only when whole. Until Commit the target is untouched: an
 // earlier file of that name stays as it was, and a failure (a full disk,
-// an input that cannot be read, a break) leaves nothing behind.
+// an input that cannot be read, a break) leaves nothing behind. The
+// temporary file (".NAME.EXT." and six characters, the dot in front
+// keeping it out of DOS listings) is a TemporaryFile, so it is removed on
+// every way out, the signals that end a program included, and has no name
+// at all while it is written, so that even SIGKILL leaves nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "dos/temporary_file.h"
+
 namespace dos {
 
 class ReplacingFile {
  public:
   ReplacingFile() = default;
-  ~ReplacingFile();  // abandons what was not committed
+  ~ReplacingFile() = default;  // abandons what was not committed
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the temporary file in the target's directory. False with
-  // error() set (an errno).
+  // error() set (an errno; EBUSY while another temporary file exists).
   bool Create(const std::string& host_target);
   bool Write(const void* bytes, size_t n);
   // Writes over bytes already written, at `offset` (a header whose sizes
@@ -30,14 +36,14 @@ class ReplacingFile {
   // replacing a file (or link) of that name itself.
   bool Commit();
   // Removes the temporary file.
-  void Abandon();
+  void Abandon() { file_.Discard(); }
   int error() const { return error_; }
-  const std::string& temporary_path() const { return temporary_; }
 
  private:
-  int fd_ = -1;
+  bool Failed(int error);
+
+  TemporaryFile file_;
   std::string target_;
-  std::string temporary_;
   int error_ = 0;
 };
 

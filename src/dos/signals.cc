@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "dos/run_program.h"
+#include "dos/temporary_file.h"
 #include "dos/terminal_mode.h"
 
 namespace dos {
@@ -31,6 +32,7 @@ void EndWith(int signal_number) {
 }
 
 void OnTerminate(int signal_number) {
+  RemoveTemporaryFileNow();
   EndRunningProgram(SIGTERM);
   TakeTerminalBack();
   RestoreTerminal();
@@ -38,6 +40,7 @@ void OnTerminate(int signal_number) {
 }
 
 void OnCrash(int signal_number) {
+  RemoveTemporaryFileNow();
   EndRunningProgram(SIGKILL);
   TakeTerminalBack();
   RestoreTerminal();

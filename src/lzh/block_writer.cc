@@ -61,11 +61,11 @@ void WalkLiteralLengths(const uint8_t* lengths, Emit emit) {
 }
 
 void BuildTables(const SymbolCounts& counts, Tables* t) {
-  t->ll_used = BuildCodeLengths(counts.literal_length, kLiteralLengthSymbols, kMaxCodeLength,
-                                t->ll_length);
+  t->ll_used =
+      BuildCodeLengths(counts.literal_length, kLiteralLengthSymbols, kMaxCodeLength, t->ll_length);
   if (t->ll_used < 2) t->ll_single = OnlySymbol(counts.literal_length, kLiteralLengthSymbols);
-  t->dist_used = BuildCodeLengths(counts.distance_class, kDistanceSymbols, kMaxCodeLength,
-                                  t->dist_length);
+  t->dist_used =
+      BuildCodeLengths(counts.distance_class, kDistanceSymbols, kMaxCodeLength, t->dist_length);
   if (t->dist_used < 2) t->dist_single = OnlySymbol(counts.distance_class, kDistanceSymbols);
   t->lc_used = 0;
   if (t->ll_used >= 2) {

@@ -18,8 +18,8 @@ struct EncoderState {
 
 }  // namespace
 
-EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out, uint64_t give_up_above,
-                        const EncoderSettings& settings) {
+EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
+                        uint64_t give_up_above, const EncoderSettings& settings) {
   // About 600 KB of tables and buffers: on the heap, not the stack.
   auto state = std::make_unique<EncoderState>(source, out, settings.limits);
   MatchFinder& mf = state->finder;

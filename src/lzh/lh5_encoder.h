@@ -18,9 +18,9 @@ namespace lzh {
 
 enum class EncodeResult {
   kDone,
-  kGrew,        // the output passed the limit: the member is better stored
-  kReadFailed,  // the source failed
-  kWriteFailed, // the output refused the bytes
+  kGrew,         // the output passed the limit: the member is better stored
+  kReadFailed,   // the source failed
+  kWriteFailed,  // the output refused the bytes
 };
 
 struct EncodeOutcome {
@@ -36,7 +36,7 @@ struct EncoderSettings {
 
 // Compresses all of `source` into `out`. Stops with kGrew once more than
 // `give_up_above` bytes have been put.
-EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out, uint64_t give_up_above,
-                        const EncoderSettings& settings = {});
+EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
+                        uint64_t give_up_above, const EncoderSettings& settings = {});
 
 }  // namespace lzh

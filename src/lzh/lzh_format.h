@@ -52,16 +52,16 @@ inline constexpr char kMethodLh5[] = "-lh5-";
 inline constexpr int kMethodLength = 5;
 
 // Offsets within the base header.
-inline constexpr int kOffHeaderSize = 0;    // 1 byte: bytes from kOffMethod to the end
-inline constexpr int kOffChecksum = 1;      // 1 byte: sum of those bytes, modulo 256
-inline constexpr int kOffMethod = 2;        // 5 bytes
-inline constexpr int kOffPackedSize = 7;    // 4 bytes: data plus extended headers
-inline constexpr int kOffOriginalSize = 11; // 4 bytes
-inline constexpr int kOffDosTime = 15;      // 2 bytes, then the DOS date in 2 bytes
+inline constexpr int kOffHeaderSize = 0;     // 1 byte: bytes from kOffMethod to the end
+inline constexpr int kOffChecksum = 1;       // 1 byte: sum of those bytes, modulo 256
+inline constexpr int kOffMethod = 2;         // 5 bytes
+inline constexpr int kOffPackedSize = 7;     // 4 bytes: data plus extended headers
+inline constexpr int kOffOriginalSize = 11;  // 4 bytes
+inline constexpr int kOffDosTime = 15;       // 2 bytes, then the DOS date in 2 bytes
 inline constexpr int kOffDosDate = 17;
-inline constexpr int kOffAttribute = 19;    // 1 byte
-inline constexpr int kOffLevel = 20;        // 1 byte
-inline constexpr int kOffNameLength = 21;   // 1 byte, then the name
+inline constexpr int kOffAttribute = 19;   // 1 byte
+inline constexpr int kOffLevel = 20;       // 1 byte
+inline constexpr int kOffNameLength = 21;  // 1 byte, then the name
 inline constexpr int kOffName = 22;
 // After the name: CRC-16 of the file (2), OS (1), first extended header's size (2).
 inline constexpr int kBytesAfterName = 5;

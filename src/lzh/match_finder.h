@@ -15,8 +15,8 @@
 namespace lzh {
 
 struct MatchLimits {
-  int max_chain = 256;    // chain entries looked at per search
-  int good_length = 32;   // with a match this long already, look at a quarter of them
+  int max_chain = 256;          // chain entries looked at per search
+  int good_length = 32;         // with a match this long already, look at a quarter of them
   int nice_length = kMaxMatch;  // stop searching at a match this long
 };
 
@@ -59,8 +59,8 @@ class MatchFinder {
   uint32_t pos_ = 0;
   uint32_t end_ = 0;
   bool eof_ = false;
-  uint32_t head_[1 << kHashBits];   // newest position + 1 per hash, 0 for none
-  uint32_t prev_[kChainSlots];      // the next older position + 1 on the chain
+  uint32_t head_[1 << kHashBits];  // newest position + 1 per hash, 0 for none
+  uint32_t prev_[kChainSlots];     // the next older position + 1 on the chain
   uint8_t buf_[kBufferSize + kPadding];
 };
 

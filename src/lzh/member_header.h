@@ -9,13 +9,13 @@
 namespace lzh {
 
 struct MemberHeader {
-  bool stored = false;         // -lh0- rather than -lh5-
-  uint32_t packed_size = 0;    // the data alone
+  bool stored = false;       // -lh0- rather than -lh5-
+  uint32_t packed_size = 0;  // the data alone
   uint32_t original_size = 0;
   uint16_t dos_time = 0;
   uint16_t dos_date = 0;
-  uint16_t crc = 0;            // CRC-16 of the original bytes
-  std::string_view name;       // 1 to kMaxNameLength bytes
+  uint16_t crc = 0;       // CRC-16 of the original bytes
+  std::string_view name;  // 1 to kMaxNameLength bytes
 };
 
 inline constexpr int kMaxNameLength = 255;

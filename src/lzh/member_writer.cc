@@ -99,7 +99,8 @@ MemberOutcome WriteMember(archive::InputSource* source, const MemberInfo& info,
   header.packed_size = static_cast<uint32_t>(outcome.packed_size);
   header.crc = checked.crc();
   EncodeMemberHeader(header, header_bytes);
-  if (!out->Patch(header_at, header_bytes, header_length)) return Failed(MemberResult::kWriteFailed);
+  if (!out->Patch(header_at, header_bytes, header_length))
+    return Failed(MemberResult::kWriteFailed);
   return outcome;
 }
 

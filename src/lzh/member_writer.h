@@ -15,8 +15,8 @@
 namespace lzh {
 
 struct MemberInfo {
-  std::string_view name;     // as the archive holds it, 1 to 255 bytes
-  uint64_t expected_size;    // from the listing; the bytes read decide
+  std::string_view name;   // as the archive holds it, 1 to 255 bytes
+  uint64_t expected_size;  // from the listing; the bytes read decide
   uint16_t dos_date;
   uint16_t dos_time;
 };
@@ -31,8 +31,7 @@ struct MemberOutcome {
 };
 
 MemberOutcome WriteMember(archive::InputSource* source, const MemberInfo& info,
-                          archive::RewritableOutput* out,
-                          const EncoderSettings& settings = {});
+                          archive::RewritableOutput* out, const EncoderSettings& settings = {});
 
 // The zero byte after the last member.
 void WriteArchiveEnd(archive::ByteOutput* out);

@@ -31,6 +31,8 @@ constexpr const char* kHelp =
     "                         (none set: drive C is the start directory)\n"
     "  QUARLO_DROP_FILE=PATH  the drop file to read instead of DORINFO1.DEF\n"
     "  QUARLO_CLEAR_HOMES=1   a cursor home after each screen clear (xterm-type terminals)\n"
+    "  QUARLO_CALLER_CHARSET=utf-8   send the caller UTF-8 instead of code page 437\n"
+    "  QUARLO_IDLE_MINUTES=N  end the door after N minutes without a key (default 10, 0 off)\n"
     "\n"
     "See quarlo(1) and the sysop guide (share/doc/quarlo/sysop-guide.md).\n";
 

@@ -72,7 +72,8 @@ int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
   }
   if (copy_error != 0) {
     host.Remove(target);
-    return Fail(out, dos::IsDiskFullError(copy_error) ? kInsufficientDiskSpace : kFileCreationError);
+    return Fail(out,
+                dos::IsDiskFullError(copy_error) ? kInsufficientDiskSpace : kFileCreationError);
   }
   out.Line(kOneFileCopied);
   return out.Flush() ? 0 : 1;

@@ -20,7 +20,8 @@ int OpenFileToRead(const ShellContext& context, std::string_view dos_path, int* 
   if (error == dos::kInvalidDrive) return dos::kInvalidDrive;
   if (error != 0) return dos::kFileNotFound;
   int host_error = dos::Host().OpenToRead(*host, fd, info);
-  if (host_error != 0) return dos::IsNotFoundError(host_error) ? dos::kFileNotFound : dos::kAccessDenied;
+  if (host_error != 0)
+    return dos::IsNotFoundError(host_error) ? dos::kFileNotFound : dos::kAccessDenied;
   if (!info->regular()) {
     dos::Host().Close(*fd);
     *fd = -1;

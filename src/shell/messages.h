@@ -27,10 +27,14 @@ inline constexpr char kInsufficientMemory[] = "Insufficient memory";
 // specification", "Path not found", "File not found" or "Access denied".
 inline const char* MessageFor(int dos_error) {
   switch (dos_error) {
-    case dos::kInvalidDrive: return kInvalidDrive;
-    case dos::kPathNotFound: return kPathNotFound;
-    case dos::kFileNotFound: return kFileNotFound;
-    default: return kAccessDenied;
+    case dos::kInvalidDrive:
+      return kInvalidDrive;
+    case dos::kPathNotFound:
+      return kPathNotFound;
+    case dos::kFileNotFound:
+      return kFileNotFound;
+    default:
+      return kAccessDenied;
   }
 }
 

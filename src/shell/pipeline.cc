@@ -162,7 +162,8 @@ int RunPipeline(const std::vector<Stage>& stages, ShellContext context) {
       for (int fd : outputs) {
         if (fd > 1) dos::CloseDescriptor(fd);
       }
-      if (commands[i].builtin != nullptr) dos::EndChild(RunBuiltin(commands[i], stages[i], context));
+      if (commands[i].builtin != nullptr)
+        dos::EndChild(RunBuiltin(commands[i], stages[i], context));
       Exec(commands[i], stages[i]);
       Say(console, kBadCommand);
       dos::EndChild(1);

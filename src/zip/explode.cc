@@ -40,7 +40,8 @@ struct Trees {
 
 }  // namespace
 
-archive::Status Explode(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out) {
+archive::Status Explode(archive::MemberInput& in, const MethodParams& params,
+                        archive::MemberOutput& out) {
   const bool big_window = (params.flags & kFlagImplode8kWindow) != 0;
   const bool literal_tree = (params.flags & kFlagImplode3Trees) != 0;
   const int low_distance_bits = big_window ? 7 : 6;
@@ -48,9 +49,12 @@ archive::Status Explode(archive::MemberInput& in, const MethodParams& params, ar
 
   archive::BitReader bits(in);
   auto trees = std::make_unique<Trees>();
-  if (literal_tree && !ReadTree(bits, 256, &trees->literal)) return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
-  if (!ReadTree(bits, 64, &trees->length)) return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
-  if (!ReadTree(bits, 64, &trees->distance)) return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
+  if (literal_tree && !ReadTree(bits, 256, &trees->literal))
+    return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
+  if (!ReadTree(bits, 64, &trees->length))
+    return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
+  if (!ReadTree(bits, 64, &trees->distance))
+    return bits.overrun() ? in.OutOfData() : archive::Status::kCorrupt;
 
   auto window = std::make_unique<archive::Window>(out);
   while (!window->full()) {

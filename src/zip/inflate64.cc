@@ -13,17 +13,20 @@ namespace zip {
 
 namespace {
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 3};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
-constexpr uint32_t kDistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
-                                        49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
-                                        2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+constexpr uint32_t kDistanceBase[32] = {1,    2,    3,    4,     5,     7,     9,     13,
+                                        17,   25,   33,   49,    65,    97,    129,   193,
+                                        257,  385,  513,  769,   1025,  1537,  2049,  3073,
+                                        4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                         7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 // The order in which a dynamic block gives the code-length code's lengths.
-constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 struct Codes {
   archive::PrefixCode literal;
@@ -44,14 +47,16 @@ archive::Status ReadDynamic(archive::BitReader& bits, Codes* codes) {
   int n_distance = static_cast<int>(bits.Read(5)) + 1;
   int n_code_length = static_cast<int>(bits.Read(4)) + 4;
   uint8_t lengths[320] = {};
-  for (int i = 0; i < n_code_length; ++i) lengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(bits.Read(3));
+  for (int i = 0; i < n_code_length; ++i)
+    lengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(bits.Read(3));
   if (!codes->code_length.Build(lengths, 19, false, false)) return archive::Status::kCorrupt;
   int total = n_literal + n_distance;
   for (int i = 0; i < 19; ++i) lengths[i] = 0;
   int i = 0;
   while (i < total) {
     int sym = codes->code_length.Decode(bits);
-    if (sym < 0 || bits.overrun()) return bits.overrun() ? bits.input().OutOfData() : archive::Status::kCorrupt;
+    if (sym < 0 || bits.overrun())
+      return bits.overrun() ? bits.input().OutOfData() : archive::Status::kCorrupt;
     if (sym < 16) {
       lengths[i++] = static_cast<uint8_t>(sym);
       continue;
@@ -72,13 +77,15 @@ archive::Status ReadDynamic(archive::BitReader& bits, Codes* codes) {
   }
   if (lengths[256] == 0) return archive::Status::kCorrupt;  // no end-of-block code
   if (!codes->literal.Build(lengths, n_literal, false, true)) return archive::Status::kCorrupt;
-  if (!codes->distance.Build(lengths + n_literal, n_distance, false, true)) return archive::Status::kCorrupt;
+  if (!codes->distance.Build(lengths + n_literal, n_distance, false, true))
+    return archive::Status::kCorrupt;
   return archive::Status::kOk;
 }
 
 }  // namespace
 
-archive::Status Inflate64(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
+archive::Status Inflate64(archive::MemberInput& in, const MethodParams&,
+                          archive::MemberOutput& out) {
   archive::BitReader bits(in);
   auto codes = std::make_unique<Codes>();
   auto window = std::make_unique<archive::Window>(out);

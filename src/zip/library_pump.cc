@@ -10,8 +10,9 @@ constexpr size_t kOutChunk = 64 * 1024;
 
 }  // namespace
 
-archive::Status PumpLibrary(archive::MemberInput& in, archive::MemberOutput& out, LibraryDecoder& decoder,
-                   const uint8_t* preamble, size_t preamble_size) {
+archive::Status PumpLibrary(archive::MemberInput& in, archive::MemberOutput& out,
+                            LibraryDecoder& decoder, const uint8_t* preamble,
+                            size_t preamble_size) {
   auto chunk = std::make_unique<uint8_t[]>(kOutChunk);
   PumpBuffers b;
   b.next_in = preamble;

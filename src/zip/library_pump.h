@@ -40,7 +40,8 @@ class LibraryDecoder {
 // Feeds `preamble` (bytes the decoder needs before the member's own data,
 // may be empty) and then the member's data to `decoder`, and hands its
 // output to `out` in chunks of 64 KB at most.
-archive::Status PumpLibrary(archive::MemberInput& in, archive::MemberOutput& out, LibraryDecoder& decoder,
-                   const uint8_t* preamble = nullptr, size_t preamble_size = 0);
+archive::Status PumpLibrary(archive::MemberInput& in, archive::MemberOutput& out,
+                            LibraryDecoder& decoder, const uint8_t* preamble = nullptr,
+                            size_t preamble_size = 0);
 
 }  // namespace zip

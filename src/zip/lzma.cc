@@ -13,8 +13,8 @@
 // than the cap fails, with a message that says so.
 #include <lzma.h>
 
-#include "zip/library_pump.h"
 #include "archive/little_endian.h"
+#include "zip/library_pump.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 
@@ -62,7 +62,8 @@ class Decoder : public LibraryDecoder {
 
 }  // namespace
 
-archive::Status Unlzma(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out) {
+archive::Status Unlzma(archive::MemberInput& in, const MethodParams& params,
+                       archive::MemberOutput& out) {
   uint8_t head[4];
   if (in.ReadInto(head, sizeof head) != sizeof head) return in.OutOfData();
   if (archive::Load16(head + 2) != kPropertiesSize) return archive::Status::kCorrupt;

@@ -47,7 +47,8 @@ archive::Status CheckMembersApart(const ZipArchive& archive) {
     bool in_order = true;
     while (in_order && reader.Next(&entry)) {
       Span span;
-      if (MemberSpan(file, entry, &span) != archive::Status::kOk) return archive::Status::kReadError;
+      if (MemberSpan(file, entry, &span) != archive::Status::kOk)
+        return archive::Status::kReadError;
       if (span.start < end) in_order = false;
       end = span.end;
     }
@@ -62,7 +63,8 @@ archive::Status CheckMembersApart(const ZipArchive& archive) {
     if (MemberSpan(file, entry, &span) != archive::Status::kOk) return archive::Status::kReadError;
     spans.push_back(span);
   }
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.start < b.start; });
   for (size_t i = 1; i < spans.size(); ++i) {
     if (spans[i].start < spans[i - 1].end) return archive::Status::kOverlappingMembers;
   }

@@ -15,13 +15,15 @@ bool CanDecode(const Entry& entry) {
   return info != nullptr && info->decode != nullptr;
 }
 
-archive::Status FindMemberData(archive::ArchiveFile& file, const Entry& entry, uint64_t* data_offset) {
+archive::Status FindMemberData(archive::ArchiveFile& file, const Entry& entry,
+                               uint64_t* data_offset) {
   uint8_t h[kLocalHeaderSize];
   archive::Status status = archive::ReadExactly(file, entry.local_header_offset, h, sizeof h);
   if (status == archive::Status::kTruncated) return archive::Status::kBadLocalHeader;
   if (status != archive::Status::kOk) return status;
   if (archive::Load32(h) != kLocalHeaderSignature) return archive::Status::kBadLocalHeader;
-  *data_offset = entry.local_header_offset + kLocalHeaderSize + archive::Load16(h + 26) + archive::Load16(h + 28);
+  *data_offset = entry.local_header_offset + kLocalHeaderSize + archive::Load16(h + 26) +
+                 archive::Load16(h + 28);
   return archive::Status::kOk;
 }
 
@@ -48,7 +50,8 @@ archive::Status ExtractMember(archive::ArchiveFile& file, const Entry& entry, ar
   }
   if (output.sink_failed()) return archive::Status::kWriteError;
   if (status != archive::Status::kOk) return status;
-  if (output.overflowed() || output.total() != entry.uncompressed_size) return archive::Status::kBadSize;
+  if (output.overflowed() || output.total() != entry.uncompressed_size)
+    return archive::Status::kBadSize;
   if (output.crc() != entry.crc) return archive::Status::kBadCrc;
   return archive::Status::kOk;
 }

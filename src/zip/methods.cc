@@ -37,7 +37,8 @@ const MethodInfo* FindMethod(uint16_t method) {
   return nullptr;
 }
 
-archive::Status CopyStored(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
+archive::Status CopyStored(archive::MemberInput& in, const MethodParams&,
+                           archive::MemberOutput& out) {
   while (!out.complete()) {
     const uint8_t* data = nullptr;
     size_t n = in.Next(&data);

@@ -17,16 +17,25 @@ struct MethodParams {
   uint16_t flags = 0;  // the member's general-purpose flags
 };
 
-using DecodeFunction = archive::Status (*)(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);
+using DecodeFunction = archive::Status (*)(archive::MemberInput& in, const MethodParams& params,
+                                           archive::MemberOutput& out);
 
-archive::Status CopyStored(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);  // 0
-archive::Status Unshrink(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);    // 1
-archive::Status Unreduce(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);    // 2-5
-archive::Status Explode(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);     // 6
-archive::Status Inflate(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);     // 8
-archive::Status Inflate64(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);   // 9
-archive::Status Bunzip2(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);     // 12
-archive::Status Unlzma(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out);      // 14
+archive::Status CopyStored(archive::MemberInput& in, const MethodParams& params,
+                           archive::MemberOutput& out);  // 0
+archive::Status Unshrink(archive::MemberInput& in, const MethodParams& params,
+                         archive::MemberOutput& out);  // 1
+archive::Status Unreduce(archive::MemberInput& in, const MethodParams& params,
+                         archive::MemberOutput& out);  // 2-5
+archive::Status Explode(archive::MemberInput& in, const MethodParams& params,
+                        archive::MemberOutput& out);  // 6
+archive::Status Inflate(archive::MemberInput& in, const MethodParams& params,
+                        archive::MemberOutput& out);  // 8
+archive::Status Inflate64(archive::MemberInput& in, const MethodParams& params,
+                          archive::MemberOutput& out);  // 9
+archive::Status Bunzip2(archive::MemberInput& in, const MethodParams& params,
+                        archive::MemberOutput& out);  // 12
+archive::Status Unlzma(archive::MemberInput& in, const MethodParams& params,
+                       archive::MemberOutput& out);  // 14
 
 struct MethodInfo {
   uint16_t method;

@@ -33,7 +33,8 @@ int IndexBits(int n) {
 
 }  // namespace
 
-archive::Status Unreduce(archive::MemberInput& in, const MethodParams& params, archive::MemberOutput& out) {
+archive::Status Unreduce(archive::MemberInput& in, const MethodParams& params,
+                         archive::MemberOutput& out) {
   const int factor = params.method - kReduced1 + 1;  // 1..4
   const uint32_t length_mask = 0xffu >> factor;
   archive::BitReader bits(in);

@@ -110,7 +110,8 @@ class Unshrinker {
 
 }  // namespace
 
-archive::Status Unshrink(archive::MemberInput& in, const MethodParams&, archive::MemberOutput& out) {
+archive::Status Unshrink(archive::MemberInput& in, const MethodParams&,
+                         archive::MemberOutput& out) {
   auto state = std::make_unique<Unshrinker>();
   archive::BitReader bits(in);
   return state->Run(bits, out);

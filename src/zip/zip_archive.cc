@@ -14,7 +14,8 @@ bool Entry::encrypted() const {
 
 bool Entry::is_directory() const {
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
-  if ((version_made_by >> 8) == kHostUnix) return ((external_attributes >> 16) & kUnixTypeMask) == kUnixDirectory;
+  if ((version_made_by >> 8) == kHostUnix)
+    return ((external_attributes >> 16) & kUnixTypeMask) == kUnixDirectory;
   return (external_attributes & kDosAttrDirectory) != 0;
 }
 
@@ -39,11 +40,13 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
   if (size < kEndOfCentralDirSize) return archive::Status::kNotZip;
 
   // The end record lies in the last 22 + 65535 bytes.
-  uint64_t tail_size = size < kEndOfCentralDirSize + kMaxCommentSize ? size : kEndOfCentralDirSize + kMaxCommentSize;
+  uint64_t tail_size =
+      size < kEndOfCentralDirSize + kMaxCommentSize ? size : kEndOfCentralDirSize + kMaxCommentSize;
   uint64_t tail_start = size - tail_size;
   std::vector<uint8_t> tail(tail_size);
   archive::Status status = archive::ReadExactly(*file, tail_start, tail.data(), tail.size());
-  if (status != archive::Status::kOk) return status == archive::Status::kTruncated ? archive::Status::kReadError : status;
+  if (status != archive::Status::kOk)
+    return status == archive::Status::kTruncated ? archive::Status::kReadError : status;
 
   // Scanning back from the end, the first record whose comment ends exactly
   // at the end of the file wins; failing that, the last record of all (a
@@ -61,7 +64,8 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
   if (found < 0) found = fallback;
   if (found < 0) {
     uint8_t sig[4];
-    if (archive::ReadExactly(*file, 0, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kLocalHeaderSignature) {
+    if (archive::ReadExactly(*file, 0, sig, 4) == archive::Status::kOk &&
+        archive::Load32(sig) == kLocalHeaderSignature) {
       headers_only_ = true;
       return archive::Status::kOk;
     }
@@ -88,7 +92,9 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
         archive::Load32(locator) == kZip64LocatorSignature) {
       uint64_t record_pos = 0;
       uint8_t record[kZip64EndOfCentralDirSize];
-      uint64_t candidates[2] = {locator_pos >= kZip64EndOfCentralDirSize ? locator_pos - kZip64EndOfCentralDirSize : UINT64_MAX,
+      uint64_t candidates[2] = {locator_pos >= kZip64EndOfCentralDirSize
+                                    ? locator_pos - kZip64EndOfCentralDirSize
+                                    : UINT64_MAX,
                                 archive::Load64(locator + 8)};
       bool have = false;
       for (uint64_t candidate : candidates) {
@@ -119,14 +125,16 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
     return archive::Status::kOk;
   }
   uint8_t sig[4];
-  if (archive::ReadExactly(*file, actual, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kCentralHeaderSignature) {
+  if (archive::ReadExactly(*file, actual, sig, 4) == archive::Status::kOk &&
+      archive::Load32(sig) == kCentralHeaderSignature) {
     directory_offset_ = actual;
     prefix_ = static_cast<int64_t>(actual) - static_cast<int64_t>(dir_offset);
     return archive::Status::kOk;
   }
   // Bytes between the directory and the end record: trust the offset.
   if (dir_offset < dir_end && dir_size <= dir_end - dir_offset &&
-      archive::ReadExactly(*file, dir_offset, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kCentralHeaderSignature) {
+      archive::ReadExactly(*file, dir_offset, sig, 4) == archive::Status::kOk &&
+      archive::Load32(sig) == kCentralHeaderSignature) {
     directory_offset_ = dir_offset;
     prefix_ = 0;
     return archive::Status::kOk;
@@ -136,7 +144,8 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
 
 DirectoryReader::DirectoryReader(const ZipArchive& archive)
     : archive_(archive),
-      input_(std::make_unique<archive::MemberInput>(archive.file(), archive.directory_offset(), archive.directory_size())),
+      input_(std::make_unique<archive::MemberInput>(archive.file(), archive.directory_offset(),
+                                                    archive.directory_size())),
       left_(archive.directory_size()) {}
 
 bool DirectoryReader::Fail(archive::Status status) {
@@ -149,7 +158,8 @@ namespace {
 
 // Reads the ZIP64 extra field's sizes into *size and *packed where their
 // 32-bit fields said to; `offset` likewise when not null.
-void ApplyZip64Extra(const std::vector<uint8_t>& extra, uint64_t* size, uint64_t* packed, uint64_t* offset) {
+void ApplyZip64Extra(const std::vector<uint8_t>& extra, uint64_t* size, uint64_t* packed,
+                     uint64_t* offset) {
   bool need_size = *size == kZip64Marker32;
   bool need_packed = *packed == kZip64Marker32;
   bool need_offset = offset != nullptr && *offset == kZip64Marker32;
@@ -196,7 +206,8 @@ void LoadSharedFields(const uint8_t* p, Entry* entry) {
 bool DirectoryReader::NextLocal(Entry* entry) {
   archive::ArchiveFile& file = archive_.file();
   uint8_t h[kLocalHeaderSize];
-  if (archive::ReadExactly(file, next_local_, h, sizeof h) != archive::Status::kOk || archive::Load32(h) != kLocalHeaderSignature) {
+  if (archive::ReadExactly(file, next_local_, h, sizeof h) != archive::Status::kOk ||
+      archive::Load32(h) != kLocalHeaderSignature) {
     return Fail(archive::Status::kTruncated);
   }
   *entry = Entry();
@@ -205,8 +216,10 @@ bool DirectoryReader::NextLocal(Entry* entry) {
   std::string name(name_size, '\0');
   extra_.resize(extra_size);
   uint64_t at = next_local_ + kLocalHeaderSize;
-  if (archive::ReadExactly(file, at, reinterpret_cast<uint8_t*>(name.data()), name_size) != archive::Status::kOk ||
-      archive::ReadExactly(file, at + name_size, extra_.data(), extra_size) != archive::Status::kOk) {
+  if (archive::ReadExactly(file, at, reinterpret_cast<uint8_t*>(name.data()), name_size) !=
+          archive::Status::kOk ||
+      archive::ReadExactly(file, at + name_size, extra_.data(), extra_size) !=
+          archive::Status::kOk) {
     return Fail(archive::Status::kTruncated);
   }
   ApplyZip64Extra(extra_, &entry->uncompressed_size, &entry->compressed_size, nullptr);
@@ -220,7 +233,9 @@ bool DirectoryReader::NextLocal(Entry* entry) {
   next_local_ = at + name_size + extra_size + entry->compressed_size;
   if (entry->flags & kFlagDataDescriptor) {
     uint8_t sig[4];
-    bool signed_descriptor = archive::ReadExactly(file, next_local_, sig, 4) == archive::Status::kOk && archive::Load32(sig) == kDataDescriptorSignature;
+    bool signed_descriptor =
+        archive::ReadExactly(file, next_local_, sig, 4) == archive::Status::kOk &&
+        archive::Load32(sig) == kDataDescriptorSignature;
     next_local_ += (signed_descriptor ? 4 : 0) + 12;
   }
   ++count_;
@@ -240,10 +255,12 @@ bool DirectoryReader::Next(Entry* entry) {
   uint8_t h[kCentralHeaderSize];
   if (left_ < kCentralHeaderSize) return Fail(archive::Status::kBadDirectory);
   if (input_->ReadInto(h, sizeof h) != sizeof h) {
-    return Fail(input_->status() != archive::Status::kOk ? input_->status() : archive::Status::kBadDirectory);
+    return Fail(input_->status() != archive::Status::kOk ? input_->status()
+                                                         : archive::Status::kBadDirectory);
   }
   if (archive::Load32(h) != kCentralHeaderSignature) return Fail(archive::Status::kBadDirectory);
-  uint32_t name_size = archive::Load16(h + 28), extra_size = archive::Load16(h + 30), comment_size = archive::Load16(h + 32);
+  uint32_t name_size = archive::Load16(h + 28), extra_size = archive::Load16(h + 30),
+           comment_size = archive::Load16(h + 32);
   uint64_t record_size = kCentralHeaderSize + name_size + extra_size + comment_size;
   if (record_size > left_) return Fail(archive::Status::kBadDirectory);
 
@@ -257,7 +274,8 @@ bool DirectoryReader::Next(Entry* entry) {
   if (input_->ReadInto(reinterpret_cast<uint8_t*>(name.data()), name_size) != name_size ||
       input_->ReadInto(extra_.data(), extra_size) != extra_size ||
       input_->ReadInto(nullptr, comment_size) != comment_size) {
-    return Fail(input_->status() != archive::Status::kOk ? input_->status() : archive::Status::kBadDirectory);
+    return Fail(input_->status() != archive::Status::kOk ? input_->status()
+                                                         : archive::Status::kBadDirectory);
   }
   left_ -= record_size;
 

@@ -104,7 +104,7 @@ class DirectoryReader {
 
   const ZipArchive& archive_;
   std::unique_ptr<archive::MemberInput> input_;
-  uint64_t left_;  // directory bytes not yet read
+  uint64_t left_;            // directory bytes not yet read
   uint64_t next_local_ = 0;  // the next local header, when walking them
   uint64_t count_ = 0;
   archive::Status status_ = archive::Status::kOk;

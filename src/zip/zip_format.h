@@ -8,12 +8,12 @@
 namespace zip {
 
 // Record signatures ("PK" and two bytes), read little-endian.
-constexpr uint32_t kLocalHeaderSignature = 0x04034b50;         // PK\3\4
-constexpr uint32_t kCentralHeaderSignature = 0x02014b50;       // PK\1\2
-constexpr uint32_t kEndOfCentralDirSignature = 0x06054b50;     // PK\5\6
+constexpr uint32_t kLocalHeaderSignature = 0x04034b50;           // PK\3\4
+constexpr uint32_t kCentralHeaderSignature = 0x02014b50;         // PK\1\2
+constexpr uint32_t kEndOfCentralDirSignature = 0x06054b50;       // PK\5\6
 constexpr uint32_t kZip64EndOfCentralDirSignature = 0x06064b50;  // PK\6\6
-constexpr uint32_t kZip64LocatorSignature = 0x07064b50;        // PK\6\7
-constexpr uint32_t kDataDescriptorSignature = 0x08074b50;      // PK\7\8
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;          // PK\6\7
+constexpr uint32_t kDataDescriptorSignature = 0x08074b50;        // PK\7\8
 
 // Fixed sizes of the records, without their variable parts.
 constexpr uint32_t kLocalHeaderSize = 30;
@@ -27,9 +27,9 @@ constexpr uint32_t kMaxCommentSize = 0xffff;
 
 // General-purpose flag bits.
 constexpr uint16_t kFlagEncrypted = 1 << 0;
-constexpr uint16_t kFlagImplode8kWindow = 1 << 1;   // method 6
-constexpr uint16_t kFlagImplode3Trees = 1 << 2;     // method 6
-constexpr uint16_t kFlagLzmaEndMarker = 1 << 1;     // method 14
+constexpr uint16_t kFlagImplode8kWindow = 1 << 1;  // method 6
+constexpr uint16_t kFlagImplode3Trees = 1 << 2;    // method 6
+constexpr uint16_t kFlagLzmaEndMarker = 1 << 1;    // method 14
 constexpr uint16_t kFlagDataDescriptor = 1 << 3;
 constexpr uint16_t kFlagStrongEncryption = 1 << 6;
 constexpr uint16_t kFlagUtf8 = 1 << 11;

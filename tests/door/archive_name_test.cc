@@ -1,8 +1,8 @@
-#include "areas/archive_name_prompt.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "areas/archive_name_prompt.h"
 
 namespace quarlo_test {
 namespace {
@@ -31,7 +31,9 @@ TEST(ArchiveNameTest, EntryRules) {
       {"A?", false, ""},
       {"A|B", false, ""},
       {"A>B", false, ""},
-      {"\x81" "BC", false, ""},
+      {"\x81"
+       "BC",
+       false, ""},
       {" GAMES", false, ""},
   };
   for (const Case& c : cases) {

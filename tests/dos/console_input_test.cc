@@ -99,7 +99,9 @@ const LineEndCase kLineEndCases[] = {
     // Nothing tells a CR sender's next byte from type-ahead but reading it;
     // it is kept for the door's next read.
     {"CR", "ONE\rTWO\r", {"ONE\r\n", "TWO\r\n"}, "WO\r"},
-    {"empty lines", "\r\n\n\r\r\0X\r\n"s, {"\r\n", "\r\n", "\r\n", "\r\n", "X\r\n"},
+    {"empty lines",
+     "\r\n\n\r\r\0X\r\n"s,
+     {"\r\n", "\r\n", "\r\n", "\r\n", "X\r\n"},
      "\n\r\r\0X\r\n"s},
     {"mixed", "A\rB\nC\r\nD\r\0E"s, {"A\r\n", "B\r\n", "C\r\n", "D\r\n", "E"}, "\nC\r\nD\r\0E"s},
     {"NUL and Ctrl-Z inside a line", "A\0B\x1a\r\n"s, {"A\0B\x1a\r\n"s}, ""},
@@ -136,11 +138,8 @@ TEST(ConsoleInput, ASocketIsPeekedSoNothingIsKeptBack) {
     std::string sent;
     std::string unread;
   } cases[] = {
-      {"ONE\rTWO\r", "TWO\r"},
-      {"ONE\r\nTWO\r\n", "TWO\r\n"},
-      {"ONE\r\0TWO"s, "TWO"},
-      {"ONE\n\0TWO"s, "TWO"},
-      {"ONE\nTWO"s, "TWO"},
+      {"ONE\rTWO\r", "TWO\r"}, {"ONE\r\nTWO\r\n", "TWO\r\n"}, {"ONE\r\0TWO"s, "TWO"},
+      {"ONE\n\0TWO"s, "TWO"},  {"ONE\nTWO"s, "TWO"},
   };
   for (const auto& c : cases) {
     Line line(/*socket=*/true);
@@ -206,7 +205,10 @@ TEST(ConsoleInput, BackspaceAndDeleteEditTheLine) {
     std::string line;
   } cases[] = {
       {"two Backspaces", "GAMSE\b\bES\r", "GAMES\r\n"},
-      {"DEL as a terminal sends it", "pkz11X\x7f" "0\r", "pkz110\r\n"},
+      {"DEL as a terminal sends it",
+       "pkz11X\x7f"
+       "0\r",
+       "pkz110\r\n"},
       {"more than was typed", "A\b\b\x7f\bB\r", "B\r\n"},
       {"at the start of a line", "\bX\r", "X\r\n"},
       {"a control character goes whole", "A\x01\bB\r", "AB\r\n"},

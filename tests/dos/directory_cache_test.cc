@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "counting_new.h"
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
-#include "counting_new.h"
 #include "temp_tree.h"
 
 namespace dos {
@@ -285,9 +285,9 @@ TEST_F(DirectoryCacheBoard, SaysWhenTheLastNameIsMissing) {
       {"C:\\FILES\\AREA0002\\GAMES.ZIP", false},  // games.zip
       {"C:\\FILES\\AREA0002\\games.zip", false},
       {"\\mixed\\README.TX", true},
-      {"\\kind\\sub", false},      // a file, which counts as the last name
+      {"\\kind\\sub", false},  // a file, which counts as the last name
       {"\\empty\\New.Txt", true},
-      {"\\links\\broken", false},  // a link, though it leads nowhere
+      {"\\links\\broken", false},     // a link, though it leads nowhere
       {"\\accents\\CAF\xc9", false},  // beyond a to z: only an open can tell
   };
   auto own = std::make_unique<BigCache>();

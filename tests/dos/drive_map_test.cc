@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "dos/dos_error.h"
 #include "counting_new.h"
+#include "dos/dos_error.h"
 #include "temp_tree.h"
 
 namespace dos {
@@ -78,7 +78,7 @@ const ResolveCase kResolveCases[] = {
     {"\\pick\\alpha", 0, "C/Pick/Alpha"},
     {"\\kind\\area\\INSIDE.TXT", 0, "C/Kind/AREA/inside.txt"},  // on the way: directories only
     {"\\kind\\area", 0, "C/Kind/AREA"},
-    {"\\lnk\\doors", 0, "C/Lnk/DOORS"},  // a linked directory on the way
+    {"\\lnk\\doors", 0, "C/Lnk/DOORS"},              // a linked directory on the way
     {"\\BBS\\NewFile.Txt", 0, "C/BBS/NewFile.Txt"},  // a new file keeps its case
     {"\\bbs\\New\\", 0, "C/BBS/New"},
     {"\\missing\\x.txt", kPathNotFound, nullptr},

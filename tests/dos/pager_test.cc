@@ -92,8 +92,7 @@ TEST(PagerTest, PausesAfterEachFullPageWhenMoreFollows) {
       {"a page and a line", Lines(1, 25), "\r\n", Lines(1, 24) + kPause + Lines(25, 25)},
       {"sixty lines", Lines(1, 60), "\r\n\n",
        Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60)},
-      {"a last page exactly full", Lines(1, 48), "\r\n\n",
-       Lines(1, 24) + kPause + Lines(25, 48)},
+      {"a last page exactly full", Lines(1, 48), "\r\n\n", Lines(1, 24) + kPause + Lines(25, 48)},
       {"bare LF lines count", std::string(25, '\n'), "\n", std::string(24, '\n') + kPause + "\n"},
       {"80 columns fill one row", Repeat(25, wide), "\r\n",
        Repeat(24, wide) + kPause + Repeat(1, wide)},
@@ -117,7 +116,8 @@ TEST(PagerTest, PausesAfterEachFullPageWhenMoreFollows) {
       // one left open ends at the line end.
       {"an unended ESC [ ends at the line end", "\x1b[" + Repeat(30, "2024 \xb0\xb1\xb2"), "\r\n",
        "\x1b[" + Repeat(24, "2024 \xb0\xb1\xb2") + kPause + Repeat(6, "2024 \xb0\xb1\xb2")},
-      {"ESC before a bare LF", Times(25, "\x1b\n"), "\r\n", Times(24, "\x1b\n") + kPause + "\x1b\n"},
+      {"ESC before a bare LF", Times(25, "\x1b\n"), "\r\n",
+       Times(24, "\x1b\n") + kPause + "\x1b\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Page(c.text, c.keys), c.seen) << c.what;
 }

@@ -140,9 +140,15 @@ TEST_F(PosixPlatformTest, DirectoryErrors) {
   for (const auto& step : steps) {
     int error = -1;
     switch (step.op) {
-      case kMake: error = platform_.MakeDir(step.path); break;
-      case kRemove: error = platform_.RemoveDir(step.path); break;
-      case kChange: error = platform_.ChangeDir(step.path); break;
+      case kMake:
+        error = platform_.MakeDir(step.path);
+        break;
+      case kRemove:
+        error = platform_.RemoveDir(step.path);
+        break;
+      case kChange:
+        error = platform_.ChangeDir(step.path);
+        break;
     }
     EXPECT_EQ(step.error, error) << step.op << " " << step.path;
   }
@@ -212,8 +218,8 @@ TEST_F(PosixPlatformTest, FileRoundTrip) {
   ASSERT_EQ(0, platform_.Create("New.Txt", &handle));
   const std::string text = "hello world";
   int written = 0;
-  ASSERT_EQ(0, platform_.Write(handle, reinterpret_cast<const uint8_t*>(text.data()),
-                               text.size(), &written));
+  ASSERT_EQ(0, platform_.Write(handle, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                               &written));
   EXPECT_EQ(11, written);
   int32_t position = -1;
   ASSERT_EQ(0, platform_.Seek(handle, 5, SeekFrom::kStart, &position));
@@ -358,7 +364,8 @@ TEST_F(PosixPlatformTest, ExecutePassesTheTailAsOneArgumentAndTheDirectory) {
 // Writes its process group, its own id and the drive variables it was given.
 const char kShowGroupAndDrives[] =
     "#!/bin/sh\n"
-    "{ awk '{ print $5 }' /proc/$$/stat; echo $$; env | grep '^QUARLO_DRIVE_' | sort; } > \"$0.out\"\n";
+    "{ awk '{ print $5 }' /proc/$$/stat; echo $$; env | grep '^QUARLO_DRIVE_' | sort; } > "
+    "\"$0.out\"\n";
 
 TEST_F(PosixPlatformTest, ExecuteGivesAGroupOfItsOwnAndTheWholeDriveMap) {
   tree_.Executable("C/bin/show", kShowGroupAndDrives);
@@ -401,8 +408,8 @@ TEST_F(PosixPlatformTest, NothingStartsAfterAHangUpOrDuringABreak) {
 
 TEST_F(PosixPlatformTest, ExecuteOfAMissingProgramReturns) {
   tree_.File("C/bin/plain.txt", "not a program");
-  for (const char* program : {"C:\\BIN\\NOTHERE", "\\missing\\x", "Q:\\X", "C:\\BIN",
-                              "C:\\BIN\\PLAIN.TXT"}) {
+  for (const char* program :
+       {"C:\\BIN\\NOTHERE", "\\missing\\x", "Q:\\X", "C:\\BIN", "C:\\BIN\\PLAIN.TXT"}) {
     platform_.Execute(program, "x");
   }
   EXPECT_EQ(tree_.Path("C/BBS"), HostCwd());

@@ -1,5 +1,6 @@
 #include "dos/temporary_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,7 +20,8 @@ namespace {
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
   return names;
 }
 
@@ -38,9 +40,9 @@ int RunChild(const std::string& dir, void (*before)(), void (*end)()) {
       if (temp.Create(".part-") != 0) _exit(91);
       if (write(temp.fd(), "half", 4) != 4) _exit(92);
       end();
-      // Still here: the file must still be there too, until the end of
-      // its scope.
-      code = access(temp.name(), F_OK) == 0 ? 0 : 93;
+      // Still here: the file must still be there too, open, until the end
+      // of its scope.
+      code = fcntl(temp.fd(), F_GETFD) != -1 ? 0 : 93;
     }
     _exit(code);
   }
@@ -60,10 +62,13 @@ TEST(TemporaryFileTest, RemovedWhenASignalEndsTheProgram) {
       {"SIGINT", [] { raise(SIGINT); }, SIGINT},
       {"SIGQUIT", [] { raise(SIGQUIT); }, SIGQUIT},
       {"abort, as std::terminate calls it", [] { abort(); }, SIGABRT},
+      // No handler sees it: the file has no name yet.
+      {"SIGKILL", [] { raise(SIGKILL); }, SIGKILL},
   };
   for (const auto& c : cases) {
     dos_test::TempTree tree;
-    int status = RunChild(tree.root(), [] {}, c.end);
+    int status = RunChild(
+        tree.root(), [] {}, c.end);
     ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal_number) << c.what;
     EXPECT_TRUE(Names(tree.root()).empty()) << c.what;
@@ -72,7 +77,8 @@ TEST(TemporaryFileTest, RemovedWhenASignalEndsTheProgram) {
 
 TEST(TemporaryFileTest, AnIgnoredSignalStaysIgnoredAndTheDestructorRemovesTheFile) {
   dos_test::TempTree tree;
-  int status = RunChild(tree.root(), [] { signal(SIGHUP, SIG_IGN); }, [] { raise(SIGHUP); });
+  int status = RunChild(
+      tree.root(), [] { signal(SIGHUP, SIG_IGN); }, [] { raise(SIGHUP); });
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(Names(tree.root()).empty());

@@ -72,10 +72,18 @@ TEST(AreaSearchTest, DotsAndTheAccessRule) {
   } cases[] = {
       {"first area", "C:\\A 0\r\nC:\\B 0\r\n", {"A/GAMES.ZIP"}, "10", "", true},
       {"third area", "C:\\A 0\r\nC:\\B 0\r\nC:\\C 0\r\n", {"C/GAMES.ZIP"}, "10", "..", true},
-      {"closed hit then open", "C:\\A 50\r\nC:\\B 0\r\n", {"A/GAMES.ZIP", "B/GAMES.ZIP"}, "10",
-       ".", true},
-      {"only closed", "C:\\A 50\r\nC:\\B 0\r\nC:\\C 60\r\n", {"A/GAMES.ZIP", "C/GAMES.ZIP"}, "10",
-       "...", false},
+      {"closed hit then open",
+       "C:\\A 50\r\nC:\\B 0\r\n",
+       {"A/GAMES.ZIP", "B/GAMES.ZIP"},
+       "10",
+       ".",
+       true},
+      {"only closed",
+       "C:\\A 50\r\nC:\\B 0\r\nC:\\C 60\r\n",
+       {"A/GAMES.ZIP", "C/GAMES.ZIP"},
+       "10",
+       "...",
+       false},
       {"empty control file", "", {"A/GAMES.ZIP"}, "10", "", false},
       {"equal level reaches", "C:\\A 10\r\n", {"A/GAMES.ZIP"}, "10", "", true},
       {"one below does not", "C:\\A 10\r\n", {"A/GAMES.ZIP"}, "9", ".", false},
@@ -83,13 +91,25 @@ TEST(AreaSearchTest, DotsAndTheAccessRule) {
       {"negative area level", "C:\\A -1\r\n", {"A/GAMES.ZIP"}, "65535", "", true},
       {"70000 is 4464", "C:\\A 4464\r\nC:\\B 4465\r\n", {"A/GAMES.ZIP"}, "70000", "", true},
       {"70000 is below 4465", "C:\\A 4465\r\n", {"A/GAMES.ZIP"}, "70000", ".", false},
-      {"a level beyond 16 bits opens nothing", "C:\\A 70000\r\n", {"A/GAMES.ZIP"}, "32767",
-       ".", false},
+      {"a level beyond 16 bits opens nothing",
+       "C:\\A 70000\r\n",
+       {"A/GAMES.ZIP"},
+       "32767",
+       ".",
+       false},
       {"LF-only control file", "C:\\A 0\nC:\\B 0\n", {"B/GAMES.ZIP"}, "10", ".", true},
-      {"empty lines are passed over", "\r\nC:\\A 0\r\n\r\nC:\\B 0\r\n", {"B/GAMES.ZIP"}, "10",
-       ".", true},
+      {"empty lines are passed over",
+       "\r\nC:\\A 0\r\n\r\nC:\\B 0\r\n",
+       {"B/GAMES.ZIP"},
+       "10",
+       ".",
+       true},
       {"area without drive is relative", "A 0\r\n", {"A/GAMES.ZIP"}, "10", "", true},
-      {"missing directory is a miss", "C:\\NOPE\\X 0\r\nC:\\A 0\r\n", {"A/GAMES.ZIP"}, "10", ".",
+      {"missing directory is a miss",
+       "C:\\NOPE\\X 0\r\nC:\\A 0\r\n",
+       {"A/GAMES.ZIP"},
+       "10",
+       ".",
        true},
   };
   for (const Case& c : cases) {
@@ -167,8 +187,8 @@ TEST(AreaSearchTest, ALevelThatIsNoNumberStopsWith106) {
   MakeAreas(board, "C:\\A Games 10\r\n");
   RunResult r = board.Door({"/r"}, "v\r\nGAMES\r\n");
   EXPECT_EQ(r.exit_code, 106);
-  EXPECT_EQ(r.out, kPlainMenu + kPrompt + "\r\n" + kSearching +
-                       "Runtime error 106 at 0005:0040.\r\n");
+  EXPECT_EQ(r.out,
+            kPlainMenu + kPrompt + "\r\n" + kSearching + "Runtime error 106 at 0005:0040.\r\n");
 }
 
 TEST(AreaSearchTest, NamePromptRefusesBadNames) {

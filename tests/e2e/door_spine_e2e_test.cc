@@ -79,7 +79,8 @@ TEST(DoorSpineTest, BoxMenuIsAFrameOf58Columns) {
     EXPECT_EQ(lines[i].substr(0, 1), left);
     EXPECT_EQ(lines[i].substr(57), right);
   }
-  EXPECT_EQ(lines[1], "\xB3                   \xB0\xB1\xB2 Quarlo \xB2\xB1\xB0                       \xB3");
+  EXPECT_EQ(lines[1],
+            "\xB3                   \xB0\xB1\xB2 Quarlo \xB2\xB1\xB0                       \xB3");
   EXPECT_EQ(lines[3], "\xB3  Support: RBBS-PC  : (1:105/710) (555)014-2737         \xB3");
   EXPECT_EQ(lines[11], "\xB3  (F)ile Listing                   (E) Self Extracting  \xB3");
   EXPECT_EQ(lines[18], " Choice: ");
@@ -93,7 +94,8 @@ TEST(DoorSpineTest, AnsiMenuFramesAndContacts) {
   EXPECT_EQ(r.out.substr(r.out.size() - kAnsiEnd.size()), kAnsiEnd);
   EXPECT_EQ(Count(r.out, "\r\n"), 23);
   EXPECT_EQ(Count(r.out, "\x1b[40m\x1b[s\r\n\x1b[u"), 20);
-  EXPECT_NE(r.out.find("\x1b[u\x1b[44m(555)014-2737 - 1:105/710       \x1b[1m\xBA"), std::string::npos);
+  EXPECT_NE(r.out.find("\x1b[u\x1b[44m(555)014-2737 - 1:105/710       \x1b[1m\xBA"),
+            std::string::npos);
   EXPECT_NE(r.out.find("QuickBBS: (555)014-2738 - 1:105/711       \x1b[1m\xBA\x1b[40m\r\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("SEA'a style ARC"), std::string::npos);
@@ -264,9 +266,15 @@ TEST(DoorSpineTest, BoardFilesThatAreNoPlainFilesNeverBlock) {
   } cases[] = {
       {"DORINFO1.DEF", {"/r"}, "q\r\n", "Runtime error 005 at 0003:0010.\r\n", 5},
       {"VEDEZIDA.CTL", {"/r"}, "v\r\nGAMES\r\n", "Please Inform Sysop, VEDEZIDA.CTL missing", 1},
-      {"A/FIFO.ZIP", {"/r"}, "v\r\nFIFO\r\n\r\nq\r\n", "Sorry,  the file FIFO.ZIP was not found",
+      {"A/FIFO.ZIP",
+       {"/r"},
+       "v\r\nFIFO\r\n\r\nq\r\n",
+       "Sorry,  the file FIFO.ZIP was not found",
        0},
-      {"A/FILES.BBS", {"/q"}, "f\r\n1\r\n", "MISSING C:\\A\\FILES.BBS!! Please notify the sysop.",
+      {"A/FILES.BBS",
+       {"/q"},
+       "f\r\n1\r\n",
+       "MISSING C:\\A\\FILES.BBS!! Please notify the sysop.",
        1},
   };
   for (const Case& c : cases) {

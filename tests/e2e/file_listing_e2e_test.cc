@@ -19,8 +19,9 @@ const std::string kHitEnter = "\r\nHit [Enter] to continue";
 class ListingBoard : public DoorBoard {
  public:
   ListingBoard() : DoorBoard(0, 10) {
-    Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 0 Games\r\nC:\\FILES\\SYSOP 50 Sysop\r\n"
-                          "C:\\FILES\\UTILS\\ 10  Utilities\r\n");
+    Write("VEDEZIDA.CTL",
+          "C:\\FILES\\GAMES 0 Games\r\nC:\\FILES\\SYSOP 50 Sysop\r\n"
+          "C:\\FILES\\UTILS\\ 10  Utilities\r\n");
     Write("Files/Games/files.bbs", "GAMES.ZIP  Some games\r\n");
     Write("Files/Utils/FILES.BBS", "UTILS.ZIP  Some tools\n");
   }
@@ -107,8 +108,8 @@ TEST(FileListingTest, NoOpenAreaAsksNothing) {
   ListingBoard board;
   board.Write("DORINFO1.DEF", DropFileWith("0", "-5"));
   RunResult r = board.F("");
-  EXPECT_EQ(r.out, kPlainMenu + kFiveLines + "          No file areas are open to you.\r\n" +
-                       kPlainMenu);
+  EXPECT_EQ(r.out,
+            kPlainMenu + kFiveLines + "          No file areas are open to you.\r\n" + kPlainMenu);
   EXPECT_EQ(r.exit_code, 0);
 }
 

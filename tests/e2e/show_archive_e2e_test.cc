@@ -35,7 +35,8 @@ TEST(ShowArchiveTest, DisplayAsksForTheFilespecAndThePause) {
       {"a leading blank pauses", "X", " n", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES X"},
       {"y pauses", "X", "y", " /C PKUNZIP -cm C:\\FILES\\GAMES\\GAMES X"},
       {"a pipe empties the filespec", "*.TXT|DEL", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
-      {"a redirection empties the filespec", "X >Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
+      {"a redirection empties the filespec", "X >Y", "n",
+       " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
       {"an input redirection too", "X <Y", "n", " /C PKUNZIP -C C:\\FILES\\GAMES\\GAMES "},
   };
   for (const Case& c : cases) {
@@ -71,8 +72,8 @@ TEST(ShowArchiveTest, WithOutputInAFileTheProgramsTextFollowsTheDoors) {
   RunOptions options;
   options.output = Output::kFile;
   RunResult r = board.Door({"/r"}, "v\r\ngames\r\n\r\nq\r\n", options);
-  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea + "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" +
-                       kFinal + kPlainMenu);
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + kFoundInFirstArea +
+                       "</C PKZIP -V C:\\FILES\\GAMES\\games>\r\n" + kFinal + kPlainMenu);
 }
 
 TEST(ShowArchiveTest, ProgramsGetTheWholeDriveMap) {
@@ -87,7 +88,8 @@ TEST(ShowArchiveTest, ProgramsGetTheWholeDriveMap) {
     std::string drives;
   } cases[] = {
       {"C by default", {{"QUARLO_DRIVE_C", kUnset}}, "QUARLO_DRIVE_C=" + board.root() + "\n"},
-      {"C and D set", {{"QUARLO_DRIVE_D", board.Path("other")}},
+      {"C and D set",
+       {{"QUARLO_DRIVE_D", board.Path("other")}},
        "QUARLO_DRIVE_C=" + board.root() + "\nQUARLO_DRIVE_D=" + board.Path("other") + "\n"},
   };
   for (const Case& c : cases) {
@@ -102,7 +104,8 @@ TEST(ShowArchiveTest, ProgramsGetTheWholeDriveMap) {
 TEST(ShowArchiveTest, TheRealArchiversServeViewAndDisplay) {
   std::string pkzip = BuildDir() + "/libexec/pkzip";
   struct stat st;
-  ASSERT_TRUE(stat(pkzip.c_str(), &st) == 0 && stat((BuildDir() + "/quarlo-command").c_str(), &st) == 0)
+  ASSERT_TRUE(stat(pkzip.c_str(), &st) == 0 &&
+              stat((BuildDir() + "/quarlo-command").c_str(), &st) == 0)
       << "the interpreter or the ZIP programs are not built";
   DoorBoard board(0, 10);
   board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");

@@ -34,8 +34,8 @@ TEST(CodeLengths, CompleteAndWithinTheLimitForSkewedCounts) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> lengths(c.freq.size());
-    int used = lzh::BuildCodeLengths(c.freq.data(), static_cast<int>(c.freq.size()), 16,
-                                     lengths.data());
+    int used =
+        lzh::BuildCodeLengths(c.freq.data(), static_cast<int>(c.freq.size()), 16, lengths.data());
     int expected_used = 0;
     for (size_t i = 0; i < c.freq.size(); ++i) {
       if (c.freq[i] != 0) ++expected_used;

@@ -47,8 +47,9 @@ std::vector<Input> Inputs() {
       // A repeat exactly the window back can be matched; one further back cannot.
       {"WINDOW.BIN", window + window + far + far, false},
       // Text, noise, text: the statistics change, and so should the blocks.
-      {"MIXED.BIN", Text(200000) + RandomBytes(200000, 3) + Repeat("ABCD\x00\x01", 100000) +
-                        Text(150000), false},
+      {"MIXED.BIN",
+       Text(200000) + RandomBytes(200000, 3) + Repeat("ABCD\x00\x01", 100000) + Text(150000),
+       false},
       {"lower.txt", Text(5000), false},
   };
 }

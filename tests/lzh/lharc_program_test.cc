@@ -1,7 +1,7 @@
 // LHARC end to end: the built program run through the interpreter on a
 // scratch board, its archives read by lhasa, bsdtar and 7-Zip.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,7 +111,8 @@ TEST_F(LharcTest, PacksEveryPlainFileOfTheDirectoryAndNothingElse) {
   uint32_t dos_time = (13 << 11) | (45 << 5) | (32 / 2);
   uint32_t dos_date = ((1994 - 1980) << 9) | (6 << 5) | 15;
   EXPECT_EQ(members[2].stamp, dos_date << 16 | dos_time);
-  EXPECT_EQ(board_.List("FILES"), std::vector<std::string>{"GAMES.LZH"}) << "no temporary file left";
+  EXPECT_EQ(board_.List("FILES"), std::vector<std::string>{"GAMES.LZH"})
+      << "no temporary file left";
 }
 
 TEST_F(LharcTest, AnEarlierArchiveIsReplacedNotAddedTo) {
@@ -150,7 +151,8 @@ TEST_F(LharcTest, AFailedRunLeavesTheEarlierArchiveAndNoHalfArchive) {
   options.timeout_seconds = 300;
   RunResult r = board_.Run("/bin/sh", options);
   EXPECT_EQ(r.exit_code, 2) << r.out;
-  EXPECT_NE(r.out.find("LHARC: C:\\FILES\\GAMES.LZH: cannot be written"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("LHARC: C:\\FILES\\GAMES.LZH: cannot be written"), std::string::npos)
+      << r.out;
   EXPECT_EQ(board_.Read("FILES/GAMES.LZH"), earlier);
   EXPECT_EQ(board_.List("FILES"), std::vector<std::string>{"GAMES.LZH"});
 }
@@ -183,9 +185,9 @@ TEST_F(LharcTest, AnEmptyDirectoryGivesAnEmptyArchive) {
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(board_.Read("FILES/GAMES.LZH"), std::string(1, '\0'));
   std::string out;
-  EXPECT_EQ(lzh_test::RunTool(board_, lzh_test::kLhasa, {"t", board_.Path("FILES/GAMES.LZH")}, "",
-                              &out),
-            0)
+  EXPECT_EQ(
+      lzh_test::RunTool(board_, lzh_test::kLhasa, {"t", board_.Path("FILES/GAMES.LZH")}, "", &out),
+      0)
       << out;
 }
 

@@ -151,8 +151,9 @@ bool DecodeLh5(const std::string& packed, uint64_t original_size, std::string* o
         int c = lc.Decode(in);
         if (c < 0) return *problem = "bad length code symbol", false;
         if (c <= 2) {
-          int run = c == 0 ? 1 : c == 1 ? static_cast<int>(in.Bits(4)) + 3
-                                        : static_cast<int>(in.Bits(9)) + 20;
+          int run = c == 0   ? 1
+                    : c == 1 ? static_cast<int>(in.Bits(4)) + 3
+                             : static_cast<int>(in.Bits(9)) + 20;
           if (i + run > n) return *problem = "zero run past the table", false;
           i += run;
         } else {
@@ -198,7 +199,8 @@ bool ReadArchive(const std::string& bytes, std::vector<ReadMember>* members, std
   size_t at = 0;
   for (;;) {
     if (at >= bytes.size()) return *problem = "no end mark", false;
-    if (bytes[at] == 0) return at + 1 == bytes.size() ? true : (*problem = "bytes after the end", false);
+    if (bytes[at] == 0)
+      return at + 1 == bytes.size() ? true : (*problem = "bytes after the end", false);
     if (at + 22 > bytes.size()) return *problem = "header cut short", false;
     ReadMember m;
     m.level = static_cast<uint8_t>(bytes[at + 20]);
@@ -296,8 +298,8 @@ std::string RandomBytes(size_t n, uint32_t seed) {
 }
 
 std::string Text(size_t n) {
-  static const char* words[] = {"the", "board", "caller", "upload", "file", "area", "door",
-                                "night", "event", "archive", "sysop", "modem", "baud", "node"};
+  static const char* words[] = {"the",   "board", "caller",  "upload", "file",  "area", "door",
+                                "night", "event", "archive", "sysop",  "modem", "baud", "node"};
   std::string s;
   uint32_t x = 12345;
   while (s.size() < n) {

@@ -60,12 +60,12 @@ struct ReadMember {
   int level = -1;
   uint8_t os = 0;
   uint8_t attribute = 0;
-  uint32_t packed_size = 0;    // the data alone
+  uint32_t packed_size = 0;  // the data alone
   uint32_t original_size = 0;
-  uint32_t stamp = 0;          // DOS time and date (levels 0 and 1) or Unix time (2)
+  uint32_t stamp = 0;  // DOS time and date (levels 0 and 1) or Unix time (2)
   uint16_t crc = 0;
-  std::string raw_header;      // the base header's bytes
-  std::string data;            // as stored
+  std::string raw_header;  // the base header's bytes
+  std::string data;        // as stored
   std::string decoded;
   bool crc_ok = false;
 };

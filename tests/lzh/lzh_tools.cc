@@ -3,15 +3,14 @@
 #include <strings.h>
 #include <unistd.h>
 
-
 namespace lzh_test {
 
 bool HaveTool(const Tool& tool) { return access(tool.path, X_OK) == 0; }
 
 bool HaveAllTools() { return HaveTool(kLhasa) && HaveTool(kBsdtar) && HaveTool(kSevenZip); }
 
-int RunTool(const quarlo_test::ScratchBoard& board, const Tool& tool,
-            std::vector<std::string> args, const std::string& cwd, std::string* output) {
+int RunTool(const quarlo_test::ScratchBoard& board, const Tool& tool, std::vector<std::string> args,
+            const std::string& cwd, std::string* output) {
   quarlo_test::RunOptions options;
   options.args = std::move(args);
   options.cwd = cwd;
@@ -54,7 +53,8 @@ std::string CheckWithTools(const quarlo_test::ScratchBoard& board, const std::st
   if (std::string e = CompareExtracted(board, "by-lhasa", expected, "lhasa"); !e.empty()) return e;
   board.MakeDir("by-bsdtar");
   if (RunTool(board, kBsdtar, {"-xf", full}, "by-bsdtar", &out) != 0) return "bsdtar -xf: " + out;
-  if (std::string e = CompareExtracted(board, "by-bsdtar", expected, "bsdtar"); !e.empty()) return e;
+  if (std::string e = CompareExtracted(board, "by-bsdtar", expected, "bsdtar"); !e.empty())
+    return e;
   if (RunTool(board, kSevenZip, {"t", "-bd", full}, "", &out) != 0) return "7z t: " + out;
   if (out.find("Everything is Ok") == std::string::npos) return "7z t: " + out;
   return "";

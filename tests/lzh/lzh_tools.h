@@ -23,8 +23,8 @@ bool HaveAllTools();
 
 // Runs a tool with `args` in `cwd` (below the board root); the exit code
 // and everything it wrote in *output.
-int RunTool(const quarlo_test::ScratchBoard& board, const Tool& tool,
-            std::vector<std::string> args, const std::string& cwd, std::string* output);
+int RunTool(const quarlo_test::ScratchBoard& board, const Tool& tool, std::vector<std::string> args,
+            const std::string& cwd, std::string* output);
 
 // Extracts the archive at board path `archive` with each of lhasa and
 // bsdtar into a fresh directory and tests it with lhasa and 7-Zip.

@@ -1,6 +1,8 @@
 // Member headers byte by byte against the format note, the choice of
 // -lh0-, the failures of a member, and blocks of the rarer table forms
 // through the independent tools.
+#include "lzh/member_writer.h"
+
 #include <gtest/gtest.h>
 
 #include "archive/bit_writer.h"
@@ -8,7 +10,6 @@
 #include "lzh/block_writer.h"
 #include "lzh/lzh_format.h"
 #include "lzh/member_header.h"
-#include "lzh/member_writer.h"
 #include "lzh_test_util.h"
 #include "lzh_tools.h"
 #include "support/fixtures.h"
@@ -196,8 +197,8 @@ TEST(BlockWriter, RareTableFormsReadBackInTheTools) {
       original += static_cast<char>('a' + i % 26);
     }
     for (uint32_t d : {1u, 2u, 3u, 4u, 7u, 16u, 33u}) {
-      tokens.push_back({static_cast<uint16_t>(lzh::kFirstLengthSymbol + 5 - 3),
-                        static_cast<uint16_t>(d - 1)});
+      tokens.push_back(
+          {static_cast<uint16_t>(lzh::kFirstLengthSymbol + 5 - 3), static_cast<uint16_t>(d - 1)});
       for (int k = 0; k < 5; ++k) original += original[original.size() - d];
     }
     archive += OneBlockMember("CLASSES.BIN", tokens, original);

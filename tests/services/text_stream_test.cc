@@ -46,7 +46,10 @@ TEST_F(TextStreamTest, ReadTextStopsAtLineEndsAndTheMaximum) {
       {"bare LF ends a line", "AB\nCD\n", 8, "AB", "CD"},
       {"CR alone ends a line", "AB\rCD", 8, "AB", "CD"},
       {"last line without line end", "AB", 8, "AB", ""},
-      {"Ctrl-Z ends the text", "AB\x1A" "CD\r\n", 8, "AB", ""},
+      {"Ctrl-Z ends the text",
+       "AB\x1A"
+       "CD\r\n",
+       8, "AB", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +73,9 @@ TEST_F(TextStreamTest, ReadTextWithoutSkipLineGoesOnWithTheSameLine) {
 }
 
 TEST_F(TextStreamTest, CtrlZStopsEverythingButReadChar) {
-  TextStream& s = FileWith("A\x1A" "B");
+  TextStream& s = FileWith(
+      "A\x1A"
+      "B");
   EXPECT_EQ(ReadChar(s), 'A');
   EXPECT_TRUE(AtEnd(s));
   SkipLine(s);
@@ -120,8 +125,12 @@ TEST_F(TextStreamTest, ReadNumberForms) {
       {"word 2", 0, 106, " 2"},
       {"", 0, 0, ""},
       {"   \r\n", 0, 0, ""},
-      {"\x1A" "5", 0, 0, ""},
-      {"5\x1A" "6", 5, 0, ""},
+      {"\x1A"
+       "5",
+       0, 0, ""},
+      {"5\x1A"
+       "6",
+       5, 0, ""},
       // The first 32 characters of a long token count; the rest is dropped.
       {std::string(40, '1'), 0, 106, ""},
       {std::string(31, '0') + "7" + "xxxxxxxx", 7, 0, ""},

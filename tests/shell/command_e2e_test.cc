@@ -29,7 +29,7 @@ std::string Snapshot(const ScratchBoard& board) {
 }
 
 RunResult Interpret(const ScratchBoard& board, const std::string& tail, const std::string& cwd = "",
-              const std::string& input = "") {
+                    const std::string& input = "") {
   RunOptions options;
   options.cwd = cwd;
   options.input = input;
@@ -183,8 +183,12 @@ TEST(CommandE2eTest, TypeStopsAtTheEndOfFileMark) {
     std::string bytes, typed;
   } cases[] = {
       {"abc\r\n\x1Agarbage\r\n\x1A", "abc\r\n"},
-      {"\x1A" "nothing", ""},
-      {big + "\n\x1A" "junk", big + "\r\n"},  // the mark in the second read
+      {"\x1A"
+       "nothing",
+       ""},
+      {big + "\n\x1A"
+             "junk",
+       big + "\r\n"},  // the mark in the second read
   };
   for (const auto& c : cases) {
     board.Write("FILES/FILES.BBS", c.bytes);
@@ -197,8 +201,7 @@ TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersEnter) {
   std::string list;
   for (int i = 1; i <= 60; ++i) list += "Line " + std::to_string(i) + "\n";
   board.Write("FILES/FILES.BBS", list);
-  const std::string paged =
-      Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60);
+  const std::string paged = Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60);
 
   // The caller's type-ahead beyond the two Enters stays unread, for the
   // program that reads standard input next.
@@ -296,13 +299,18 @@ TEST(CommandE2eTest, FindsOurArchiversBesideTheInterpreter) {
   } cases[] = {
       {built, "/C PKZIP -V C:\\FILES\\GAMES", {}, "pkzip <-V> <C:\\FILES\\GAMES>"},
       {board.Path("_$LHTMP/COMMAND.COM"), " /C pkzip.exe -V", {}, "pkzip <-V>"},
-      {installed, " /C LHARC a /m C:\\FILES\\GAMES.LZH", {},
+      {installed,
+       " /C LHARC a /m C:\\FILES\\GAMES.LZH",
+       {},
        "lharc <a> </m> <C:\\FILES\\GAMES.LZH>"},
       {built, " /C ARJ a", {}, "Bad command or file name\r\n"},
       // Our PAK, never the one planted in the current directory, even with
       // "." on the PATH.
-      {built, " /C PAK A /WA C:\\X.PAK", {{"PATH", ".:/usr/bin:/bin"}},
-       "Creating archive: C:\\X.PAK\r\n", false},
+      {built,
+       " /C PAK A /WA C:\\X.PAK",
+       {{"PATH", ".:/usr/bin:/bin"}},
+       "Creating archive: C:\\X.PAK\r\n",
+       false},
   };
   for (const auto& c : cases) {
     RunOptions options;
@@ -446,7 +454,8 @@ TEST(CommandE2eTest, NoOtherCharacterIsSpecial) {
   // A redirection that climbs stays on its drive: the root catches it.
   ScratchBoard board;
   board.MakeDir("A/B");
-  const std::string name = "QUARLO-CLIMB-" + std::filesystem::path(board.root()).filename().string();
+  const std::string name =
+      "QUARLO-CLIMB-" + std::filesystem::path(board.root()).filename().string();
   EXPECT_EQ(Interpret(board, " /C ECHO a >..\\..\\..\\..\\..\\" + name, "A/B").out, "");
   EXPECT_EQ(board.Read(name), "a\r\n");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(board.root()).parent_path() / name));

@@ -122,8 +122,8 @@ TEST(CommandLineTest, FindsBuiltinsWithoutRegardToCase) {
     const char* word;
     BuiltinHandler handler;
   } cases[] = {
-      {"TYPE", RunType}, {"type", RunType}, {"More", RunMore}, {"eCHO", RunEcho},
-      {"COPY", RunCopy}, {"del", RunDel},   {"ERASE", RunDel}, {"TYPEX", nullptr},
+      {"TYPE", RunType},  {"type", RunType},  {"More", RunMore}, {"eCHO", RunEcho},
+      {"COPY", RunCopy},  {"del", RunDel},    {"ERASE", RunDel}, {"TYPEX", nullptr},
       {"PKZIP", nullptr}, {"ECHO.", nullptr}, {"", nullptr},
   };
   for (const auto& c : cases) {

@@ -42,8 +42,8 @@ TEST_F(ProgramSearchTest, OursFirstThenAbsolutePathEntriesAndNothingInsideADrive
   dos::DriveMap no_drives;
   dos::DriveMap board;
   ASSERT_TRUE(board.MapDrive(2, root_ + "/board"));
-  const std::string path = root_ + "/path1:.::rel:" + root_ + "/path2/:" + root_ + "/board/bin:" +
-                           root_ + "/linked-in:" + root_ + "/missing";
+  const std::string path = root_ + "/path1:.::rel:" + root_ + "/path2/:" + root_ +
+                           "/board/bin:" + root_ + "/linked-in:" + root_ + "/missing";
   const std::vector<std::string> known = {root_ + "/prefix/libexec/quarlo",
                                           root_ + "/build/libexec", root_ + "/board/files"};
   const struct {
@@ -54,14 +54,30 @@ TEST_F(ProgramSearchTest, OursFirstThenAbsolutePathEntriesAndNothingInsideADrive
     std::vector<std::string> directories;  // below root_
     bool ours_found;
   } cases[] = {
-      {"the build tree", root_ + "/build/quarlo-command", {}, &no_drives,
-       {"/build/libexec", "/path1", "/path2", "/board/bin"}, true},
-      {"installed", root_ + "/prefix/bin/quarlo-command", {}, &board,
-       {"/prefix/libexec/quarlo", "/path1", "/path2"}, true},
-      {"a copy on the board takes the known places", root_ + "/board/COMMAND.COM", known, &board,
-       {"/prefix/libexec/quarlo", "/build/libexec", "/path1", "/path2"}, true},
-      {"a copy on the board, nothing known outside it", root_ + "/board/COMMAND.COM",
-       {root_ + "/board/files", root_ + "/nowhere"}, &board, {"/path1", "/path2"}, false},
+      {"the build tree",
+       root_ + "/build/quarlo-command",
+       {},
+       &no_drives,
+       {"/build/libexec", "/path1", "/path2", "/board/bin"},
+       true},
+      {"installed",
+       root_ + "/prefix/bin/quarlo-command",
+       {},
+       &board,
+       {"/prefix/libexec/quarlo", "/path1", "/path2"},
+       true},
+      {"a copy on the board takes the known places",
+       root_ + "/board/COMMAND.COM",
+       known,
+       &board,
+       {"/prefix/libexec/quarlo", "/build/libexec", "/path1", "/path2"},
+       true},
+      {"a copy on the board, nothing known outside it",
+       root_ + "/board/COMMAND.COM",
+       {root_ + "/board/files", root_ + "/nowhere"},
+       &board,
+       {"/path1", "/path2"},
+       false},
       {"no executable known", "", {}, &board, {"/path1", "/path2"}, false},
   };
   for (const auto& c : cases) {
@@ -104,10 +120,9 @@ TEST_F(ProgramSearchTest, FindsProgramsByTheirLowerCaseNames) {
   std::vector<std::string> built =
       SearchDirectories(root_ + "/build/quarlo-command", {}, (root_ + "/path").c_str(), no_drives)
           .directories;
-  std::vector<std::string> installed =
-      SearchDirectories(root_ + "/prefix/bin/quarlo-command", {}, (root_ + "/path").c_str(),
-                        no_drives)
-          .directories;
+  std::vector<std::string> installed = SearchDirectories(root_ + "/prefix/bin/quarlo-command", {},
+                                                         (root_ + "/path").c_str(), no_drives)
+                                           .directories;
   const struct {
     const std::vector<std::string>* directories;
     const char* word;

@@ -22,8 +22,8 @@ using archive::Status;
 using zip_test::BitWriter;
 using zip_test::Bzip2;
 using zip_test::RawDeflate;
-using zip_test::ZipLzma;
 using zip_test::TestMember;
+using zip_test::ZipLzma;
 using zip_test::ZipLzmaWithoutMarker;
 
 // Decodes the one member of a crafted archive.
@@ -63,11 +63,13 @@ TEST(ShrinkTest, HandMadeStreams) {
       // 258 (ABA) extends 257 (AB): only 258 is a leaf, and it is reused.
       {"partial clear keeps parents",
        {{'A', 9}, {'B', 9}, {257, 9}, {'A', 9}, {256, 9}, {2, 9}, {'C', 9}, {258, 9}, {257, 9}},
-       "ABABACAC" "AB"},
+       "ABABACAC"
+       "AB"},
   };
   for (const ShrinkCase& c : cases) {
     std::string out;
-    archive::Status status = DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(c.codes), c.expected), &out);
+    archive::Status status = DecodeOnly(
+        TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(c.codes), c.expected), &out);
     EXPECT_EQ(status, archive::Status::kOk) << c.what << ": " << archive::StatusText(status);
     EXPECT_EQ(out, c.expected) << c.what;
   }
@@ -75,14 +77,15 @@ TEST(ShrinkTest, HandMadeStreams) {
 
 TEST(ShrinkTest, BadCodesAreErrors) {
   const std::vector<std::pair<int, int>> bad[] = {
-      {{300, 9}},                          // the first code is no literal
-      {{'A', 9}, {400, 9}},                // a code never defined
-      {{'A', 9}, {256, 9}, {3, 9}},        // no such control code
+      {{300, 9}},                    // the first code is no literal
+      {{'A', 9}, {400, 9}},          // a code never defined
+      {{'A', 9}, {256, 9}, {3, 9}},  // no such control code
   };
   for (const auto& codes : bad) {
     std::string out;
-    EXPECT_EQ(DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(codes), "ABCDEFGH"), &out),
-              archive::Status::kCorrupt);
+    EXPECT_EQ(
+        DecodeOnly(TestMember::Packed("S", zip::kShrunk, 0, ShrinkCodes(codes), "ABCDEFGH"), &out),
+        archive::Status::kCorrupt);
   }
 }
 
@@ -109,7 +112,10 @@ TEST(ReduceTest, DleSequencesForEachFactor) {
     std::string expected;
   } cases[] = {
       // DLE 0 is a literal 144.
-      {1, {'A', 144, 0, 'B'}, std::string("A\x90" "B")},
+      {1,
+       {'A', 144, 0, 'B'},
+       std::string("A\x90"
+                   "B")},
       // Factor 1: length in the low 7 bits (+3), distance (high bit * 256) + next + 1.
       {1, {'A', 'B', 'C', 144, 0x01, 2}, "ABCABCA"},
       // A length field of all ones takes the next byte as more length:
@@ -122,7 +128,8 @@ TEST(ReduceTest, DleSequencesForEachFactor) {
   for (const Case& c : cases) {
     std::string out;
     uint16_t method = static_cast<uint16_t>(zip::kReduced1 + c.factor - 1);
-    archive::Status status = DecodeOnly(TestMember::Packed("R", method, 0, ReduceBytes(c.bytes), c.expected), &out);
+    archive::Status status =
+        DecodeOnly(TestMember::Packed("R", method, 0, ReduceBytes(c.bytes), c.expected), &out);
     EXPECT_EQ(status, archive::Status::kOk) << "factor " << c.factor;
     EXPECT_EQ(out, c.expected) << "factor " << c.factor;
   }
@@ -148,7 +155,8 @@ TEST(ReduceTest, FollowerSetsPickTheNextByte) {
   w.Bits(1, 1);
   w.Byte('!');
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("R", zip::kReduced1, 0, w.Finish(), "HI!"), &out), archive::Status::kOk);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("R", zip::kReduced1, 0, w.Finish(), "HI!"), &out),
+            archive::Status::kOk);
   EXPECT_EQ(out, "HI!");
 }
 
@@ -162,7 +170,9 @@ void FlatTree(BitWriter* w, int symbols, int length) {
 
 // With equal lengths the canonical code of symbol s is s; Implode sends
 // it with every bit inverted.
-void FlatCode(BitWriter* w, int symbol, int length) { w->Code(~symbol & ((1 << length) - 1), length); }
+void FlatCode(BitWriter* w, int symbol, int length) {
+  w->Code(~symbol & ((1 << length) - 1), length);
+}
 
 struct ImplodeStep {
   int literal = -1;  // or a match:
@@ -170,7 +180,8 @@ struct ImplodeStep {
   int length = 0;
 };
 
-std::string ImplodeStream(bool big_window, bool literal_tree, const std::vector<ImplodeStep>& steps) {
+std::string ImplodeStream(bool big_window, bool literal_tree,
+                          const std::vector<ImplodeStep>& steps) {
   BitWriter w;
   if (literal_tree) FlatTree(&w, 256, 8);
   FlatTree(&w, 64, 6);  // lengths
@@ -228,9 +239,10 @@ TEST(ImplodeTest, WindowsAndTreeCounts) {
     for (const auto& s : {steps, before_start}) {
       std::string expected = Expand(s);
       std::string out;
-      archive::Status status = DecodeOnly(
-          TestMember::Packed("I", zip::kImploded, static_cast<uint16_t>(flags), ImplodeStream(big, three, s), expected),
-          &out);
+      archive::Status status =
+          DecodeOnly(TestMember::Packed("I", zip::kImploded, static_cast<uint16_t>(flags),
+                                        ImplodeStream(big, three, s), expected),
+                     &out);
       EXPECT_EQ(status, archive::Status::kOk) << "flags " << flags;
       EXPECT_TRUE(out == expected) << "flags " << flags;
     }
@@ -244,7 +256,8 @@ TEST(ImplodeTest, OverSubscribedTreeIsAnError) {
   w.Byte(0);
   w.Byte(0xf0);
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("I", zip::kImploded, 0, w.Finish(), "abc"), &out), archive::Status::kCorrupt);
+  EXPECT_EQ(DecodeOnly(TestMember::Packed("I", zip::kImploded, 0, w.Finish(), "abc"), &out),
+            archive::Status::kCorrupt);
 }
 
 // --- Deflate64 ------------------------------------------------------------
@@ -262,17 +275,18 @@ TEST(Deflate64Test, LongLengthsAndDistances) {
   tail.Bits(40000 & 0xffff, 16);
   tail.Bits(~40000 & 0xffff, 16);
   for (char c : literal) tail.Byte(static_cast<uint8_t>(c));
-  tail.Bits(1, 1);           // last block
-  tail.Bits(1, 2);           // fixed codes
-  tail.Code(0xc0 + 5, 8);    // symbol 285
-  tail.Bits(997, 16);        // length 3 + 997
-  tail.Code(30, 5);          // distance code 30
-  tail.Bits(2231, 14);       // distance 32769 + 2231
-  tail.Code(0, 7);           // end of block
+  tail.Bits(1, 1);         // last block
+  tail.Bits(1, 2);         // fixed codes
+  tail.Code(0xc0 + 5, 8);  // symbol 285
+  tail.Bits(997, 16);      // length 3 + 997
+  tail.Code(30, 5);        // distance code 30
+  tail.Bits(2231, 14);     // distance 32769 + 2231
+  tail.Code(0, 7);         // end of block
   std::string expected = literal;
   for (int i = 0; i < 1000; ++i) expected += expected[expected.size() - 35000];
   std::string out;
-  archive::Status status = DecodeOnly(TestMember::Packed("D", zip::kDeflate64, 0, bytes + tail.Finish(), expected), &out);
+  archive::Status status = DecodeOnly(
+      TestMember::Packed("D", zip::kDeflate64, 0, bytes + tail.Finish(), expected), &out);
   EXPECT_EQ(status, archive::Status::kOk) << archive::StatusText(status);
   EXPECT_TRUE(out == expected);
 }
@@ -281,7 +295,8 @@ TEST(Deflate64Test, LongLengthsAndDistances) {
 
 std::string SampleText(size_t n) {
   std::string s;
-  while (s.size() < n) s += "The quick brown fox jumps over the lazy dog " + std::to_string(s.size()) + "\n";
+  while (s.size() < n)
+    s += "The quick brown fox jumps over the lazy dog " + std::to_string(s.size()) + "\n";
   s.resize(n);
   return s;
 }
@@ -298,7 +313,8 @@ TEST(LibraryMethodsTest, EmptyOneByteAndLargerMembers) {
     for (const TestMember& m : members) {
       std::string out;
       archive::Status status = DecodeOnly(m, &out);
-      EXPECT_EQ(status, archive::Status::kOk) << m.name << " " << n << ": " << archive::StatusText(status);
+      EXPECT_EQ(status, archive::Status::kOk)
+          << m.name << " " << n << ": " << archive::StatusText(status);
       EXPECT_TRUE(out == content) << m.name << " " << n;
     }
   }
@@ -307,8 +323,10 @@ TEST(LibraryMethodsTest, EmptyOneByteAndLargerMembers) {
 TEST(LibraryMethodsTest, LzmaWithoutEndMarkerEndsAtTheDeclaredLength) {
   std::string content = SampleText(5000);
   std::string out;
-  EXPECT_EQ(DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, ZipLzmaWithoutMarker(content), content), &out),
-            Status::kOk);
+  EXPECT_EQ(
+      DecodeOnly(TestMember::Packed("l", zip::kLzma, 0, ZipLzmaWithoutMarker(content), content),
+                 &out),
+      Status::kOk);
   EXPECT_TRUE(out == content);
 }
 
@@ -331,17 +349,21 @@ TEST(LibraryMethodsTest, EveryLibraryIsDrainedAtTheEndOfItsInput) {
       {"Deflate -1", zip::kDeflated, 0, [](const std::string& s) { return RawDeflate(s, 1); }},
       {"Deflate -9", zip::kDeflated, 0, [](const std::string& s) { return RawDeflate(s, 9); }},
       {"BZip2", zip::kBzip2, 0, [](const std::string& s) { return Bzip2(s); }},
-      {"LZMA, end marker", zip::kLzma, zip::kFlagLzmaEndMarker, [](const std::string& s) { return ZipLzma(s, 1); }},
-      {"LZMA, no marker", zip::kLzma, 0, [](const std::string& s) { return ZipLzmaWithoutMarker(s, 1); }},
+      {"LZMA, end marker", zip::kLzma, zip::kFlagLzmaEndMarker,
+       [](const std::string& s) { return ZipLzma(s, 1); }},
+      {"LZMA, no marker", zip::kLzma, 0,
+       [](const std::string& s) { return ZipLzmaWithoutMarker(s, 1); }},
   };
   for (bool one_letter : {true, false}) {
     for (size_t n : sizes) {
       std::string content = one_letter ? std::string(n, 'a') : SampleText(n);
       for (const Method& m : methods) {
         std::string out;
-        Status status = DecodeOnly(TestMember::Packed("m", m.method, m.flags, m.pack(content), content), &out);
-        EXPECT_EQ(status, Status::kOk) << m.name << ", " << n << (one_letter ? " letters: " : " of text: ")
-                                       << archive::StatusText(status);
+        Status status =
+            DecodeOnly(TestMember::Packed("m", m.method, m.flags, m.pack(content), content), &out);
+        EXPECT_EQ(status, Status::kOk)
+            << m.name << ", " << n << (one_letter ? " letters: " : " of text: ")
+            << archive::StatusText(status);
         EXPECT_TRUE(out == content) << m.name << ", " << n;
       }
     }
@@ -423,10 +445,10 @@ TEST(DamagedDataTest, EveryMethodReportsAnError) {
     const char* member;
     const char* what;
   } sources[] = {
-      {"PKZ80B1.ZIP", "TEST.ANS", "Shrunk"},       {"PKZ80B1.ZIP", "TEST.PNG", "Reduced1"},
-      {"PKZ80B2.ZIP", "TEST.PNG", "Reduced2"},     {"PKZ80B3.ZIP", "TEST.PNG", "Reduced3"},
-      {"PKZ80B4.ZIP", "TEST.PNG", "Reduced4"},     {"PKZ110EI.ZIP", "TEST.PNG", "Imploded 4K"},
-      {"IMPLODE.ZIP", "TEST.PNG", "Imploded 8K"},  {"PKZ204EX.ZIP", "TEST.PNG", "Deflated"},
+      {"PKZ80B1.ZIP", "TEST.ANS", "Shrunk"},      {"PKZ80B1.ZIP", "TEST.PNG", "Reduced1"},
+      {"PKZ80B2.ZIP", "TEST.PNG", "Reduced2"},    {"PKZ80B3.ZIP", "TEST.PNG", "Reduced3"},
+      {"PKZ80B4.ZIP", "TEST.PNG", "Reduced4"},    {"PKZ110EI.ZIP", "TEST.PNG", "Imploded 4K"},
+      {"IMPLODE.ZIP", "TEST.PNG", "Imploded 8K"}, {"PKZ204EX.ZIP", "TEST.PNG", "Deflated"},
   };
   for (const Source& s : sources) {
     TestMember m = RawMember(dir + "/" + s.zip, s.member);
@@ -437,9 +459,12 @@ TEST(DamagedDataTest, EveryMethodReportsAnError) {
 TEST(DamagedDataTest, LibraryAndDeflate64MethodsReportAnError) {
   std::string content = SampleText(20000);
   ExpectDamageCaught(TestMember::Packed("b", zip::kBzip2, 0, Bzip2(content), content), "BZip2");
-  ExpectDamageCaught(TestMember::Packed("l", zip::kLzma, zip::kFlagLzmaEndMarker, ZipLzma(content), content), "LZMA");
+  ExpectDamageCaught(
+      TestMember::Packed("l", zip::kLzma, zip::kFlagLzmaEndMarker, ZipLzma(content), content),
+      "LZMA");
   // Deflate's fixed and dynamic blocks are Deflate64's too.
-  ExpectDamageCaught(TestMember::Packed("d", zip::kDeflate64, 0, RawDeflate(content), content), "Deflate64");
+  ExpectDamageCaught(TestMember::Packed("d", zip::kDeflate64, 0, RawDeflate(content), content),
+                     "Deflate64");
 }
 
 }  // namespace

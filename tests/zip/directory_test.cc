@@ -107,7 +107,8 @@ TEST(DirectoryTest, Zip64RecordsAndExtraField) {
 
 TEST(DirectoryTest, MoreThan65535Members) {
   std::vector<TestMember> members;
-  for (int i = 0; i < 70000; ++i) members.push_back(TestMember::Stored("F" + std::to_string(i), "x"));
+  for (int i = 0; i < 70000; ++i)
+    members.push_back(TestMember::Stored("F" + std::to_string(i), "x"));
   // With ZIP64 end records, and without them (a writer that lets the 16-bit
   // count wrap around).
   for (bool zip64 : {true, false}) {
@@ -136,8 +137,9 @@ TEST(DirectoryTest, Utf8NamesBecomeCp437) {
     std::string shown;
   } cases[] = {
       {"K\xc3\xa4se.TXT", true, "K\x84se.TXT"},
-      {"\xe2\x96\x91\xe2\x82\xac.DAT", true, "\xb0?.DAT"},  // a shade block, and a euro sign CP437 lacks
-      {"K\x84se.TXT", false, "K\x84se.TXT"},                 // CP437 already: as stored
+      {"\xe2\x96\x91\xe2\x82\xac.DAT", true,
+       "\xb0?.DAT"},                          // a shade block, and a euro sign CP437 lacks
+      {"K\x84se.TXT", false, "K\x84se.TXT"},  // CP437 already: as stored
   };
   for (const Case& c : cases) {
     TestMember m = TestMember::Stored(c.stored, "x");
@@ -240,7 +242,8 @@ TEST(DirectoryTest, MemberProblems) {
   TestMember huge = TestMember::Stored("HUGE", "tiny");
   huge.zip64 = true;
   huge.uncompressed_size = uint64_t{1} << 40;
-  TestMember huge_deflated = TestMember::Packed("HUGE2", zip::kDeflated, 0, std::string("\x03\x00", 2), "");
+  TestMember huge_deflated =
+      TestMember::Packed("HUGE2", zip::kDeflated, 0, std::string("\x03\x00", 2), "");
   huge_deflated.zip64 = true;
   huge_deflated.uncompressed_size = uint64_t{1} << 40;
   Listed l = ReadAll(BuildZip({encrypted, unsupported, bad_crc, longer, huge, huge_deflated}));

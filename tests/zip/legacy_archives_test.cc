@@ -28,7 +28,8 @@ std::map<std::string, std::string> StoredOriginals(const std::string& dir) {
   zip::Entry entry;
   while (reader.Next(&entry)) {
     StringSink sink;
-    if (zip::ExtractMember(file, entry, sink) == archive::Status::kOk) originals[entry.name] = sink.bytes;
+    if (zip::ExtractMember(file, entry, sink) == archive::Status::kOk)
+      originals[entry.name] = sink.bytes;
   }
   return originals;
 }
@@ -57,8 +58,9 @@ TEST_P(LegacyArchiveTest, EveryMemberMatchesTheStoredCopy) {
     EXPECT_EQ(status, archive::Status::kOk) << entry.name << ": " << archive::StatusText(status);
     auto original = originals.find(entry.name);
     ASSERT_NE(original, originals.end()) << entry.name;
-    EXPECT_TRUE(sink.bytes == original->second) << entry.name << " differs (" << sink.bytes.size()
-                                                 << " bytes, want " << original->second.size() << ")";
+    EXPECT_TRUE(sink.bytes == original->second)
+        << entry.name << " differs (" << sink.bytes.size() << " bytes, want "
+        << original->second.size() << ")";
   }
   EXPECT_EQ(reader.status(), archive::Status::kOk);
   EXPECT_GE(members, 5);
@@ -69,8 +71,8 @@ TEST_P(LegacyArchiveTest, EveryMemberMatchesTheStoredCopy) {
 
 INSTANTIATE_TEST_SUITE_P(Legacy, LegacyArchiveTest,
                          testing::Values("PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP",
-                                         "PKZ90A3.ZIP", "PKZ110.ZIP", "PKZ110EI.ZIP", "PKZ110ES.ZIP",
-                                         "IMPLODE.ZIP", "PKZ204EX.ZIP"),
+                                         "PKZ90A3.ZIP", "PKZ110.ZIP", "PKZ110EI.ZIP",
+                                         "PKZ110ES.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));

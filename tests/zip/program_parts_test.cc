@@ -18,8 +18,8 @@
 #include "zip/programs/extract.h"
 #include "zip/programs/filespec.h"
 #include "zip/programs/listing.h"
-#include "zip/zip_format.h"
 #include "zip/zip_archive.h"
+#include "zip/zip_format.h"
 #include "zip_builder.h"
 
 namespace {
@@ -32,8 +32,8 @@ TEST(FilespecTest, MemberNamesAndDirectories) {
     std::string name;
     bool matches;
   } cases[] = {
-      {"*", "TEST.TXT", true},          // a bare star means every file
-      {"*.TXT", "DOCS/A.TXT", true},    // without a directory only the name counts
+      {"*", "TEST.TXT", true},        // a bare star means every file
+      {"*.TXT", "DOCS/A.TXT", true},  // without a directory only the name counts
       {"DOCS\\*.TXT", "DOCS/A.TXT", true},
       {"docs/*.txt", "DOCS/A.TXT", true},
       {"\\DOCS\\A.TXT", "DOCS/A.TXT", true},
@@ -43,7 +43,8 @@ TEST(FilespecTest, MemberNamesAndDirectories) {
       {"*\\*.TXT", "DOCS/A.TXT", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(zip::MatchesFilespec(c.filespec, c.name), c.matches) << c.filespec << " vs " << c.name;
+    EXPECT_EQ(zip::MatchesFilespec(c.filespec, c.name), c.matches)
+        << c.filespec << " vs " << c.name;
   }
 }
 
@@ -96,7 +97,8 @@ TEST(ExtractionTest, AFullDiskKeepsNothingAndLeavesTheOldFile) {
   EXPECT_EQ(status, archive::Status::kWriteError);
   EXPECT_EQ(note.rfind("write error: No space left on device, not kept", 0), 0u) << note;
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"README.TXT"});  // no temporary file left
   std::ifstream kept(dir / "README.TXT");
   std::string line;
@@ -115,9 +117,9 @@ TEST(ListingTest, RatiosAndMethodNames) {
   struct Case {
     uint16_t method;
     const char* name;
-  } names[] = {{0, "Stored"},   {1, "Shrunk"},   {2, "Reduced1"}, {5, "Reduced4"}, {6, "Imploded"},
-               {8, "Deflated"}, {9, "Deflat64"}, {12, "BZip2"},   {14, "LZMA"},    {97, "WavPack"},
-               {42, "Unk:042"}};
+  } names[] = {{0, "Stored"},   {1, "Shrunk"},   {2, "Reduced1"}, {5, "Reduced4"},
+               {6, "Imploded"}, {8, "Deflated"}, {9, "Deflat64"}, {12, "BZip2"},
+               {14, "LZMA"},    {97, "WavPack"}, {42, "Unk:042"}};
   for (const Case& c : names) EXPECT_EQ(zip::MethodName(c.method), c.name);
 }
 
@@ -130,13 +132,15 @@ TEST(ListingTest, MemberLines) {
   e.dos_date = ((2012 - 1980) << 9) | (9 << 5) | 19;
   e.dos_time = (14 << 11) | (21 << 5) | 26;
   e.name = "TEST.ANS";
-  EXPECT_EQ(zip::ListingLine(e), "      68  Deflated        62     9%  09-19-12  14:21  5ce2f707  TEST.ANS");
+  EXPECT_EQ(zip::ListingLine(e),
+            "      68  Deflated        62     9%  09-19-12  14:21  5ce2f707  TEST.ANS");
   e.name = "BAD\x1b[2JNAME";
   e.flags = zip::kFlagEncrypted;
   e.uncompressed_size = 1234567890;
   e.compressed_size = 99;
   e.method = 42;
-  EXPECT_EQ(zip::ListingLine(e), "1234567890  Unk:042         99    99%  09-19-12  14:21  5ce2f707  BAD?[2JNAME*");
+  EXPECT_EQ(zip::ListingLine(e),
+            "1234567890  Unk:042         99    99%  09-19-12  14:21  5ce2f707  BAD?[2JNAME*");
 }
 
 // A file-backed descriptor, read back after the test writes.
@@ -168,8 +172,9 @@ std::string CrcHex(const std::string& bytes) {
 }
 
 TEST(ListingTest, WholeListing) {
-  std::vector<zip_test::TestMember> members = {zip_test::TestMember::Stored("GAME.EXE", std::string(100, 'x')),
-                                               zip_test::TestMember::Stored("READ.ME", "Play it\r\n")};
+  std::vector<zip_test::TestMember> members = {
+      zip_test::TestMember::Stored("GAME.EXE", std::string(100, 'x')),
+      zip_test::TestMember::Stored("READ.ME", "Play it\r\n")};
   zip_test::ArchiveOptions options;
   options.comment = "Uploaded to the board\nby a caller";
   std::string bytes = zip_test::BuildZip(members, options);
@@ -179,7 +184,8 @@ TEST(ListingTest, WholeListing) {
   Capture capture;
   {
     dos::CallerOutput out(capture.fd());
-    EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out), archive::Status::kOk);
+    EXPECT_EQ(zip::WriteListing("PKZIP", "C:\\FILES\\GAMES.ZIP", archive, &out),
+              archive::Status::kOk);
   }
   EXPECT_EQ(capture.Text(),
             "Searching ZIP: C:\\FILES\\GAMES.ZIP\r\n"
@@ -213,11 +219,18 @@ TEST(ListingTest, CommentIsShownSafely) {
       {"cursor moves", "\x1b[1;1H\x1b[Ksigned", "?[1;1H?[Ksigned\r\n"},
       {"window title", "\x1b]0;owned\x07hi", "?]0;owned?hi\r\n"},
       {"key remapping", "\x1b[0;68;\"DEL *.*\";13p", "?[0;68;\"DEL *.*\";13p\r\n"},
-      {"other controls", std::string("a\x07" "b\x08" "c\x7f\0" "d\x1b", 9), "a?b?c??d?\r\n"},
+      {"other controls",
+       std::string("a\x07"
+                   "b\x08"
+                   "c\x7f\0"
+                   "d\x1b",
+                   9),
+       "a?b?c??d?\r\n"},
       {"a lone CR", "Free\rPaid", "Free?Paid\r\n"},
       {"colours kept", "\x1b[1;33mGold\x1b[0m\r\n", "\x1b[1;33mGold\x1b[0m\r\n"},
       {"a colour left set is reset", "\x1b[31mRed", "\x1b[31mRed\x1b[0m\r\n"},
-      {"no colour that long", "\x1b[" + std::string(30, '1') + "mX", "?[" + std::string(30, '1') + "mX\r\n"},
+      {"no colour that long", "\x1b[" + std::string(30, '1') + "mX",
+       "?[" + std::string(30, '1') + "mX\r\n"},
   };
   for (const auto& c : cases) {
     zip_test::ArchiveOptions options;
@@ -244,12 +257,14 @@ TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
   {
     dos::CallerOutput out(capture.fd());
     archive::TypedText text(&out, nullptr);
-    auto write = [&](const std::string& s) { text.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
+    auto write = [&](const std::string& s) {
+      text.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    };
     write("unix\nline");
     write("s\r");
     write("\ndos\r\n\n");  // a CR LF split over two chunks stays one line end
     text.StartMember();
-    write("\nnext");       // a new member: its first LF is bare
+    write("\nnext");  // a new member: its first LF is bare
     text.Message("PKUNZIP: X: CRC error");
     write("\x1b[1mANSI\x1a");
   }

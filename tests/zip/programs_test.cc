@@ -39,7 +39,7 @@ RunOptions Options(std::vector<std::string> args, const std::string& cwd,
 }
 
 RunResult RunProgram(const ScratchBoard& board, const char* program, std::vector<std::string> args,
-              const std::string& cwd = "", const std::string& input = "") {
+                     const std::string& cwd = "", const std::string& input = "") {
   if (!cwd.empty()) board.MakeDir(cwd);
   return board.Run(Program(program), Options(std::move(args), cwd, input));
 }
@@ -110,7 +110,8 @@ std::map<std::string, std::vector<std::string>> OurMembers(const std::string& li
 }
 
 // The same fields as `unzip -v` gives them, in our notation.
-std::map<std::string, std::vector<std::string>> UnzipMembers(const ScratchBoard& board, const std::string& zip) {
+std::map<std::string, std::vector<std::string>> UnzipMembers(const ScratchBoard& board,
+                                                             const std::string& zip) {
   RunOptions options;
   options.args = {"-v", zip};
   RunResult r = board.Run("/usr/bin/unzip", options);
@@ -143,7 +144,8 @@ void ExpectSameMembers(const std::map<std::string, std::vector<std::string>>& ou
 class ProgramsTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(HaveTool(Program("pkzip")) && HaveTool(Program("pkunzip"))) << "pkzip/pkunzip not built";
+    ASSERT_TRUE(HaveTool(Program("pkzip")) && HaveTool(Program("pkunzip")))
+        << "pkzip/pkunzip not built";
   }
 
   // FILES/GAMES.ZIP made by Info-ZIP zip from three files of a fixed date.
@@ -152,7 +154,8 @@ class ProgramsTest : public testing::Test {
     board_.Write("SRC/README.TXT", SomeText(30));
     board_.Write("SRC/GAME.EXE", std::string(5000, '\x90') + "MZ code");
     board_.Write("SRC/TINY.DAT", "z");
-    Tool(board_, "/usr/bin/touch", {"-d", "2024-03-05 10:20:30", "SRC/README.TXT", "SRC/GAME.EXE", "SRC/TINY.DAT"});
+    Tool(board_, "/usr/bin/touch",
+         {"-d", "2024-03-05 10:20:30", "SRC/README.TXT", "SRC/GAME.EXE", "SRC/TINY.DAT"});
     board_.MakeDir("FILES");
     std::vector<std::string> args = {"-q", "-X", "-j"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
@@ -187,7 +190,8 @@ TEST_F(ProgramsTest, ListingOfAnInfoZipArchive) {
 
 TEST_F(ProgramsTest, ListingShowsTheComment) {
   MakeGamesZip();
-  Tool(board_, "/usr/bin/zip", {"-q", "-z", "FILES/GAMES.ZIP"}, "", "Welcome to the Quarlo board\nCall again!\n");
+  Tool(board_, "/usr/bin/zip", {"-q", "-z", "FILES/GAMES.ZIP"}, "",
+       "Welcome to the Quarlo board\nCall again!\n");
   RunResult r = RunProgram(board_, "pkzip", {"-v", "FILES\\games"});
   EXPECT_EQ(r.exit_code, 0);
   size_t totals = r.out.find("3 files\r\n");
@@ -214,12 +218,14 @@ TEST_F(ProgramsTest, LzmaMembersCannotTakeTheMemoryTheyDeclare) {
   std::string content(1 << 20, 'a');
   std::string packed = zip_test::ZipLzma(content, 1);
   packed.replace(5, 4, "\xff\xff\xff\xff");  // the dictionary size in the properties
-  TestMember honest = TestMember::Packed("HONEST.DAT", zip::kLzma, zip::kFlagLzmaEndMarker, packed, content);
+  TestMember honest =
+      TestMember::Packed("HONEST.DAT", zip::kLzma, zip::kFlagLzmaEndMarker, packed, content);
   TestMember boastful = honest;
   boastful.name = "BOASTFUL.DAT";
   boastful.uncompressed_size = 0xfffffffe;
   board_.Write("BIG.ZIP", zip_test::BuildZip({honest, boastful}));
-  RunOptions options = Options({"-c", "ulimit -v 262144 && exec \"$0\" -t BIG", Program("pkunzip")}, "", "");
+  RunOptions options =
+      Options({"-c", "ulimit -v 262144 && exec \"$0\" -t BIG", Program("pkunzip")}, "", "");
   RunResult r = board_.Run("/bin/sh", options);
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
   EXPECT_EQ(r.out,
@@ -262,7 +268,8 @@ TEST_F(ProgramsTest, SevenZipMethods) {
   } cases[] = {{"BZip2", "BZip2"}, {"LZMA", "LZMA"}, {"Deflate64", "Deflat64"}};
   for (const Case& c : cases) {
     std::string zip = std::string(c.method) + ".ZIP";
-    Tool(board_, "/usr/bin/7z", {"a", "-bd", "-tzip", std::string("-mm=") + c.method, zip, "SRC/BULLETIN.TXT"});
+    Tool(board_, "/usr/bin/7z",
+         {"a", "-bd", "-tzip", std::string("-mm=") + c.method, zip, "SRC/BULLETIN.TXT"});
     RunResult listing = RunProgram(board_, "pkzip", {"-V", zip});
     EXPECT_EQ(listing.exit_code, 0) << c.method;
     auto members = OurMembers(listing.out);
@@ -291,7 +298,9 @@ TEST_F(ProgramsTest, TypingFollowsTheFilespecs) {
       {{"*.txt"}, "read me\r\nguide\r\n", 0},
       {{"DOCS\\*.*"}, "guide\r\n", 0},
       {{"GAME.EXE", "README.*"}, "read me\r\nMZ", 0},
-      {{"*.TXT", "NOPE.*"}, "read me\r\nguide\r\nPKUNZIP: no file matching NOPE.* in C:\\FILES\\GAMES.ZIP\r\n", 1},
+      {{"*.TXT", "NOPE.*"},
+       "read me\r\nguide\r\nPKUNZIP: no file matching NOPE.* in C:\\FILES\\GAMES.ZIP\r\n",
+       1},
       {{"GAME.E"}, "PKUNZIP: no file matching GAME.E in C:\\FILES\\GAMES.ZIP\r\n", 1},
   };
   for (const Case& c : cases) {
@@ -313,7 +322,8 @@ TEST_F(ProgramsTest, PausedDisplayWaitsForTheCallersEnter) {
     return at;
   };
   const std::string pause = "-- More --\r          \r";
-  std::string expected = lines.substr(0, upto(24)) + pause + lines.substr(upto(24), upto(48) - upto(24)) + pause +
+  std::string expected = lines.substr(0, upto(24)) + pause +
+                         lines.substr(upto(24), upto(48) - upto(24)) + pause +
                          lines.substr(upto(48));
   RunResult r = RunProgram(board_, "pkunzip", {"-cm", "C:\\FILES\\NEWS", ""}, "", "\r\n\r\n");
   EXPECT_EQ(r.exit_code, 0);
@@ -342,7 +352,10 @@ TEST_F(ProgramsTest, MissingOrBadArchives) {
       {"pkzip", {"-V", "Q:\\NOPE"}, "PKZIP: Q:\\NOPE.ZIP: invalid drive\r\n", 2},
       {"pkzip", {"-V", "C:\\FILES\\TEXT"}, "PKZIP: C:\\FILES\\TEXT.ZIP: not a ZIP file\r\n", 2},
       {"pkunzip", {"-o", "C:\\FILES"}, "PKUNZIP: C:\\FILES.ZIP: file not found\r\n", 2},
-      {"pkzip", {"-a", "C:\\FILES\\NEW"}, "PKZIP: option -a is not supported; only -V (list) is\r\n", 3},
+      {"pkzip",
+       {"-a", "C:\\FILES\\NEW"},
+       "PKZIP: option -a is not supported; only -V (list) is\r\n",
+       3},
   };
   for (const Case& c : cases) {
     RunResult r = RunProgram(board_, c.program, c.args);
@@ -385,7 +398,8 @@ TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
   board_.Write("WORK/README.TXT", "old readme\r\n");
   RunResult r = RunProgram(board_, "pkunzip", {"C:\\FILES\\GAMES"}, "WORK");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, " Extracting: README.TXT  -- exists, not replaced\r\n Extracting: GUIDE.TXT\r\n");
+  EXPECT_EQ(r.out,
+            " Extracting: README.TXT  -- exists, not replaced\r\n Extracting: GUIDE.TXT\r\n");
   EXPECT_EQ(board_.Read("WORK/README.TXT"), "old readme\r\n");
   r = RunProgram(board_, "pkunzip", {"-o", "C:\\FILES\\GAMES"}, "WORK");
   EXPECT_EQ(r.exit_code, 0);
@@ -396,18 +410,22 @@ TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
 
 TEST_F(ProgramsTest, ExtractionOfTheLegacyArchives) {
   std::string legacy = quarlo_test::LegacyDir();
-  QUARLO_NEED_FIXTURE(!legacy.empty(), "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  QUARLO_NEED_FIXTURE(!legacy.empty(),
+                      "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
   board_.Write("FILES/PKZ204E0.ZIP", quarlo_test::ReadHostFile(legacy + "/PKZ204E0.ZIP"));
   ASSERT_EQ(RunProgram(board_, "pkunzip", {"C:\\FILES\\PKZ204E0"}, "ORIG").exit_code, 0);
   ASSERT_EQ(board_.List("ORIG").size(), 15u);
-  for (const char* zip : {"PKZ80B1.ZIP", "PKZ80B4.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP"}) {
+  for (const char* zip :
+       {"PKZ80B1.ZIP", "PKZ80B4.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP"}) {
     board_.Write(std::string("FILES/") + zip, quarlo_test::ReadHostFile(legacy + "/" + zip));
     std::string dir = std::string("W") + zip;
     RunResult r = RunProgram(board_, "pkunzip", {"-o", std::string("C:\\FILES\\") + zip}, dir);
     EXPECT_EQ(r.exit_code, 0) << zip << r.out;
-    for (const std::string& line : SplitLines(r.out)) EXPECT_EQ(line.find("--"), std::string::npos) << line;
+    for (const std::string& line : SplitLines(r.out))
+      EXPECT_EQ(line.find("--"), std::string::npos) << line;
     for (const std::string& name : board_.List(dir)) {
-      EXPECT_TRUE(board_.Read(dir + "/" + name) == board_.Read("ORIG/" + name)) << zip << " " << name;
+      EXPECT_TRUE(board_.Read(dir + "/" + name) == board_.Read("ORIG/" + name))
+          << zip << " " << name;
     }
     r = RunProgram(board_, "pkunzip", {"-t", std::string("C:\\FILES\\") + zip});
     EXPECT_EQ(r.exit_code, 0) << zip << r.out;
@@ -478,8 +496,9 @@ TEST_F(ProgramsTest, HostileArchivesWriteNothingOutsideTheCurrentDirectory) {
   EXPECT_FALSE(board_.Exists("UP.TXT"));
   EXPECT_FALSE(board_.Exists("BACK.TXT"));
   EXPECT_FALSE(board_.Exists("../UP2.TXT"));
-  EXPECT_EQ(board_.List("WORK"), (std::vector<std::string>{"ABS.TXT", "BACK.TXT", "LINK2", "PLANTED", "THROUGH.TXT",
-                                                          "UP.TXT", "UP2.TXT"}));
+  EXPECT_EQ(board_.List("WORK"),
+            (std::vector<std::string>{"ABS.TXT", "BACK.TXT", "LINK2", "PLANTED", "THROUGH.TXT",
+                                      "UP.TXT", "UP2.TXT"}));
   struct stat st;
   for (const std::string& name : board_.List("WORK")) {
     ASSERT_EQ(lstat(board_.Path("WORK/" + name).c_str(), &st), 0);
@@ -497,7 +516,8 @@ TEST_F(ProgramsTest, HostileArchivesWriteNothingOutsideTheCurrentDirectory) {
 // many times its size: nothing of such an archive is decoded.
 TEST_F(ProgramsTest, ArchivesWhoseMembersOverlapAreRefused) {
   const std::string megabyte(1 << 20, 'x');
-  TestMember big = TestMember::Packed("BIG.DAT", zip::kDeflated, 0, zip_test::RawDeflate(megabyte), megabyte);
+  TestMember big =
+      TestMember::Packed("BIG.DAT", zip::kDeflated, 0, zip_test::RawDeflate(megabyte), megabyte);
   std::vector<TestMember> repeated = {big};
   for (int i = 1; i < 200; ++i) {
     TestMember again = big;
@@ -508,7 +528,8 @@ TEST_F(ProgramsTest, ArchivesWhoseMembersOverlapAreRefused) {
   // B's local header and data, stored as A's data, and listed as B too.
   TestMember inner = TestMember::Stored("B.TXT", "inner member\n");
   std::string inner_bytes = zip_test::BuildZip({inner});
-  TestMember outer = TestMember::Stored("A.DAT", inner_bytes.substr(0, 30 + inner.name.size() + inner.data.size()));
+  TestMember outer = TestMember::Stored(
+      "A.DAT", inner_bytes.substr(0, 30 + inner.name.size() + inner.data.size()));
   inner.local_header_at = 30 + static_cast<int64_t>(outer.name.size());
   zip_test::ArchiveOptions reversed;
   reversed.directory_order = {1, 0};
@@ -520,8 +541,10 @@ TEST_F(ProgramsTest, ArchivesWhoseMembersOverlapAreRefused) {
   } cases[] = {
       {"200 records on one member", repeated, {}, true},
       {"a member inside another", {outer, inner}, {}, true},
-      {"members listed out of order", {TestMember::Stored("X.TXT", "x\n"), TestMember::Stored("Y.TXT", "y\n")},
-       reversed, false},
+      {"members listed out of order",
+       {TestMember::Stored("X.TXT", "x\n"), TestMember::Stored("Y.TXT", "y\n")},
+       reversed,
+       false},
   };
   for (const auto& c : cases) {
     board_.Write("FILES/EVIL.ZIP", zip_test::BuildZip(c.members, c.options));
@@ -529,7 +552,8 @@ TEST_F(ProgramsTest, ArchivesWhoseMembersOverlapAreRefused) {
       std::string work = std::string("WORK") + option;
       RunResult r = RunProgram(board_, "pkunzip", {option, "C:\\FILES\\EVIL"}, work);
       if (c.refused) {
-        EXPECT_EQ(r.out, "PKUNZIP: C:\\FILES\\EVIL.ZIP: members overlap one another, refused\r\n") << c.what << option;
+        EXPECT_EQ(r.out, "PKUNZIP: C:\\FILES\\EVIL.ZIP: members overlap one another, refused\r\n")
+            << c.what << option;
         EXPECT_EQ(r.exit_code, 2) << c.what << option;
         EXPECT_TRUE(board_.List(work).empty()) << c.what << option;
       } else {
@@ -548,12 +572,14 @@ TEST_F(ProgramsTest, ExtractionStopsAtTheFirstWriteFailure) {
                                      TestMember::Stored("SMALL2.TXT", SomeText(20))};
   board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
   board_.MakeDir("WORK");
-  RunOptions options =
-      Options({"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", Program("pkunzip"), "-o", "C:\\FILES\\GAMES"}, "WORK", "");
+  RunOptions options = Options(
+      {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", Program("pkunzip"), "-o", "C:\\FILES\\GAMES"},
+      "WORK", "");
   RunResult r = board_.Run("/bin/sh", options);
-  EXPECT_EQ(r.out,
-            " Extracting: SMALL1.TXT\r\n"
-            " Extracting: BIG.DAT  -- write error: File too large, not kept; extraction stopped\r\n");
+  EXPECT_EQ(
+      r.out,
+      " Extracting: SMALL1.TXT\r\n"
+      " Extracting: BIG.DAT  -- write error: File too large, not kept; extraction stopped\r\n");
   EXPECT_EQ(r.exit_code, 5) << r.err;
   EXPECT_EQ(board_.List("WORK"), std::vector<std::string>{"SMALL1.TXT"});
 }
@@ -565,21 +591,24 @@ TEST_F(ProgramsTest, ExtractionStopsAtTheUnpackLimit) {
   std::vector<TestMember> members = {
       TestMember::Packed("FIRST.TXT", zip::kDeflated, 0, zip_test::RawDeflate(text), text),
       TestMember::Packed("SECOND.TXT", zip::kDeflated, 0, zip_test::RawDeflate(text), text),
-      TestMember::Packed("BOMB.DAT", zip::kDeflated, 0, zip_test::RawDeflate(std::string(3 << 20, 0)),
-                         std::string(3 << 20, 0)),
+      TestMember::Packed("BOMB.DAT", zip::kDeflated, 0,
+                         zip_test::RawDeflate(std::string(3 << 20, 0)), std::string(3 << 20, 0)),
       TestMember::Stored("LAST.TXT", "last\n")};
   board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
-  const std::string all_lines = "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n  Inflating: BOMB.DAT\r\n"
-                                " Extracting: LAST.TXT\r\n";
+  const std::string all_lines =
+      "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n  Inflating: BOMB.DAT\r\n"
+      " Extracting: LAST.TXT\r\n";
   const struct {
     const char* limit;  // null: unset
     std::string out;
     int exit_code;
     std::vector<std::string> files;
   } cases[] = {
-      {"1", "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n"
-            "  Inflating: BOMB.DAT  -- more than 1 MB unpacked in this run; extraction stopped\r\n",
-       5, {"FIRST.TXT", "SECOND.TXT"}},
+      {"1",
+       "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n"
+       "  Inflating: BOMB.DAT  -- more than 1 MB unpacked in this run; extraction stopped\r\n",
+       5,
+       {"FIRST.TXT", "SECOND.TXT"}},
       {"4", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
       // The default, 512 MB, for anything that is no number of megabytes.
       {nullptr, all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
@@ -602,8 +631,12 @@ TEST_F(ProgramsTest, ExtractionStopsAtTheUnpackLimit) {
 // Each file gets its member's DOS date and time, read as local time, so
 // that an archive made of the files carries the dates of the upload.
 TEST_F(ProgramsTest, ExtractedFilesCarryTheirMembersDateAndTime) {
-  auto dos_date = [](int y, int m, int d) { return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d); };
-  auto dos_time = [](int h, int m, int s) { return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2)); };
+  auto dos_date = [](int y, int m, int d) {
+    return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+  };
+  auto dos_time = [](int h, int m, int s) {
+    return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2));
+  };
   const struct {
     const char* name;
     uint16_t date, time;
@@ -643,7 +676,8 @@ TEST_F(ProgramsTest, ExtractedFilesCarryTheirMembersDateAndTime) {
 
 TEST_F(ProgramsTest, TheDoorsCommandThroughTheInterpreter) {
   ASSERT_TRUE(HaveTool(quarlo_test::BuildDir() + "/quarlo-command")) << "quarlo-command not built";
-  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip({TestMember::Stored("README.TXT", "hello\n")}));
+  board_.Write("FILES/GAMES.ZIP",
+               zip_test::BuildZip({TestMember::Stored("README.TXT", "hello\n")}));
   RunOptions options;
   RunResult r = board_.RunCommand("/C PKUNZIP -C C:\\FILES\\GAMES ", options);
   EXPECT_EQ(r.out, "hello\r\n");

@@ -23,8 +23,8 @@ std::string RawDeflate(const std::string& in, int level) {
 std::string Bzip2(const std::string& in) {
   std::string out(in.size() + in.size() / 100 + 600, '\0');
   unsigned size = static_cast<unsigned>(out.size());
-  BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in.data()), static_cast<unsigned>(in.size()), 9, 0,
-                           0);
+  BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(in.data()),
+                           static_cast<unsigned>(in.size()), 9, 0, 0);
   out.resize(size);
   return out;
 }

@@ -27,15 +27,16 @@ void Put64(std::string* s, uint64_t v) {
 }  // namespace
 
 uint32_t Crc32(const std::string& bytes) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 TestMember TestMember::Stored(const std::string& name, const std::string& content) {
   return Packed(name, 0, 0, content, content);
 }
 
-TestMember TestMember::Packed(const std::string& name, uint16_t method, uint16_t flags, const std::string& packed,
-                              const std::string& content) {
+TestMember TestMember::Packed(const std::string& name, uint16_t method, uint16_t flags,
+                              const std::string& packed, const std::string& content) {
   TestMember m;
   m.name = name;
   m.method = method;
@@ -59,7 +60,8 @@ std::string BuildZip(const std::vector<TestMember>& members, const ArchiveOption
   std::vector<std::string> records;
   for (const TestMember& m : members) {
     std::string record;
-    uint64_t offset = m.local_header_at >= 0 ? static_cast<uint64_t>(m.local_header_at) : out.size() - base;
+    uint64_t offset =
+        m.local_header_at >= 0 ? static_cast<uint64_t>(m.local_header_at) : out.size() - base;
     std::string extra;
     if (m.zip64) {
       Put16(&extra, 0x0001);

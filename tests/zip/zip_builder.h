@@ -20,7 +20,7 @@ struct TestMember {
   uint32_t crc = 0;
   uint16_t version_made_by = 20;  // MS-DOS, 2.0
   uint32_t external_attributes = 0;
-  uint16_t dos_time = (14 << 11) | (21 << 5);         // 14:21:00
+  uint16_t dos_time = (14 << 11) | (21 << 5);                // 14:21:00
   uint16_t dos_date = ((2012 - 1980) << 9) | (9 << 5) | 19;  // 2012-09-19
   bool zip64 = false;  // sizes and offset as all ones plus the ZIP64 extra field
   // Flag bit 3: zeros in the local header, a data descriptor after the data.
@@ -33,17 +33,17 @@ struct TestMember {
   // A stored member holding `content`.
   static TestMember Stored(const std::string& name, const std::string& content);
   // A member of `method` whose data is `packed`, decoding to `content`.
-  static TestMember Packed(const std::string& name, uint16_t method, uint16_t flags, const std::string& packed,
-                           const std::string& content);
+  static TestMember Packed(const std::string& name, uint16_t method, uint16_t flags,
+                           const std::string& packed, const std::string& content);
   // A Unix symbolic link to `target`.
   static TestMember Symlink(const std::string& name, const std::string& target);
 };
 
 struct ArchiveOptions {
-  std::string prefix;           // bytes before the ZIP (a self-extractor's stub)
+  std::string prefix;  // bytes before the ZIP (a self-extractor's stub)
   bool offsets_include_prefix = false;
   std::string comment;
-  bool zip64_end = false;       // ZIP64 end record and locator
+  bool zip64_end = false;  // ZIP64 end record and locator
   // The directory's records in this order of the members (all of them
   // once); empty for the order given.
   std::vector<size_t> directory_order;

@@ -22,7 +22,8 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-std::string ReadMember(archive::ArchiveFile& file, const std::string& name, archive::Status* status) {
+std::string ReadMember(archive::ArchiveFile& file, const std::string& name,
+                       archive::Status* status) {
   zip::ZipArchive archive;
   *status = archive.Open(&file);
   if (*status != archive::Status::kOk) return "";

@@ -30,6 +30,7 @@ std::string ReadFile(const std::string& path);
 
 // Decodes the member called `name`; *status says how it went. kNotFound
 // when the archive has no such member.
-std::string ReadMember(archive::ArchiveFile& file, const std::string& name, archive::Status* status);
+std::string ReadMember(archive::ArchiveFile& file, const std::string& name,
+                       archive::Status* status);
 
 }  // namespace zip_test

@@ -40,9 +40,9 @@ std::string Parse(int argc, char** argv, std::string* archive_name) {
     if (arg.size() > 1 && (arg[0] == '/' || arg[0] == '-')) {
       std::string_view option = arg.substr(1);
       // /m, with or without LHA's level digit, asks for no questions.
-      bool no_questions = dos::SameIgnoringCase(option.substr(0, 1), "M") &&
-                          (option.size() == 1 || (option.size() == 2 && option[1] >= '0' &&
-                                                  option[1] <= '2'));
+      bool no_questions =
+          dos::SameIgnoringCase(option.substr(0, 1), "M") &&
+          (option.size() == 1 || (option.size() == 2 && option[1] >= '0' && option[1] <= '2'));
       if (!no_questions) return "option " + std::string(arg) + " is not supported";
     } else {
       words.emplace_back(arg);
@@ -72,8 +72,9 @@ class Packer {
     int rc = archive::MapDosPath(archive_name_, &host, &error);
     if (rc != 0) {
       if (!error.empty()) return Fail(archive::kExitNoArchive, error);
-      return Fail(archive::kExitNoArchive,
-                  archive_name_ + (rc == dos::kInvalidDrive ? ": invalid drive" : ": path not found"));
+      return Fail(
+          archive::kExitNoArchive,
+          archive_name_ + (rc == dos::kInvalidDrive ? ": invalid drive" : ": path not found"));
     }
     std::vector<archive::InputFile> files;
     if (!archive::CollectInputFiles(host, archive::StoredNames::kDosCharacters, &files, &error)) {
@@ -95,12 +96,13 @@ class Packer {
     for (size_t i = 0; i < files.size(); ++i) {
       const archive::InputFile& file = files[i];
       std::string shown = archive::ShownName(file.host_name);
-      if (Interrupted()) return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
+      if (Interrupted())
+        return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
       archive::HostFileSource source;
       if (!source.Open(file.host_name)) {
-        return Fail(archive::kExitMemberProblem, shown + ": cannot be read (" +
-                                                     strerror(source.error()) +
-                                                     "); no archive written");
+        return Fail(
+            archive::kExitMemberProblem,
+            shown + ": cannot be read (" + strerror(source.error()) + "); no archive written");
       }
       MemberInfo info{names[i], file.size, file.stamp.date, file.stamp.time};
       MemberOutcome added = WriteMember(&source, info, &output);
@@ -108,9 +110,9 @@ class Packer {
         case MemberResult::kAdded:
           break;
         case MemberResult::kReadFailed:
-          return Fail(archive::kExitMemberProblem, shown + ": cannot be read (" +
-                                                       strerror(source.error()) +
-                                                       "); no archive written");
+          return Fail(
+              archive::kExitMemberProblem,
+              shown + ": cannot be read (" + strerror(source.error()) + "); no archive written");
         case MemberResult::kTooLarge:
           return Fail(archive::kExitMemberProblem,
                       shown + ": 4 GB or more, too large for an LZH member; no archive written");
@@ -137,7 +139,8 @@ class Packer {
 
   int CannotWrite(const archive::ArchiveOutput& output) {
     int error = output.error();
-    return Fail(archive::kExitNoArchive, archive::ShownName(archive_name_) + ": cannot be written (" +
+    return Fail(archive::kExitNoArchive, archive::ShownName(archive_name_) +
+                                             ": cannot be written (" +
                                              (error != 0 ? strerror(error) : "write failed") + ")");
   }
 

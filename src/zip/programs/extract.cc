@@ -63,7 +63,8 @@ std::string ExtractionName(const std::string& member_name) {
   size_t start = member_name.find_last_of("/\\");
   std::string name = start == std::string::npos ? member_name : member_name.substr(start + 1);
   if (name.size() >= 2 && name[1] == ':') name = name.substr(2);
-  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return "";
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+    return "";
   return name;
 }
 
@@ -84,13 +85,15 @@ archive::Status ExtractHere(archive::ArchiveFile& file, const Entry& entry, cons
 
   dos::TemporaryFile temp;
   if (int error = temp.Create(kTemporaryPrefix); error != 0) {
-    return Fail(archive::Status::kWriteError, "cannot create a file here: " + dos::HostErrorText(error), note);
+    return Fail(archive::Status::kWriteError,
+                "cannot create a file here: " + dos::HostErrorText(error), note);
   }
   FileSink sink(temp.fd(), budget);
   archive::Status status = ExtractMember(file, entry, sink);
   if (sink.over_limit()) {
     return Fail(archive::Status::kUnpackLimit,
-                "more than " + std::to_string(budget->limit_mb()) + " MB unpacked in this run", note);
+                "more than " + std::to_string(budget->limit_mb()) + " MB unpacked in this run",
+                note);
   }
   if (status == archive::Status::kWriteError) {
     int error = sink.error() != 0 ? sink.error() : EIO;
@@ -100,12 +103,15 @@ archive::Status ExtractHere(archive::ArchiveFile& file, const Entry& entry, cons
     return Fail(status, std::string(archive::StatusText(status)) + ", not kept", note);
   }
   if (int error = temp.Finish(MemberTime(entry)); error != 0) {
-    return Fail(archive::Status::kWriteError, "write error: " + dos::HostErrorText(error) + ", not kept", note);
+    return Fail(archive::Status::kWriteError,
+                "write error: " + dos::HostErrorText(error) + ", not kept", note);
   }
   // Without `replace`, a file that appeared meanwhile still wins.
   if (int error = temp.RenameTo(name, replace); error != 0) {
-    if (dos::IsExistsError(error) && !replace) return Fail(archive::Status::kOk, kNotReplaced, note);
-    return Fail(archive::Status::kNameRefused, "cannot write it: " + dos::HostErrorText(error), note);
+    if (dos::IsExistsError(error) && !replace)
+      return Fail(archive::Status::kOk, kNotReplaced, note);
+    return Fail(archive::Status::kNameRefused, "cannot write it: " + dos::HostErrorText(error),
+                note);
   }
   return archive::Status::kOk;
 }

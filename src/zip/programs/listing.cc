@@ -48,7 +48,8 @@ std::string ShownComment(const std::string& comment) {
   bool colour_set = false;
   for (size_t i = 0; i < comment.size(); ++i) {
     const unsigned char u = static_cast<unsigned char>(comment[i]);
-    if (u == '\r' && i + 1 < comment.size() && comment[i + 1] == '\n') continue;  // the LF brings it
+    if (u == '\r' && i + 1 < comment.size() && comment[i + 1] == '\n')
+      continue;  // the LF brings it
     if (u == '\n') {
       shown += "\r\n";
     } else if (size_t n = ColourSequenceAt(comment, i); n > 0) {
@@ -81,7 +82,8 @@ std::string ListingLine(const Entry& e) {
   char length[24], size[24], ratio[16], date[16], time[16], crc[16];
   snprintf(length, sizeof length, "%" PRIu64, e.uncompressed_size);
   snprintf(size, sizeof size, "%" PRIu64, e.compressed_size);
-  snprintf(ratio, sizeof ratio, "%d%%", archive::RatioPercent(e.uncompressed_size, e.compressed_size));
+  snprintf(ratio, sizeof ratio, "%d%%",
+           archive::RatioPercent(e.uncompressed_size, e.compressed_size));
   snprintf(date, sizeof date, "%02u-%02u-%02u", month % 100, day, year % 100);
   snprintf(time, sizeof time, "%02u:%02u", hour % 100, minute);
   snprintf(crc, sizeof crc, "%08" PRIx32, e.crc);
@@ -90,12 +92,13 @@ std::string ListingLine(const Entry& e) {
   return Columns(length, MethodName(e.method).c_str(), size, ratio, date, time, crc, "") + name;
 }
 
-archive::Status WriteListing(const char* program, const std::string& shown_name, const ZipArchive& archive,
-                    dos::CallerOutput* out) {
+archive::Status WriteListing(const char* program, const std::string& shown_name,
+                             const ZipArchive& archive, dos::CallerOutput* out) {
   out->Line("Searching ZIP: " + shown_name);
   out->Line("");
   out->Line(Columns("Length", "Method", "Size", "Ratio", "  Date", " Time", " CRC-32", "Name"));
-  out->Line(Columns("--------", "--------", "--------", "-----", "--------", "-----", "--------", "----"));
+  out->Line(Columns("--------", "--------", "--------", "-----", "--------", "-----", "--------",
+                    "----"));
   DirectoryReader reader(archive);
   Entry entry;
   uint64_t total_length = 0, total_packed = 0, count = 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/status.h"
 #include "archive/progress_lines.h"
+#include "archive/status.h"
 #include "dos/caller_output.h"
 #include "zip/zip_archive.h"
 
@@ -28,10 +28,10 @@ std::string MethodName(uint16_t method);
 std::string ListingLine(const Entry& entry);
 
 // Writes the listing of `archive`, headed by `shown_name` (the archive's
-// name as the caller gave it); `program` names the teller of any problem. Returns the directory reader's status: kOk,
-// or why the directory ended early (the members before it are listed, and
-// a line says what is wrong).
-archive::Status WriteListing(const char* program, const std::string& shown_name, const ZipArchive& archive,
-                    dos::CallerOutput* out);
+// name as the caller gave it); `program` names the teller of any problem. Returns the directory
+// reader's status: kOk, or why the directory ended early (the members before it are listed, and a
+// line says what is wrong).
+archive::Status WriteListing(const char* program, const std::string& shown_name,
+                             const ZipArchive& archive, dos::CallerOutput* out);
 
 }  // namespace zip

@@ -10,9 +10,9 @@
 #include "archive/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
-#include "dos/program_start.h"
 #include "dos/console_input.h"
 #include "dos/pager.h"
+#include "dos/program_start.h"
 #include "zip/member_layout.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"
@@ -42,8 +42,16 @@ struct OptionEntry {
 
 const OptionEntry kOptions[] = {
     {"O", [](Options* o) { o->replace = true; }},
-    {"C", [](Options* o) { o->mode = Mode::kType; o->pause = false; }},
-    {"CM", [](Options* o) { o->mode = Mode::kType; o->pause = true; }},
+    {"C",
+     [](Options* o) {
+       o->mode = Mode::kType;
+       o->pause = false;
+     }},
+    {"CM",
+     [](Options* o) {
+       o->mode = Mode::kType;
+       o->pause = true;
+     }},
     {"T", [](Options* o) { o->mode = Mode::kTest; }},
     {"V", [](Options* o) { o->mode = Mode::kList; }},
 };
@@ -80,7 +88,9 @@ std::string MemberProblem(const Entry& entry, const std::string& problem) {
 // Why a member cannot be decoded at all, or "" when it can.
 std::string Undecodable(const Entry& entry) {
   if (entry.encrypted()) return archive::StatusText(archive::Status::kEncrypted);
-  if (!CanDecode(entry)) return std::string(archive::StatusText(archive::Status::kUnsupportedMethod)) + " (" + MethodName(entry.method) + ")";
+  if (!CanDecode(entry))
+    return std::string(archive::StatusText(archive::Status::kUnsupportedMethod)) + " (" +
+           MethodName(entry.method) + ")";
   return "";
 }
 
@@ -88,7 +98,12 @@ class Run {
  public:
   Run(const Options& options, const std::string& name, const std::vector<std::string>& filespecs,
       OpenedArchive* opened, dos::CallerOutput* out)
-      : options_(options), name_(name), filespecs_(filespecs), matched_(filespecs.size(), false), opened_(*opened), out_(*out) {}
+      : options_(options),
+        name_(name),
+        filespecs_(filespecs),
+        matched_(filespecs.size(), false),
+        opened_(*opened),
+        out_(*out) {}
 
   int Type();
   int Extract();
@@ -177,7 +192,8 @@ int Run::Extract() {
     // Directories are not made: member paths are dropped.
     if (entry.is_directory() || !Wanted(entry)) continue;
     if (!entry.is_plain_file()) {
-      out_.Line(MemberProblem(entry, entry.is_symlink() ? "a link, skipped" : "not a plain file, skipped"));
+      out_.Line(MemberProblem(
+          entry, entry.is_symlink() ? "a link, skipped" : "not a plain file, skipped"));
       continue;
     }
     std::string name = ExtractionName(entry.name);
@@ -198,7 +214,8 @@ int Run::Extract() {
     out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
     std::string note;
-    archive::Status status = ExtractHere(opened_.file, entry, name, options_.replace, &budget, &note);
+    archive::Status status =
+        ExtractHere(opened_.file, entry, name, options_.replace, &budget, &note);
     out_.Line(note.empty() ? std::string() : "  -- " + note);
     if (status != archive::Status::kOk) problem_ = true;
     if (EndsExtraction(status)) return archive::kExitStopped;
@@ -219,7 +236,8 @@ int Run::Test() {
       archive::Status status = ExtractMember(opened_.file, entry, sink);
       if (status != archive::Status::kOk) why = archive::StatusText(status);
     }
-    out_.Line("    Testing: " + archive::ShownName(entry.name) + (why.empty() ? "  OK" : "  -- " + why));
+    out_.Line("    Testing: " + archive::ShownName(entry.name) +
+              (why.empty() ? "  OK" : "  -- " + why));
     if (!why.empty()) problem_ = true;
   }
   DirectoryEnded(reader, nullptr);
@@ -273,7 +291,9 @@ int PkunzipMain(int argc, char** argv) {
         code = run.Test();
         break;
       case Mode::kList:
-        code = WriteListing(kProgram, name, opened.archive, &out) == archive::Status::kOk ? archive::kExitOk : archive::kExitMemberProblem;
+        code = WriteListing(kProgram, name, opened.archive, &out) == archive::Status::kOk
+                   ? archive::kExitOk
+                   : archive::kExitMemberProblem;
         break;
       case Mode::kExtract:
       default:

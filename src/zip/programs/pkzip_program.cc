@@ -39,7 +39,8 @@ int PkzipMain(int argc, char** argv) {
     Usage(&out);
     code = archive::kExitUsage;
   } else if (!SameLetters(argv[1], "-V")) {
-    out.Line(std::string(kProgram) + ": option " + argv[1] + " is not supported; only -V (list) is");
+    out.Line(std::string(kProgram) + ": option " + argv[1] +
+             " is not supported; only -V (list) is");
     code = archive::kExitUsage;
   } else if (argc != 3) {
     Usage(&out);
