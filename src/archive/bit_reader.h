@@ -22,7 +22,8 @@ class BitReader {
       // the rest land above count_ where those bytes will go when they are
       // taken, so taking them ORs in what is there already.
       uint64_t word = 0;
-      for (int i = 7; i >= 0; --i) word = word << 8 | next_[i];  // one load where the host is little-endian
+      for (int i = 7; i >= 0; --i)
+        word = word << 8 | next_[i];  // one load where the host is little-endian
       bits_ |= word << count_;
       const int take = (63 - count_) >> 3;
       next_ += take;
