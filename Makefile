@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure check sanitize fuzz format demo install uninstall bench clean
+.PHONY: all deps configure check telnet-call-test sanitize fuzz format demo install uninstall bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,6 +17,13 @@ configure: deps
 
 check: all
 	scripts/run-tests $(BUILD) --output-on-failure -j $(JOBS)
+
+# A whole call through real clients: the door served by socat, a caller's
+# terminal in tmux (tests/call). Not part of make check; .ci/run runs it.
+telnet-call-test: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_PROGRAMS) bbs_client >$(BUILD)/call-build.log 2>&1 || \
+	  { cat $(BUILD)/call-build.log; exit 1; }
+	tests/call/call_through_socat.sh $(BUILD)
 
 # The whole test suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a tree of its own.

@@ -67,6 +67,12 @@ class HostFiles {
   // directory the prefix begins with (the current one when it names none);
   // *name is the name it got.
   virtual int CreateUnique(const std::string& prefix, int* fd, std::string* name) = 0;
+  // Creates a new file without a name in `directory` ("" for the current
+  // one), gone with its last descriptor unless NameUnnamed names it
+  // (dos/unnamed_file.h); an errno where the file system cannot make one.
+  virtual int CreateUnnamed(const std::string& directory, int* fd) = 0;
+  // Names the file without a name open on `fd` as CreateUnique names one.
+  virtual int NameUnnamed(int fd, const std::string& prefix, std::string* name) = 0;
   // Reads up to `size` bytes; *got = 0 at the end.
   virtual int Read(int fd, void* buffer, size_t size, size_t* got) = 0;
   // Reads up to `size` bytes at `offset`, short only at the end.

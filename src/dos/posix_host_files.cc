@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "dos/open_without_waiting.h"
+#include "dos/unnamed_file.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -96,6 +97,14 @@ int PosixHostFiles::CreateUnique(const std::string& prefix, int* fd, std::string
   if (*fd < 0) return errno;
   *name = pattern;
   return 0;
+}
+
+int PosixHostFiles::CreateUnnamed(const std::string& directory, int* fd) {
+  return OpenUnnamed(directory, 0600, fd);
+}
+
+int PosixHostFiles::NameUnnamed(int fd, const std::string& prefix, std::string* name) {
+  return dos::NameUnnamed(fd, prefix, name);
 }
 
 int PosixHostFiles::Read(int fd, void* buffer, size_t size, size_t* got) {

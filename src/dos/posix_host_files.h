@@ -14,6 +14,8 @@ class PosixHostFiles : public HostFiles {
   int OpenToWrite(const std::string& path, WriteMode mode, uint32_t permissions, int* fd) override;
   int OpenNull(bool for_writing, int* fd) override;
   int CreateUnique(const std::string& prefix, int* fd, std::string* name) override;
+  int CreateUnnamed(const std::string& directory, int* fd) override;
+  int NameUnnamed(int fd, const std::string& prefix, std::string* name) override;
   int Read(int fd, void* buffer, size_t size, size_t* got) override;
   int ReadAt(int fd, uint64_t offset, void* buffer, size_t size, size_t* got) override;
   int Write(int fd, const void* bytes, size_t size) override;

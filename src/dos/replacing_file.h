@@ -4,7 +4,8 @@
 // an input that cannot be read, a break) leaves nothing behind. The
 // temporary file (".NAME.EXT." and six characters, the dot in front
 // keeping it out of DOS listings) is a TemporaryFile, so it is removed on
-// every way out, the signals that end a program included.
+// every way out, the signals that end a program included, and has no name
+// at all while it is written, so that even SIGKILL leaves nothing.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "dos/host_files.h"
 
@@ -19,6 +20,8 @@ const int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGALRM
 // only while the ending signals are held back.
 char g_name[PATH_MAX];
 volatile sig_atomic_t g_exists = 0;
+// A temporary file is made, named or not.
+bool g_in_use = false;
 bool g_handlers_installed = false;
 
 void RemoveAndEnd(int signal_number) {
@@ -75,21 +78,43 @@ void TemporaryFile::Discard() {
   Remove();
 }
 
+void TemporaryFile::Release() {
+  if (held_) held_ = g_in_use = false;
+}
+
 const char* TemporaryFile::name() const { return exists_ ? g_name : ""; }
 
 int TemporaryFile::Create(const char* prefix) {
-  if (exists_ || g_exists) return EBUSY;
+  if (held_ || g_in_use) return EBUSY;
   InstallHandlers();
+  // Without a name while it is written, where the file system can make
+  // such a file: a program killed then (SIGKILL) leaves nothing.
+  std::string_view text = prefix;
+  size_t slash = text.rfind('/');
+  std::string directory(slash == std::string_view::npos ? "" : text.substr(0, slash + 1));
+  if (Host().CreateUnnamed(directory, &fd_) == 0) {
+    prefix_ = prefix;
+    held_ = g_in_use = true;
+    return 0;
+  }
   SignalsHeld held;
   std::string name;
   if (int error = Host().CreateUnique(prefix, &fd_, &name); error != 0) {
     fd_ = -1;
     return error;
   }
-  if (name.size() >= sizeof g_name) {
+  if (int error = Adopt(name); error != 0) {
     Host().Close(fd_);
-    Host().Remove(name);
     fd_ = -1;
+    return error;
+  }
+  held_ = g_in_use = true;
+  return 0;
+}
+
+int TemporaryFile::Adopt(const std::string& name) {
+  if (name.size() >= sizeof g_name) {
+    Host().Remove(name);
     return ENAMETOOLONG;
   }
   memcpy(g_name, name.c_str(), name.size() + 1);
@@ -105,6 +130,18 @@ int TemporaryFile::Finish(time_t modified) {
     HostTime time = {static_cast<int64_t>(modified), 0};
     Host().SetTimes(fd_, time, time);
   }
+  if (!exists_) {
+    // Whole now, and named before the close, which would lose it.
+    SignalsHeld held;
+    std::string name;
+    int error = Host().NameUnnamed(fd_, prefix_, &name);
+    if (error == 0) error = Adopt(name);
+    if (error != 0) {
+      Host().Close(fd_);
+      fd_ = -1;
+      return error;
+    }
+  }
   int error = Host().Close(fd_);
   fd_ = -1;
   return error;
@@ -117,10 +154,12 @@ int TemporaryFile::RenameTo(const std::string& name, bool replace) {
   if (error != 0) Host().Remove(g_name);
   exists_ = false;
   g_exists = 0;
+  Release();
   return error;
 }
 
 void TemporaryFile::Remove() {
+  Release();
   if (!exists_) return;
   SignalsHeld held;
   Host().Remove(g_name);

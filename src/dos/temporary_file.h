@@ -2,8 +2,11 @@
 // when whole: PKUNZIP's members, and through ReplacingFile every archive
 // and program our writers make.
 //
-// Until it is renamed the file is removed on every way out: by the
-// destructor, and when one of the signals that end a program arrives
+// Where the file system can, the file has no name while it is written
+// (O_TMPFILE), so that even SIGKILL leaves nothing of it; it gets its
+// temporary name when Finish closes it. Until it is renamed the named file
+// is removed on every way out: by the destructor, and when one of the
+// signals that end a program arrives
 // (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2):
 // the handler removes the file and then ends the program by that same
 // signal, as it would have ended without us. A signal the program ignores
@@ -36,7 +39,7 @@ class TemporaryFile {
   // exists).
   int Create(const char* prefix);
   int fd() const { return fd_; }
-  // The file's name while it exists.
+  // The file's temporary name once it has one ("" before).
   const char* name() const;
   // Gives the file mode 0666 less the umask and `modified` as its times
   // (when not -1), and closes it. 0, or the errno of a failed close (the
@@ -51,9 +54,15 @@ class TemporaryFile {
 
  private:
   void Remove();
+  // Takes `name` as the file's temporary name, for the signal handlers.
+  int Adopt(const std::string& name);
+  // Lets the next temporary file be made.
+  void Release();
 
   int fd_ = -1;
-  bool exists_ = false;
+  bool exists_ = false;  // it has its temporary name
+  std::string prefix_;   // for the name Finish gives a file without one
+  bool held_ = false;    // this is the one temporary file of the moment
 };
 
 // Removes the temporary file, if there is one, with nothing but

@@ -71,6 +71,25 @@ std::string Find(const ScratchBoard& board, const std::string& dir, const std::s
   return "";
 }
 
+// Whether the program is writing its temporary file in `dir`: it has a
+// file open there under a hidden name, or under none yet (a file made
+// without a name shows as "#<inode> (deleted)").
+bool WritesTemporaryFile(pid_t pid, const ScratchBoard& board, const std::string& dir,
+                         const std::string& prefix) {
+  const std::string proc = "/proc/" + std::to_string(pid) + "/fd/";
+  const std::string in_dir = board.Path(dir) + "/";
+  for (int fd = 3; fd < 64; ++fd) {
+    char target[4096];
+    ssize_t n = readlink((proc + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    std::string path(target, static_cast<size_t>(n));
+    if (path.rfind(in_dir, 0) != 0) continue;
+    std::string name = path.substr(in_dir.size());
+    if (name.rfind(prefix, 0) == 0 || name[0] == '#') return true;
+  }
+  return false;
+}
+
 TEST(ArchiverProgramsTest, AWriterEndedBySigtermLeavesNoTemporaryFileAndTheEarlierArchive) {
   struct Case {
     const char* program;
@@ -92,9 +111,9 @@ TEST(ArchiverProgramsTest, AWriterEndedBySigtermLeavesNoTemporaryFileAndTheEarli
     SCOPED_TRACE(c.program);
     const std::string earlier = std::string("the earlier ") + c.target;
     const std::string temporary_prefix = std::string(".") + c.target + ".";
-    // The signal must come while the temporary file is there: the program
-    // is stopped once it appears and signalled only if it is still there
-    // (a run that finished first is tried again).
+    // The signal must come while the temporary file is written: the
+    // program is stopped once it writes one and signalled only if it still
+    // does (a run that finished first is tried again).
     bool signalled = false;
     for (int attempt = 0; attempt < 5 && !signalled; ++attempt) {
       ScratchBoard board;
@@ -110,7 +129,7 @@ TEST(ArchiverProgramsTest, AWriterEndedBySigtermLeavesNoTemporaryFileAndTheEarli
       int status = 0;
       bool ended = false;
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (Find(board, c.target_dir, temporary_prefix).empty()) {
+      while (!WritesTemporaryFile(pid, board, c.target_dir, temporary_prefix)) {
         if (waitpid(pid, &status, WNOHANG) == pid || std::chrono::steady_clock::now() > deadline) {
           ended = true;
           break;
@@ -126,7 +145,7 @@ TEST(ArchiverProgramsTest, AWriterEndedBySigtermLeavesNoTemporaryFileAndTheEarli
       }
       kill(pid, SIGSTOP);
       ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
-      if (WIFSTOPPED(status) && !Find(board, c.target_dir, temporary_prefix).empty()) {
+      if (WIFSTOPPED(status) && WritesTemporaryFile(pid, board, c.target_dir, temporary_prefix)) {
         kill(pid, SIGTERM);
         signalled = true;
       }

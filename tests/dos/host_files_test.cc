@@ -1,6 +1,8 @@
 // A file replaced only whole, as the archivers write theirs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,6 +53,23 @@ TEST(ReplacingFileTest, TargetChangesOnlyOnCommit) {
 
   EXPECT_FALSE(file.Create(tree.Path("missing/GAMES.ARC")));
   EXPECT_EQ(file.error(), ENOENT);
+}
+
+TEST(ReplacingFileTest, AWriterKilledBeforeCommitLeavesNothing) {
+  // SIGKILL reaches no handler and runs no destructor.
+  TempTree tree;
+  tree.File("GAMES.ARC", "old");
+  pid_t writer = fork();
+  if (writer == 0) {
+    dos::ReplacingFile file;
+    if (file.Create(tree.Path("GAMES.ARC")) && file.Write("half", 4)) raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer could not write";
+  EXPECT_EQ(Names(tree.root()), std::vector<std::string>{"GAMES.ARC"});
+  EXPECT_EQ(ReadAll(tree.Path("GAMES.ARC")), "old");
 }
 
 TEST(ReplacingFileTest, GoesBackOverWhatItWrote) {

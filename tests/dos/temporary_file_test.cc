@@ -1,5 +1,6 @@
 #include "dos/temporary_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -39,9 +40,9 @@ int RunChild(const std::string& dir, void (*before)(), void (*end)()) {
       if (temp.Create(".part-") != 0) _exit(91);
       if (write(temp.fd(), "half", 4) != 4) _exit(92);
       end();
-      // Still here: the file must still be there too, until the end of
-      // its scope.
-      code = access(temp.name(), F_OK) == 0 ? 0 : 93;
+      // Still here: the file must still be there too, open, until the end
+      // of its scope.
+      code = fcntl(temp.fd(), F_GETFD) != -1 ? 0 : 93;
     }
     _exit(code);
   }
@@ -61,6 +62,8 @@ TEST(TemporaryFileTest, RemovedWhenASignalEndsTheProgram) {
       {"SIGINT", [] { raise(SIGINT); }, SIGINT},
       {"SIGQUIT", [] { raise(SIGQUIT); }, SIGQUIT},
       {"abort, as std::terminate calls it", [] { abort(); }, SIGABRT},
+      // No handler sees it: the file has no name yet.
+      {"SIGKILL", [] { raise(SIGKILL); }, SIGKILL},
   };
   for (const auto& c : cases) {
     dos_test::TempTree tree;

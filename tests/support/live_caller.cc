@@ -270,6 +270,16 @@ std::vector<std::string> LiveCaller::Leftovers(int timeout_seconds) const {
   }
 }
 
+std::vector<pid_t> LiveCaller::Running(const std::string& name) const {
+  std::vector<pid_t> running;
+  for (const ProcessEntry& p : Processes()) {
+    if (p.session == pid_ && p.name == name && p.state != 'Z' && p.state != 'X') {
+      running.push_back(p.pid);
+    }
+  }
+  return running;
+}
+
 struct termios LiveCaller::Settings() const {
   struct termios settings = {};
   tcgetattr(line_, &settings);

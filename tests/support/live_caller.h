@@ -61,6 +61,9 @@ class LiveCaller {
   // The processes (zombies aside) still in the program's session once they
   // had up to `timeout_seconds` to go, as "pid (name)".
   std::vector<std::string> Leftovers(int timeout_seconds = 10) const;
+  // The processes of the program's session named `name` (as /proc shows
+  // it: "pak", "quarlo-command"), zombies aside.
+  std::vector<pid_t> Running(const std::string& name) const;
 
   // Everything the line carried to the caller so far.
   const std::string& screen() const { return screen_; }
