@@ -29,9 +29,11 @@ echo "TYPE of a 50 MB file listing, $rounds rounds, medians:"
 for file in LF.BBS CRLF.BBS; do
   "$interpreter" " /C TYPE $file" >/dev/null  # warms the page cache
   for out in null pty; do
-    "$board/timer" "$rounds" -o "$out" \
+    # LC_ALL=C for the timer and so for both commands (through env, cat
+    # would pay a second exec).
+    LC_ALL=C "$board/timer" "$rounds" -o "$out" \
       -- "$interpreter" " /C TYPE $file" \
-      -- env LC_ALL=C cat "$file" >"$board/rounds" 2>/dev/null
+      -- cat "$file" >"$board/rounds" 2>/dev/null
     printf '  %-8s to %-4s  TYPE %7.1f ms  cat %7.1f ms  ratio %5.2f (aim: at most 1.5)\n' "$file" "$out" \
       "$(median_of '$1 / 1e6' <"$board/rounds")" "$(median_of '$2 / 1e6' <"$board/rounds")" \
       "$(median_of '$1 / $2' <"$board/rounds")"

@@ -16,6 +16,20 @@ class BitReader {
 
   // Makes at least `n` bits (n <= 56) available to Peek.
   void Need(int n) {
+    if (count_ >= n) return;
+    if (end_ - next_ >= 8) {
+      // Eight bytes at once, as many whole ones taken as fit. The bits of
+      // the rest land above count_ where those bytes will go when they are
+      // taken, so taking them ORs in what is there already.
+      uint64_t word = 0;
+      for (int i = 7; i >= 0; --i)
+        word = word << 8 | next_[i];  // one load where the host is little-endian
+      bits_ |= word << count_;
+      const int take = (63 - count_) >> 3;
+      next_ += take;
+      count_ += take * 8;
+      return;
+    }
     while (count_ < n) {
       if (next_ == end_ && !NextChunk()) {
         ++padding_bytes_;

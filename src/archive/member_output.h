@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "archive/sink.h"
 
@@ -56,6 +57,19 @@ class Window {
   // Copies `length` bytes starting `distance` (1..kSize) bytes back.
   void Copy(uint32_t distance, uint32_t length) {
     uint32_t from = (pos_ - distance) & (kSize - 1);
+    if (pos_ + length < kSize && from + length <= kSize) {
+      // Neither end wraps and the buffer does not fill: a plain copy, byte
+      // by byte where the bytes copied overlap those written (a run).
+      uint8_t* to = buffer_ + pos_;
+      const uint8_t* source = buffer_ + from;
+      if (from + length <= pos_ || from >= pos_ + length) {
+        std::memcpy(to, source, length);
+      } else {
+        for (uint32_t i = 0; i < length; ++i) to[i] = source[i];
+      }
+      pos_ += length;
+      return;
+    }
     while (length-- > 0) {
       Put(buffer_[from]);
       from = (from + 1) & (kSize - 1);

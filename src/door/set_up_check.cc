@@ -151,7 +151,14 @@ void CheckAreas(dos::PosixPlatform& platform) {
   }
   Close(control);
   TakeIoResult();
-  if (number == 0) Finding("warning", "VEDEZIDA.CTL lists no area");
+  if (number == 0) {
+    Finding("warning", "VEDEZIDA.CTL lists no area");
+  } else if (open_areas == 0) {
+    Finding("warning", "no area is open to the drop file's caller (level %d)", Door.UserLevel);
+  } else {
+    Finding("ok", "%d area%s open to the drop file's caller (level %d)", open_areas,
+            open_areas == 1 ? " is" : "s are", Door.UserLevel);
+  }
 }
 
 void CheckInterpreter(dos::PosixPlatform& platform) {

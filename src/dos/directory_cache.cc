@@ -29,15 +29,31 @@ enum Folding : uint8_t {
   kFoldsCase,  // a name not listed was found all the same (FAT, CIFS)
 };
 
-// Names that differ only in case hash alike.
+// Names that differ only in case hash alike. The last steps spread the
+// bits, so that names differing only in their last characters (AREA00001,
+// AREA00002) fall apart in the table's low bits too.
 uint32_t NameHash(const char* name, size_t n) {
   uint32_t hash = 2166136261u;
   for (size_t i = 0; i < n; ++i) {
     hash ^= static_cast<uint8_t>(UpcaseLetter(name[i]));
     hash *= 16777619u;
   }
+  hash ^= hash >> 16;
+  hash *= 0x7feb352du;
+  hash ^= hash >> 15;
   return hash;
 }
+
+// A slot of a record's table: the top 8 bits of the name's hash, so that
+// nearly every other name is passed over without being compared, and below
+// them the entry's offset from the record's header (0: an empty slot),
+// which limits a record to 16 MiB.
+constexpr size_t kRecordBytesMax = size_t{1} << 24;
+uint32_t Slot(uint32_t hash, size_t offset) {
+  return (hash & 0xff000000u) | static_cast<uint32_t>(offset);
+}
+bool SlotMayHold(uint32_t slot, uint32_t hash) { return ((slot ^ hash) & 0xff000000u) == 0; }
+uint32_t SlotOffset(uint32_t slot) { return slot & 0x00ffffffu; }
 
 // A name of bytes below 128 that no entry listed equals in a to z without
 // regard to case is missing on every file system, even on one that folds
@@ -201,9 +217,9 @@ uint64_t PathHash(const char* text, size_t n, uint64_t hash) {
 }
 
 // A kept directory in the arena: this header, its entries (type byte,
-// length byte, name), padding to 8, then `slot_count` slots of a hash table
-// over the names without regard to case, each the offset of an entry from
-// the header (0 for an empty slot).
+// length byte, name), padding to 8, then `slot_count` slots (Slot) of a
+// hash table over the names without regard to case, whose index is the
+// hash's low bits.
 struct DirectoryCache::Record {
   uint32_t size;        // of the whole record, a multiple of 8
   uint32_t slot_count;  // a power of two; 0 for a directory with no entries
@@ -382,6 +398,7 @@ bool DirectoryCache::Seal(Listing* listing) {
       listing->count == 0 ? 0 : PowerOfTwoAtLeast(listing->count + listing->count / 4 + 1);
   const size_t slots_at = AlignUp(listing->end - listing->start, 8);
   const size_t size = slots_at + 4 * slot_count;
+  if (size >= kRecordBytesMax) return false;
   if (!Reserve(listing, listing->start + size - listing->end)) return false;
   if (index_used_ + 1 > index_slots_ / 4 * 3) {
     if (listing->compacted) return false;
@@ -397,9 +414,10 @@ bool DirectoryCache::Seal(Listing* listing) {
   for (size_t at = sizeof(Record); at < listing->end - listing->start;) {
     const char* entry = record->bytes() + at;
     const size_t length = static_cast<uint8_t>(entry[1]);
-    size_t i = NameHash(entry + 2, length) & (slot_count - 1);
+    const uint32_t hash = NameHash(entry + 2, length);
+    size_t i = hash & (slot_count - 1);
     while (slots[i] != 0) i = (i + 1) & (slot_count - 1);
-    slots[i] = static_cast<uint32_t>(at);
+    slots[i] = Slot(hash, at);
     at += 2 + length;
   }
   if (!IndexInsert(record->path_hash, listing->start)) return false;
@@ -456,8 +474,11 @@ void DirectoryCache::Record::Spellings(const char* name, size_t n, const char** 
   *variants = false;
   if (slot_count == 0) return;
   const size_t mask = slot_count - 1;
-  for (size_t i = NameHash(name, n) & mask; slots()[i] != 0; i = (i + 1) & mask) {
-    const char* entry = bytes() + slots()[i];
+  const uint32_t hash = NameHash(name, n);
+  const uint32_t* table = slots();
+  for (size_t i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
+    if (!SlotMayHold(table[i], hash)) continue;
+    const char* entry = bytes() + SlotOffset(table[i]);
     if (static_cast<uint8_t>(entry[1]) != n ||
         !SameIgnoringCase(std::string_view(entry + 2, n), std::string_view(name, n)))
       continue;
@@ -514,8 +535,10 @@ bool DirectoryCache::AnswerOtherSpelling(Record* record, char* host, size_t dir_
   const uint32_t* slots = record->slots();
   const size_t mask = record->slot_count - 1;
   const char* best = nullptr;
-  for (size_t i = NameHash(written, n) & mask; slots[i] != 0; i = (i + 1) & mask) {
-    const char* entry = record->bytes() + slots[i];
+  const uint32_t hash = NameHash(written, n);
+  for (size_t i = hash & mask; slots[i] != 0; i = (i + 1) & mask) {
+    if (!SlotMayHold(slots[i], hash)) continue;
+    const char* entry = record->bytes() + SlotOffset(slots[i]);
     const char* entry_name = entry + 2;
     if (static_cast<uint8_t>(entry[1]) != n ||
         !SameIgnoringCase(std::string_view(entry_name, n), std::string_view(written, n)))

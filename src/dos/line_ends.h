@@ -3,6 +3,7 @@
 // goes out as it is.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 namespace dos {
@@ -14,15 +15,23 @@ class CrLfFilter {
   // still covers an LF at the start of the next.
   template <typename Emit>
   void Feed(std::string_view bytes, Emit&& emit) {
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
     size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\n' && !after_cr_) {
+    // From one LF to the next (memchr goes a word at a time), looking only
+    // at the byte before each.
+    for (size_t at = 0; at < size;) {
+      const void* lf = std::memchr(data + at, '\n', size - at);
+      if (lf == nullptr) break;
+      const size_t i = static_cast<size_t>(static_cast<const char*>(lf) - data);
+      if (!(i > 0 ? data[i - 1] == '\r' : after_cr_)) {
         emit(bytes.substr(start, i - start));
         emit(std::string_view("\r"));
         start = i;  // the LF itself goes out with the next piece
       }
-      after_cr_ = bytes[i] == '\r';
+      at = i + 1;
     }
+    if (size > 0) after_cr_ = data[size - 1] == '\r';
     emit(bytes.substr(start));
   }
   // A new text: an LF at its start is bare whatever ended the last one.
