@@ -144,16 +144,6 @@ void ExpectWholeMembersOnly(const Choice& c, const std::string& archive, const F
   }
 }
 
-// Whether the process has a file open below `dir` (named or not yet).
-bool WritesInto(pid_t pid, const std::string& dir) {
-  std::error_code ec;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::string target = fs::read_symlink(fd.path(), ec).string();
-    if (!ec && target.rfind(dir, 0) == 0) return true;
-  }
-  return false;
-}
-
 std::string Text(size_t bytes) {
   std::string text;
   for (int i = 0; text.size() < bytes; ++i)
