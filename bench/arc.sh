@@ -7,6 +7,7 @@
 # faster than SEA ARC, peak memory under 16 MB. Both archives are checked
 # with nomarch -t.
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: arc.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 pak=$build/libexec/pak
@@ -53,6 +54,7 @@ check() {  # archive label
   fi
 }
 
+table_what="the corpus"
 echo "packing the corpus (size, share of the input, best wall time of $runs, processor time, peak resident memory):"
 best "$pak" A /WA /C 'C:\OURS.ARC'
 ours_ns=$best_ns
@@ -70,6 +72,11 @@ if [ $have_arc = 1 ]; then
   check "$work/SEA.ARC" "SEA ARC"
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
+  table_row "PAK A /WA /C: $table_what, size" "$ours_size bytes" "arc aw: $theirs_size bytes" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
+  table_row "PAK A /WA /C: $table_what, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "arc aw: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
 else
   echo "  SEA ARC (arc) not installed: no comparison"
 fi
@@ -86,6 +93,7 @@ while IFS= read -r f; do
 done < <(find /usr/include -type f -name '*.h' -size -8k | LC_ALL=C sort)
 input=$(cat ./* | wc -c)
 echo "many small files: $n files, $input bytes"
+table_what="$n small files"
 best "$pak" A /WA /C 'C:\OURS.ARC'
 ours_ns=$best_ns
 ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
@@ -100,4 +108,9 @@ if [ $have_arc = 1 ]; then
   row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
+  table_row "PAK A /WA /C: $table_what, size" "$ours_size bytes" "arc aw: $theirs_size bytes" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
+  table_row "PAK A /WA /C: $table_what, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "arc aw: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
 fi
