@@ -28,19 +28,9 @@ cd "$work/corpus"
 input=$(cat ./* | wc -c)
 echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
 
-best_ns=0
-best() {  # command...: the best wall time of $runs runs, in ns
-  local start end t
-  best_ns=0
-  for ((r = 0; r < runs; r++)); do
-    rm -f "$work"/*.ARC
-    start=$(date +%s%N)
-    "$@" </dev/null >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
-  done
-}
+source "$here/lib/best_time.bash"
+remove_archives() { rm -f "$work"/*.ARC; }
+best() { best_time "$runs" remove_archives "$@" </dev/null; }  # command...: sets best_ns
 # One more run: "peak-KB cpu-seconds".
 usage() { rm -f "$work"/*.ARC; /usr/bin/time -f "%M %U %S" "$@" </dev/null 2>&1 >/dev/null | tail -1 \
   | awk '{ printf "%d %.2f", $1, $2 + $3 }'; }

@@ -35,19 +35,9 @@ cd "$work/corpus"
 input=$(cat ./* | wc -c)
 echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
 
-best_ns=0
-best() {  # command...: the best wall time of $runs runs, in ns
-  local start end t
-  best_ns=0
-  for ((r = 0; r < runs; r++)); do
-    rm -f "$work"/*.LZH
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
-  done
-}
+source "$here/lib/best_time.bash"
+remove_archives() { rm -f "$work"/*.LZH; }
+best() { best_time "$runs" remove_archives "$@"; }  # command...: sets best_ns
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 row() {  # label bytes ns kb
   awk -v l="$1" -v b="$2" -v n="$3" -v k="$4" -v total="$input" \

@@ -46,19 +46,9 @@ echo "stub: $(stat -c %s "$stub") bytes added to the ZIP (unzipsfx, a Linux ELF:
 table_row "ZIP2EXE: the stub added to the ZIP" "$(stat -c %s "$stub") bytes" \
   "unzipsfx (Linux): $(stat -c %s /usr/bin/unzipsfx 2>/dev/null || echo '?') bytes" "-" "-"
 
-best_ns=0
-best() {  # command...: the best wall time of $runs runs, in ns
-  local start end t
-  best_ns=0
-  for ((r = 0; r < runs; r++)); do
-    rm -rf "$work/out" && mkdir "$work/out"
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
-  done
-}
+source "$here/lib/best_time.bash"
+empty_out() { rm -rf "$work/out" && mkdir "$work/out"; }
+best() { best_time "$runs" empty_out "$@"; }  # command...: sets best_ns
 in_dosbox() {  # options: runs D:\GAMES.EXE from C:\ (the out folder)
   printf '@ECHO OFF\r\nC:\r\nD:\\GAMES.EXE %s > D:\\OUT.TXT\r\nEXIT\r\n' "$1" > tools/RUN.BAT
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work/tools" dosbox -conf tools/dosbox.con -noconsole \
