@@ -7,6 +7,7 @@
 # faster than SEA ARC, peak memory under 16 MB. Both archives are checked
 # with nomarch -t.
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: arc.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 pak=$build/libexec/pak
@@ -27,19 +28,9 @@ cd "$work/corpus"
 input=$(cat ./* | wc -c)
 echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
 
-best_ns=0
-best() {  # command...: the best wall time of $runs runs, in ns
-  local start end t
-  best_ns=0
-  for ((r = 0; r < runs; r++)); do
-    rm -f "$work"/*.ARC
-    start=$(date +%s%N)
-    "$@" </dev/null >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
-  done
-}
+source "$here/lib/best_time.bash"
+remove_archives() { rm -f "$work"/*.ARC; }
+best() { best_time "$runs" remove_archives "$@" </dev/null; }  # command...: sets best_ns
 # One more run: "peak-KB cpu-seconds".
 usage() { rm -f "$work"/*.ARC; /usr/bin/time -f "%M %U %S" "$@" </dev/null 2>&1 >/dev/null | tail -1 \
   | awk '{ printf "%d %.2f", $1, $2 + $3 }'; }
@@ -53,6 +44,7 @@ check() {  # archive label
   fi
 }
 
+table_what="the corpus"
 echo "packing the corpus (size, share of the input, best wall time of $runs, processor time, peak resident memory):"
 best "$pak" A /WA /C 'C:\OURS.ARC'
 ours_ns=$best_ns
@@ -70,6 +62,11 @@ if [ $have_arc = 1 ]; then
   check "$work/SEA.ARC" "SEA ARC"
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
+  table_row "PAK A /WA /C: $table_what, size" "$ours_size bytes" "arc aw: $theirs_size bytes" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
+  table_row "PAK A /WA /C: $table_what, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "arc aw: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
 else
   echo "  SEA ARC (arc) not installed: no comparison"
 fi
@@ -86,6 +83,7 @@ while IFS= read -r f; do
 done < <(find /usr/include -type f -name '*.h' -size -8k | LC_ALL=C sort)
 input=$(cat ./* | wc -c)
 echo "many small files: $n files, $input bytes"
+table_what="$n small files"
 best "$pak" A /WA /C 'C:\OURS.ARC'
 ours_ns=$best_ns
 ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
@@ -100,4 +98,9 @@ if [ $have_arc = 1 ]; then
   row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
+  table_row "PAK A /WA /C: $table_what, size" "$ours_size bytes" "arc aw: $theirs_size bytes" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
+  table_row "PAK A /WA /C: $table_what, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "arc aw: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
 fi

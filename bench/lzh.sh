@@ -5,6 +5,7 @@
 # faster than Java LHA, peak memory under 16 MB. Java LHA is installed here,
 # for the benchmark only; the tests never use it.
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: lzh.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 lharc=$build/libexec/lharc
@@ -34,19 +35,9 @@ cd "$work/corpus"
 input=$(cat ./* | wc -c)
 echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
 
-best_ns=0
-best() {  # command...: the best wall time of $runs runs, in ns
-  local start end t
-  best_ns=0
-  for ((r = 0; r < runs; r++)); do
-    rm -f "$work"/*.LZH
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
-  done
-}
+source "$here/lib/best_time.bash"
+remove_archives() { rm -f "$work"/*.LZH; }
+best() { best_time "$runs" remove_archives "$@"; }  # command...: sets best_ns
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 row() {  # label bytes ns kb
   awk -v l="$1" -v b="$2" -v n="$3" -v k="$4" -v total="$input" \
@@ -73,6 +64,11 @@ if [ $have_jlha = 1 ]; then
   row "jlha a1o5" "$theirs_size" "$theirs_ns" "$theirs_kb"
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio LHARC / jlha: %.4f   time ratio: %.2f\n", a / b, s / t }'
+  table_row "LHARC a /m: the corpus, size" "$ours_size bytes" "jlha a1o5: $theirs_size bytes" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
+  table_row "LHARC a /m: the corpus, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "jlha a1o5: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
 else
   echo "  jlha (Java LHA) not available: no comparison"
 fi

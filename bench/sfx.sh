@@ -6,6 +6,7 @@
 # watch, not an aim. DOSBox's own start-up (a run of the program's -?) is
 # taken off its times. Best of several runs.
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: sfx.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 zip2exe=$build/libexec/zip2exe
@@ -42,20 +43,12 @@ mpu401=none
 CONF
 
 echo "stub: $(stat -c %s "$stub") bytes added to the ZIP (unzipsfx, a Linux ELF: $(stat -c %s /usr/bin/unzipsfx 2>/dev/null || echo '?') bytes)"
+table_row "ZIP2EXE: the stub added to the ZIP" "$(stat -c %s "$stub") bytes" \
+  "unzipsfx (Linux): $(stat -c %s /usr/bin/unzipsfx 2>/dev/null || echo '?') bytes" "-" "-"
 
-best_ns=0
-best() {  # command...: the best wall time of $runs runs, in ns
-  local start end t
-  best_ns=0
-  for ((r = 0; r < runs; r++)); do
-    rm -rf "$work/out" && mkdir "$work/out"
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$((end - start))
-    if [ $best_ns -eq 0 ] || [ $t -lt $best_ns ]; then best_ns=$t; fi
-  done
-}
+source "$here/lib/best_time.bash"
+empty_out() { rm -rf "$work/out" && mkdir "$work/out"; }
+best() { best_time "$runs" empty_out "$@"; }  # command...: sets best_ns
 in_dosbox() {  # options: runs D:\GAMES.EXE from C:\ (the out folder)
   printf '@ECHO OFF\r\nC:\r\nD:\\GAMES.EXE %s > D:\\OUT.TXT\r\nEXIT\r\n' "$1" > tools/RUN.BAT
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work/tools" dosbox -conf tools/dosbox.con -noconsole \
@@ -85,5 +78,8 @@ for pair in PKZ204E0:Stored PKZ204EX:Deflated PKZ90A3:Shrunk PKZ80B4:Reduced4 PK
   host=$best_ns
   printf "%-13s %-9s %10s  %s %s  %s %s  %s\n" "$name.ZIP" "$method" "$bytes" "$(ms $dos)" "$(mbs $bytes $dos)" \
     "$(ms $host)" "$(mbs $bytes $host)" "$(awk -v a=$dos -v b=$host 'BEGIN { printf "%.0fx (%s)", a / b, "'"$host_name"'" }')"
+  table_row "self-extractor in DOSBox: $method" "$(mbs $bytes $dos | sed 's/^ *//')" \
+    "$host_name on the host: $(mbs $bytes $host | sed 's/^ *//')" \
+    "$(awk -v a=$dos -v b=$host 'BEGIN { printf "%.0f", a / b }')" "-"
 done
 echo "DOSBox start-up, taken off above: $(ms $startup)"

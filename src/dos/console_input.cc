@@ -80,8 +80,9 @@ int ConsoleInput::NextByte(int* error) {
     const ssize_t n = read(fd_, &byte, 1);
     if (n == 1) return byte;
     // A terminal or serial line reads EIO once the caller hung up (a pty
-    // whose other side closed, until the hang-up is complete).
-    if (n == 0 || (errno == EIO && IsCharacterDevice(fd_))) {
+    // whose other side closed, until the hang-up is complete); a socket
+    // whose caller closed it with our output unread reads ECONNRESET.
+    if (n == 0 || (errno == EIO && IsCharacterDevice(fd_)) || errno == ECONNRESET) {
       ended_ = true;
       return kEnd;
     }
@@ -136,7 +137,10 @@ bool ConsoleInput::HungUp() const {
   if (S_ISREG(st.st_mode)) return false;  // a file's end is seen by reading it
   if (S_ISSOCK(st.st_mode)) {
     uint8_t byte = 0;
-    return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    // The caller's end closed: the stream's end, or a reset when it closed
+    // with the door's output still unread.
+    const ssize_t n = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
   }
   struct pollfd wanted = {fd_, POLLIN, 0};
   if (poll(&wanted, 1, 0) != 1) return false;

@@ -1,6 +1,7 @@
 #include "dos/run_program.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -40,7 +41,20 @@ bool Reap(pid_t pid) {
   return g_reaped != 0;
 }
 
-bool GroupGone(pid_t group) { return kill(-group, 0) != 0 && errno == ESRCH; }
+// Reaps whatever of the program's processes ended after the program itself:
+// as the children's subreaper (below) the door gets them, where init might
+// leave them as zombies for a second or more, and a group of zombies is
+// still a group to kill(2).
+void ReapOrphans() {
+  int status = 0;
+  while (waitpid(-1, &status, WNOHANG) > 0) {
+  }
+}
+
+bool GroupGone(pid_t group) {
+  ReapOrphans();
+  return kill(-group, 0) != 0 && errno == ESRCH;
+}
 
 // Waits for the program's end or for one of the held signals; returns at
 // once when one has already come. Signals are let through only inside the
@@ -87,6 +101,10 @@ void RunProgram(const char* host_program, const char* tail, char* const* environ
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return;
   }
+  // What the program leaves behind when it ends comes to the door, so that
+  // the door can see its group end (GroupGone).
+  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
   const bool foreground = HoldsTerminal();
   const pid_t child = fork();
   if (child < 0) {

@@ -48,17 +48,8 @@ std::string Upcased(std::string_view text) {
 // (which take the interpreter's place) leave the batch going.
 int RunLineInChild(std::string_view line, const ShellContext& context) {
   std::vector<Stage> stages;
-  switch (ParseLine(line, &stages)) {
-    case ParseStatus::kEmpty:
-      return 0;
-    case ParseStatus::kSyntaxError: {
-      dos::CallerOutput out(1);
-      out.Line(kSyntaxError);
-      return 1;
-    }
-    case ParseStatus::kOk:
-      break;
-  }
+  int status = 0;
+  if (!ParseForRun(line, &stages, &status)) return status;
   const int child = dos::StartChild();
   if (child == 0) dos::EndChild(RunPipeline(stages, context));
   if (child < 0) {

@@ -121,6 +121,23 @@ int RunOneStage(const Command& command, const Stage& stage, const ShellContext& 
 
 }  // namespace
 
+bool ParseForRun(std::string_view line, std::vector<Stage>* stages, int* status) {
+  switch (ParseLine(line, stages)) {
+    case ParseStatus::kEmpty:
+      *status = 0;
+      return false;
+    case ParseStatus::kSyntaxError: {
+      dos::CallerOutput out(1);
+      out.Line(kSyntaxError);
+      *status = 1;
+      return false;
+    }
+    case ParseStatus::kOk:
+      break;
+  }
+  return true;
+}
+
 int RunPipeline(const std::vector<Stage>& stages, ShellContext context) {
   std::vector<Command> commands;
   if (!FindCommands(stages, context, &commands)) {

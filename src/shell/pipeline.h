@@ -10,12 +10,18 @@
 // caller, whatever the line redirects.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "shell/builtins.h"
 #include "shell/command_line.h"
 
 namespace shell {
+
+// Cuts `line` into *stages and answers true when there is something to run.
+// Otherwise it answers false with *status the line's exit status: 0 for an
+// empty line, 1 for a syntax error, which it has told the caller.
+bool ParseForRun(std::string_view line, std::vector<Stage>* stages, int* status);
 
 // Returns the exit status of the last stage, or 1 after an error of the
 // line. For a single external command it does not return on success: the

@@ -6,14 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/caller_output.h"
 #include "dos/descriptors.h"
 #include "dos/drive_map.h"
 #include "dos/program_start.h"
 #include "shell/batch_file.h"
 #include "shell/builtins.h"
 #include "shell/command_line.h"
-#include "shell/messages.h"
 #include "shell/pipeline.h"
 #include "shell/program_search.h"
 
@@ -77,17 +75,8 @@ int RunInterpreter(int argc, char** argv) {
     return SetupError("runs one command line: quarlo-command \"/C command line\"");
   }
   std::vector<Stage> stages;
-  switch (ParseLine(line, &stages)) {
-    case ParseStatus::kEmpty:
-      return 0;
-    case ParseStatus::kSyntaxError: {
-      dos::CallerOutput out(1);
-      out.Line(kSyntaxError);
-      return 1;
-    }
-    case ParseStatus::kOk:
-      break;
-  }
+  int status = 0;
+  if (!ParseForRun(line, &stages, &status)) return status;
 
   dos::DriveMap drives;
   std::string error;

@@ -14,6 +14,7 @@
 #include "arc/arc_format.h"
 #include "arc_test_util.h"
 #include "archive/little_endian.h"
+#include "support/crlf_lines.h"
 #include "support/scratch_board.h"
 
 namespace {
@@ -33,14 +34,8 @@ RunOptions InWork(const std::string& cwd = "WORK") {
 }
 
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0, at;
-  while ((at = text.find("\r\n", start)) != std::string::npos) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  EXPECT_EQ(start, text.size()) << "output not in CR LF lines: " << text;
-  return lines;
+  EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "output not in CR LF lines: " << text;
+  return quarlo_test::CrLfLines(text);
 }
 
 struct StoredMember {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ struct Session {
   std::vector<Exception> exceptions;
   bool earlier_arc = false;  // GAMES.ARC is in the area, on the cleanup list
 };
+
+// A session shows as its name, so that test names do not carry its bytes.
+void PrintTo(const Session& session, std::ostream* out) { *out << session.name; }
 
 // Whatever the session: the door never looks at a program's outcome, our
 // locks only make several doors take turns, and the end-of-file mark rule

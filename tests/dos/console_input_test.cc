@@ -325,5 +325,21 @@ TEST_F(ConsoleSignals, ABreakEndsAWaitingRead) {
   EXPECT_FALSE(console.at_end());
 }
 
+TEST(ConsoleInputTest, ASocketClosedWithTheDoorsOutputUnreadIsAHangUp) {
+  // The caller's side closes with bytes the door wrote still unread: the
+  // door's side then reads a reset, not the stream's end.
+  Line line(/*socket=*/true);
+  ConsoleInput console(line.reader());
+  const std::string unread(4096, 'x');
+  ASSERT_EQ(static_cast<ssize_t>(unread.size()),
+            write(line.reader(), unread.data(), unread.size()));
+  line.CloseWriter();
+  EXPECT_TRUE(console.HungUp());
+  uint8_t byte = 0;
+  int got = -1;
+  EXPECT_EQ(0, console.Read(&byte, 1, &got));
+  EXPECT_EQ(0, got);
+}
+
 }  // namespace
 }  // namespace dos

@@ -9,27 +9,18 @@
 
 #include "lzh_test_util.h"
 #include "lzh_tools.h"
+#include "support/crlf_lines.h"
 #include "support/fixtures.h"
 #include "support/scratch_board.h"
 
 namespace {
 
+using quarlo_test::CrLfLines;
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
 using quarlo_test::ScratchBoard;
 
 std::string Lharc() { return quarlo_test::BuildDir() + "/libexec/lharc"; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0, at;
-  while ((at = text.find("\r\n", start)) != std::string::npos) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 class LharcTest : public testing::Test {
  protected:
@@ -85,7 +76,7 @@ TEST_F(LharcTest, PacksEveryPlainFileOfTheDirectoryAndNothingElse) {
 
   RunResult r = Command("LHARC a /m C:\\FILES\\GAMES.LZH");
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  std::vector<std::string> lines = Lines(r.out);
+  std::vector<std::string> lines = CrLfLines(r.out);
   ASSERT_EQ(lines.size(), 6u) << r.out;  // the archive, four members, the total
   EXPECT_NE(lines[1].find("EMPTY.DAT"), std::string::npos);
   EXPECT_NE(lines[1].find("-lh0-"), std::string::npos);

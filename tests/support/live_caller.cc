@@ -76,6 +76,20 @@ const char* LineName(LineKind kind) {
   return "";
 }
 
+bool WritesInto(pid_t pid, const std::string& dir) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  DIR* listing = opendir(fds.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(listing)) {
+    char target[4096];
+    ssize_t n = readlink((fds + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(dir, 0) == 0) found = true;
+  }
+  closedir(listing);
+  return found;
+}
+
 LiveCaller::LiveCaller(const ScratchBoard& board, LineKind kind, const RunOptions& options,
                        const std::string& program)
     : kind_(kind) {
@@ -237,6 +251,36 @@ void LiveCaller::RefuseOutput() {
 }
 
 void LiveCaller::Signal(int signal_number) { kill(pid_, signal_number); }
+
+double LiveCaller::EndAsABoardDoes(bool close_line) {
+  const double start = Now();
+  if (close_line) {
+    HangUp();
+  } else {
+    Signal(SIGHUP);
+  }
+  bool terminated = false;
+  bool killed = false;
+  for (;;) {
+    Reap(false);
+    Pump(0);  // the line drained, so that no write of the program waits on it
+    bool running = false;
+    for (const ProcessEntry& p : Processes()) {
+      running = running || (p.session == pid_ && p.state != 'Z' && p.state != 'X');
+    }
+    const double elapsed = Now() - start;
+    if (!running || elapsed > 60) return elapsed;
+    if (!terminated && elapsed >= 5) {
+      Signal(SIGTERM);
+      terminated = true;
+    }
+    if (!killed && elapsed >= 10) {
+      KillSession(pid_);
+      killed = true;
+    }
+    usleep(10 * 1000);
+  }
+}
 
 RunResult LiveCaller::Finish(int timeout_seconds) {
   const double deadline = Now() + timeout_seconds;

@@ -29,6 +29,10 @@ enum class LineKind {
 
 const char* LineName(LineKind kind);
 
+// Whether process `pid` has a file open below `dir` (a path ending in a
+// slash), named or not yet: a program caught at work.
+bool WritesInto(pid_t pid, const std::string& dir);
+
 class LiveCaller {
  public:
   static constexpr int kPatience = 60;  // seconds
@@ -56,6 +60,12 @@ class LiveCaller {
   void RefuseOutput();
   // A signal to the program alone, as a board sends it.
   void Signal(int signal_number);
+  // Ends the call as a board does: the hang-up (the caller's end of the line
+  // closes, or, with `close_line` false, SIGHUP with the line left open),
+  // then SIGTERM five seconds later and SIGKILL to the session five seconds
+  // after that, each only while something of the program's session still
+  // runs. Returns the seconds from the hang-up until nothing does.
+  double EndAsABoardDoes(bool close_line);
   // Waits for the program's end (SIGKILL to its session after the timeout).
   RunResult Finish(int timeout_seconds = kPatience);
   // The processes (zombies aside) still in the program's session once they

@@ -6,7 +6,7 @@
 #include "arc/arc_writer.h"
 #include "archive/archive_name.h"
 #include "archive/archive_output.h"
-#include "archive/dos_path.h"
+#include "archive/argument_path.h"
 #include "archive/exit_codes.h"
 #include "archive/input_files.h"
 #include "archive/input_source.h"
@@ -67,8 +67,8 @@ std::string Parse(int argc, char** argv, CommandLine* line) {
 
 bool Chosen(const std::vector<std::string>& filespecs, const std::string& host_name) {
   if (filespecs.empty()) return true;
-  for (const std::string& spec : filespecs) {
-    if (dos::MatchWildcard(spec, host_name, dos::DotlessPattern::kWildcardTakesAnyExtension)) {
+  for (const std::string& filespec : filespecs) {
+    if (dos::MatchWildcard(filespec, host_name, dos::DotlessPattern::kWildcardTakesAnyExtension)) {
       return true;
     }
   }

@@ -6,7 +6,7 @@
 
 #include "archive/archive_name.h"
 #include "archive/archive_output.h"
-#include "archive/dos_path.h"
+#include "archive/argument_path.h"
 #include "archive/exit_codes.h"
 #include "archive/input_files.h"
 #include "archive/input_source.h"

@@ -7,7 +7,7 @@
 #include "archive/archive_file.h"
 #include "archive/archive_name.h"
 #include "archive/archive_output.h"
-#include "archive/dos_path.h"
+#include "archive/argument_path.h"
 #include "archive/exit_codes.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"

@@ -1,6 +1,6 @@
 #include "zip/programs/named_archive.h"
 
-#include "archive/dos_path.h"
+#include "archive/argument_path.h"
 #include "dos/dos_error.h"
 #include "dos/program_start.h"
 

@@ -21,14 +21,6 @@ void Usage(dos::CallerOutput* out) {
   out->Line("  -V  list the members of zipfile (\".ZIP\" is added when it has no extension)");
 }
 
-bool SameLetters(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    char x = dos::UpcaseLetter(*a);
-    if (x != *b) return false;
-  }
-  return *a == *b;
-}
-
 }  // namespace
 
 int PkzipMain(int argc, char** argv) {
@@ -38,7 +30,7 @@ int PkzipMain(int argc, char** argv) {
   if (argc < 2) {
     Usage(&out);
     code = archive::kExitUsage;
-  } else if (!SameLetters(argv[1], "-V")) {
+  } else if (!dos::SameIgnoringCase(argv[1], "-V")) {
     out.Line(std::string(kProgram) + ": option " + argv[1] +
              " is not supported; only -V (list) is");
     code = archive::kExitUsage;

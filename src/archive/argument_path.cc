@@ -1,4 +1,4 @@
-#include "archive/dos_path.h"
+#include "archive/argument_path.h"
 
 #include <memory>
 
