@@ -7,6 +7,7 @@
 # faster than SEA ARC, peak memory under 16 MB. Both archives are checked
 # with nomarch -t.
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: arc.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 pak=$build/libexec/pak
@@ -57,11 +58,18 @@ pack_theirs() {
   theirs_size=$(stat -c %s "$work/SEA.ARC")
   row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
 }
+# PAK against SEA ARC: the ratios, and the rows of the table for $table_what.
 ratios() {
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
+  table_row "PAK A /WA /C: $table_what, size" "$ours_size bytes" "arc aw: $theirs_size bytes" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
+  table_row "PAK A /WA /C: $table_what, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "arc aw: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
 }
 
+table_what="the corpus"
 echo "packing the corpus (size, share of the input, best wall time of $runs, processor time, peak resident memory):"
 pack_ours
 "$pak" A /WA /C 'C:\OURS.ARC' </dev/null | awk '/^Adding:/ { n[$6]++ } END { for (m in n) printf "  PAK methods: %s %d\n", m, n[m] }' | sort
@@ -85,6 +93,7 @@ while IFS= read -r f; do
 done < <(find /usr/include -type f -name '*.h' -size -8k | LC_ALL=C sort)
 input=$(cat ./* | wc -c)
 echo "many small files: $n files, $input bytes"
+table_what="$n small files"
 pack_ours
 if [ $have_arc = 1 ]; then
   pack_theirs
