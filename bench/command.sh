@@ -40,6 +40,9 @@ echo "/bin/true (writes nothing):                $(us "$(median_of '$3' <"$board
 echo "quarlo-command \" /C ECHO Y|DEL *.* >NUL\": $(us "$(median_of '$4' <"$board/rounds")") a start (two forked stages)"
 printf 'ratio ECHO Y >Y to dash: %.2f (aim: at most 1.0); to /bin/true: %.2f\n' \
   "$(median_of '$1 / $2' <"$board/rounds")" "$(median_of '$1 / $3' <"$board/rounds")"
+table_row "interpreter: start for ECHO Y >Y" "$(us "$(median_of '$1' <"$board/rounds")" | tr -s ' ' | sed 's/^ //')" \
+  "dash -c: $(us "$(median_of '$2' <"$board/rounds")" | tr -s ' ' | sed 's/^ //')" \
+  "$(printf '%.2f' "$(median_of '$1 / $2' <"$board/rounds")")" "at most 1.0"
 
 if [ -x "$pkunzip" ] && command -v zip >/dev/null; then
   echo x >T.TXT

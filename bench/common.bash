@@ -18,6 +18,14 @@ machine_line() {
   awk -v l="${load%% *}" -v c="$cores" 'BEGIN { if (l > c / 2) printf " (under load: other work shared the cores)"; print "" }'
 }
 
+# table_row WHAT OURS REFERENCE RATIO AIM: one row of the table that
+# bench/run prints after every benchmark (kept only when bench/run asked for
+# rows, in BENCH_TABLE); "-" where a column has nothing.
+table_row() {
+  if [ -n "${BENCH_TABLE:-}" ]; then printf '%s\t%s\t%s\t%s\t%s\n' "$@" >>"$BENCH_TABLE"; fi
+  return 0
+}
+
 # median_of EXPR < rounds: the median over the rounds (lines of the timer)
 # of an awk expression over the fields ($1 the first command's ns, ...).
 median_of() {

@@ -8,6 +8,7 @@
 # over theirs (below 1: we are faster; aim: at most 1.0).
 #   bench/convert.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: convert.sh BUILD_DIR}" && pwd)
 runs=${CONVERT_BENCH_RUNS:-3}
 for program in quarlo quarlo-command libexec/pkunzip libexec/pak libexec/lharc libexec/zip2exe; do
@@ -95,6 +96,11 @@ echo "converting a ZIP of $zip_kb KB ($unpacked_kb KB unpacked), Enter to comple
 report() {  # label ours theirs theirs-label
   printf '  %-3s %-7s %6d ms   %-28s %6d ms   ratio %s\n' "$1" "$ours_label" "$2" "$4" "$3" \
     "$(ratio "$2" "$3")"
+  if [ "$ours_label" = door ]; then
+    table_row "door: $1 of a $zip_kb KB ZIP, Enter to completion" "$2 ms" "$4: $3 ms" "$(ratio "$2" "$3")" "at most 1.0"
+  else
+    table_row "step: ${1:-unpack} alone" "$2 ms" "$4: $3 ms" "$(ratio "$2" "$3")" "at most 1.0"
+  fi
 }
 best_door S
 ours=$best_ms

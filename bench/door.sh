@@ -3,6 +3,7 @@
 # the write requests a screen takes, and heap use over long sessions.
 #   bench/door.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:-build}" && pwd)
 board=$(mktemp -d)
 trap 'rm -rf "$board"' EXIT
@@ -25,12 +26,16 @@ for ((i = 0; i < runs; i++)); do cat session.bytes >/dev/null; done
 cat_time=$(echo "$(date +%s.%N) - $start" | bc)
 printf 'session x%d: door %.3f s, cat %.3f s, ratio %.2f (aim: within 1.5)\n' \
   "$runs" "$door" "$cat_time" "$(echo "$door / $cat_time" | bc -l)"
+table_row "door: short session (start, ANSI menu, Q) x$runs" "$(printf '%.3f s' "$door")" \
+  "$(printf 'cat of its bytes %.3f s' "$cat_time")" "$(printf '%.2f' "$(echo "$door / $cat_time" | bc -l)")" "within 1.5"
 
 # 2. Write requests on a device (/dev/null is a character device): one per
 #    statement, so the ANSI menu is 24.
 if command -v strace >/dev/null; then
   strace -f -e trace=write -o writes.log "$build/quarlo" /q <input >/dev/null
   printf 'write requests for the ANSI menu and Q: %d (aim: 24)\n' "$(grep -c '^[0-9]* *write(1,' writes.log)"
+  table_row "door: write requests, ANSI menu and Q" "$(grep -c '^[0-9]* *write(1,' writes.log)" \
+    "one a statement: 24" "-" "24"
 fi
 
 # 3. Heap use: the same allocation count for a 1-cycle and a 1000-cycle
@@ -43,7 +48,10 @@ if command -v valgrind >/dev/null; then
     printf '%s' "${!name}" >cycles.$name
     allocs=$(valgrind "$build/quarlo" /q <cycles.$name 2>&1 >/dev/null | sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p')
     printf 'heap allocations, %s-cycle session: %s\n' "$([ $name = one ] && echo 1 || echo 1000)" "$allocs"
+    eval "allocs_$name=\$allocs"
   done
+  table_row "door: heap allocations, 1000-cycle session" "$allocs_many" "1-cycle session: $allocs_one" "-" "the same"
 fi
 rss=$(/usr/bin/time -f '%M' "$build/quarlo" /q <cycles.many 2>&1 >/dev/null | tail -1)
 printf 'peak RSS, 1000-cycle session: %s KB\n' "$rss"
+table_row "door: peak RSS, 1000-cycle session" "$rss KB" "-" "-" "flat"

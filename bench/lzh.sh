@@ -5,6 +5,7 @@
 # faster than Java LHA, peak memory under 16 MB. Java LHA is installed here,
 # for the benchmark only; the tests never use it.
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: lzh.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 lharc=$build/libexec/lharc
@@ -29,10 +30,7 @@ export QUARLO_DRIVE_C=$work
 # --- the corpus -----------------------------------------------------------------
 # The one the ARC writer is measured on too (bench/lib/corpus.bash).
 source "$here/lib/corpus.bash"
-make_corpus "$work/corpus" "$legacy"
-cd "$work/corpus"
-input=$(cat ./* | wc -c)
-echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
+enter_corpus "$work/corpus" "$legacy"
 
 source "$here/lib/best_time.bash"
 remove_archives() { rm -f "$work"/*.LZH; }
@@ -63,6 +61,11 @@ if [ $have_jlha = 1 ]; then
   row "jlha a1o5" "$theirs_size" "$theirs_ns" "$theirs_kb"
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio LHARC / jlha: %.4f   time ratio: %.2f\n", a / b, s / t }'
+  table_row "LHARC a /m: the corpus, size" "$ours_size bytes" "jlha a1o5: $theirs_size bytes" \
+    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
+  table_row "LHARC a /m: the corpus, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "jlha a1o5: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
+    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
 else
   echo "  jlha (Java LHA) not available: no comparison"
 fi

@@ -174,6 +174,12 @@ for kind in lower exact; do
       printf '%-5s %7d %-4s %8s ms %8s ms %7.2f  %8s ms %8s ms %7.2f  %s\n' "$kind" "$n" "$out" \
         "$(ms "$first")" "$(ms "$peer")" "$first_ratio" "$(ms "$second")" "$(ms "$open_ns")" \
         "$second_ratio" "$([ "$out" = null ] && echo "$calls")"
+      if [ "$out" = null ]; then
+        table_row "search: $n areas, names in $kind case, 1st search" "$(ms "$first") ms" \
+          "readdir peer: $(ms "$peer") ms" "$(printf '%.2f' "$first_ratio")" "at most 1.2"
+        table_row "search: $n areas, names in $kind case, 2nd search" "$(ms "$second") ms" \
+          "open(): $(ms "$open_ns") ms" "$(printf '%.2f' "$second_ratio")" "at most 1.6"
+      fi
     done
     rm -rf "$board"
   done

@@ -6,6 +6,7 @@
 # watch, not an aim. DOSBox's own start-up (a run of the program's -?) is
 # taken off its times. Best of several runs.
 set -euo pipefail
+source "$(dirname "$0")/common.bash"
 build=$(cd "${1:?usage: sfx.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 zip2exe=$build/libexec/zip2exe
@@ -42,6 +43,8 @@ mpu401=none
 CONF
 
 echo "stub: $(stat -c %s "$stub") bytes added to the ZIP (unzipsfx, a Linux ELF: $(stat -c %s /usr/bin/unzipsfx 2>/dev/null || echo '?') bytes)"
+table_row "ZIP2EXE: the stub added to the ZIP" "$(stat -c %s "$stub") bytes" \
+  "unzipsfx (Linux): $(stat -c %s /usr/bin/unzipsfx 2>/dev/null || echo '?') bytes" "-" "-"
 
 source "$here/lib/best_time.bash"
 empty_out() { rm -rf "$work/out" && mkdir "$work/out"; }
@@ -75,5 +78,8 @@ for pair in PKZ204E0:Stored PKZ204EX:Deflated PKZ90A3:Shrunk PKZ80B4:Reduced4 PK
   host=$best_ns
   printf "%-13s %-9s %10s  %s %s  %s %s  %s\n" "$name.ZIP" "$method" "$bytes" "$(ms $dos)" "$(mbs $bytes $dos)" \
     "$(ms $host)" "$(mbs $bytes $host)" "$(awk -v a=$dos -v b=$host 'BEGIN { printf "%.0fx (%s)", a / b, "'"$host_name"'" }')"
+  table_row "self-extractor in DOSBox: $method" "$(mbs $bytes $dos | sed 's/^ *//')" \
+    "$host_name on the host: $(mbs $bytes $host | sed 's/^ *//')" \
+    "$(awk -v a=$dos -v b=$host 'BEGIN { printf "%.0f", a / b }')" "-"
 done
 echo "DOSBox start-up, taken off above: $(ms $startup)"

@@ -37,6 +37,9 @@ for file in LF.BBS CRLF.BBS; do
     printf '  %-8s to %-4s  TYPE %7.1f ms  cat %7.1f ms  ratio %5.2f (aim: at most 1.5)\n' "$file" "$out" \
       "$(median_of '$1 / 1e6' <"$board/rounds")" "$(median_of '$2 / 1e6' <"$board/rounds")" \
       "$(median_of '$1 / $2' <"$board/rounds")"
+    table_row "TYPE: 50 MB listing ($file, to $out)" "$(printf '%.1f ms' "$(median_of '$1 / 1e6' <"$board/rounds")")" \
+      "cat: $(printf '%.1f ms' "$(median_of '$2 / 1e6' <"$board/rounds")")" \
+      "$(printf '%.2f' "$(median_of '$1 / $2' <"$board/rounds")")" "at most 1.5"
   done
 done
 if command -v valgrind >/dev/null; then

@@ -39,6 +39,7 @@ read -r ours theirs r < <(pair "$work/timer" "$runs" "$pkzip" -V MANY -- unzip -
 echo "  PKZIP -V:  $(ms $ours)"
 echo "  unzip -v:  $(ms $theirs)"
 echo "  time ratio PKZIP / unzip: $(printf %.2f "$r")"
+table_row "PKZIP -V: 50,000 members" "$(ms $ours)" "unzip -v: $(ms $theirs)" "$(printf %.2f "$r")" "-"
 
 # --- typing a 20 MB member ------------------------------------------------------
 awk 'BEGIN { for (i = 0; ; i++) { printf "%08d The board news of day %d: %d callers, %d uploads\n", i, i % 365, (i * 7919) % 1000, (i * 104729) % 97 } }' \
@@ -51,6 +52,7 @@ read -r ours theirs r < <(pair "$work/timer" "$runs" "$pkunzip" -c BIG BIG.TXT -
 echo "  PKUNZIP -c (with CR LF line ends): $(ms $ours)  $(mbs 20000000 $ours)"
 echo "  unzip -p (bytes as they are):      $(ms $theirs)  $(mbs 20000000 $theirs)"
 echo "  time ratio PKUNZIP / unzip:        $(printf %.2f "$r")"
+table_row "PKUNZIP -c: 20 MB deflated member" "$(ms $ours)" "unzip -p: $(ms $theirs)" "$(printf %.2f "$r")" "-"
 
 # --- peak memory ----------------------------------------------------------------
 if [ -x /usr/bin/time ]; then
@@ -86,10 +88,15 @@ member_line() {
     line=$(printf "  %-22s %-10s %9s bytes  PKUNZIP %s  7z %s  time ratio %.2f" "$label" "$member" "$size" \
       "$(mbs "$size" "$(median_of '$1 - $3' <<<"$rows")")" "$(mbs "$size" "$(median_of '$2 - $4' <<<"$rows")")" \
       "$(median_of '($1 - $3) / ($2 - $4)' <<<"$rows")")
+    table_row "PKUNZIP -t: $label" "$(mbs "$size" "$(median_of '$1 - $3' <<<"$rows")")" \
+      "7z t: $(mbs "$size" "$(median_of '$2 - $4' <<<"$rows")")" \
+      "$(printf '%.2f' "$(median_of '($1 - $3) / ($2 - $4)' <<<"$rows")")" "-"
   else
     rows=$("$work/timer" "$runs" -- "$pkunzip" -t "$zip" "$member" -- "$pkunzip" -t "START-$method.ZIP" 2>/dev/null)
     line=$(printf "  %-22s %-10s %9s bytes  PKUNZIP %s  7z cannot decode it" "$label" "$member" "$size" \
       "$(mbs "$size" "$(median_of '$1 - $2' <<<"$rows")")")
+    table_row "PKUNZIP -t: $label" "$(mbs "$size" "$(median_of '$1 - $2' <<<"$rows")")" \
+      "7z cannot decode it" "-" "-"
   fi
   echo "$line"
 }

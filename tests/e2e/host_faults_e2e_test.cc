@@ -268,31 +268,42 @@ TEST(HostFaultsTest, AFullDiskUnderTheCleanupList) {
 
 TEST(HostFaultsTest, ACleanupListThatCannotBeWritten) {
   NEED_PROGRAMS_AND_TOOLS();
-  // A directory of that name, and (where the test is not root, which
-  // passes over modes) a list without write permission: the conversion
-  // stops with the platform's number before any program runs.
+  // A directory of that name, and a list that cannot be written (without
+  // write permission, or, for root, which passes over modes, on a read-only
+  // mount of its own): the conversion stops with the platform's number, and
+  // S, P and L before any program runs.
+  const bool root = geteuid() == 0;
   struct Case {
     const char* name;
     bool directory;
     int exit_code;
-  } cases[] = {{"a directory", true, 5}, {"read only", false, 5}};
+  } cases[] = {{"a directory", true, 5}, {"unwritable", false, root ? 150 : 5}};
   for (const Case& k : cases) {
-    if (!k.directory && geteuid() == 0) continue;
+    if (!k.directory && root && !OwnMounts()) continue;  // said by the skip of the others
     for (const Choice& c : Choices()) {
       SCOPED_TRACE(std::string(k.name) + ", " + c.letter);
       DriveBoard board;
       board.Populate({{"README.TXT", "Read me.\r\n"}});
+      Mount read_only;
       if (k.directory) {
         board.MakeDir("C/KILLARCS.BAT");
       } else {
         board.Write("C/KILLARCS.BAT", "DEL C:\\OLD.ARC\r\n");
         chmod(board.Path("C/KILLARCS.BAT").c_str(), 0444);
+        if (root) {
+          const std::string list = board.Path("C/KILLARCS.BAT");
+          ASSERT_TRUE(Mount::Bind(read_only, list, list, true)) << strerror(errno);
+        }
       }
       std::vector<std::string> before = Everything(board.Drive());
       RunResult r = board.Door(Keys(c));
       EXPECT_EQ(r.exit_code, k.exit_code) << r.out;
-      EXPECT_NE(r.out.find("Runtime error 00" + std::to_string(k.exit_code)), std::string::npos)
-          << r.out;
+      char report[32];
+      snprintf(report, sizeof report, "Runtime error %03d at ", k.exit_code);
+      EXPECT_NE(r.out.find(report), std::string::npos) << r.out;
+      if (!k.directory) {
+        EXPECT_EQ(board.Read("C/KILLARCS.BAT"), "DEL C:\\OLD.ARC\r\n");
+      }
       // E writes its line last, after its programs.
       if (std::string(c.letter) != "E") {
         EXPECT_EQ(Added(before, board.Drive()), std::vector<std::string>{});

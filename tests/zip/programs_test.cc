@@ -514,6 +514,72 @@ TEST_F(ProgramsTest, HostileArchivesWriteNothingOutsideTheCurrentDirectory) {
   EXPECT_NE(r.out.find(" Extracting: HUGE.DAT  -- "), std::string::npos);
 }
 
+// What an uploader's archive claims is no measure of the work: a member
+// that inflates a thousand times past its declared size, a directory that
+// claims four billion members, one that points at the end record itself.
+// Each program ends at once, with its peak memory far below any claim, and
+// writes no more of a member than the member declares.
+TEST_F(ProgramsTest, ArchivesThatLieAboutTheirSizeOrTheirDirectory) {
+  const std::string megabyte(1 << 20, 'x');
+  TestMember swollen = TestMember::Packed("SWOLLEN.DAT", zip::kDeflated, 0,
+                                          zip_test::RawDeflate(megabyte), megabyte);
+  swollen.uncompressed_size = 1000;
+  const std::string small = zip_test::BuildZip({swollen});
+
+  zip_test::ArchiveOptions zip64;
+  zip64.zip64_end = true;
+  std::string billions = zip_test::BuildZip({TestMember::Stored("ONE.TXT", "one\n")}, zip64);
+  const size_t record = billions.find(std::string("PK\x06\x06", 4));
+  ASSERT_NE(record, std::string::npos);
+  for (size_t field : {record + 24, record + 32}) {  // members on this disk, and in all
+    uint64_t claimed = 4000000000u;
+    for (int i = 0; i < 8; ++i) billions[field + i] = static_cast<char>(claimed >> (8 * i));
+  }
+
+  std::string itself = zip_test::BuildZip({TestMember::Stored("ONE.TXT", "one\n")});
+  const size_t end = itself.rfind(std::string("PK\x05\x06", 4));
+  ASSERT_NE(end, std::string::npos);
+  for (int i = 0; i < 4; ++i) {
+    itself[end + 12 + i] = static_cast<char>(22 >> (8 * i));   // the directory's size
+    itself[end + 16 + i] = static_cast<char>(end >> (8 * i));  // and its offset: the end record
+  }
+
+  const struct {
+    const char* what;
+    std::string zip;
+  } cases[] = {{"a member 1000 times its declared size", small},
+               {"four billion members claimed", billions},
+               {"a directory that is its own end record", itself}};
+  for (const auto& c : cases) {
+    board_.Write("FILES/EVIL.ZIP", c.zip);
+    for (std::vector<std::string> args : {std::vector<std::string>{"pkzip", "-V"},
+                                          {"pkunzip", "-t"},
+                                          {"pkunzip", "-c"},
+                                          {"pkunzip", "-o"}}) {
+      const std::string trace = std::string(c.what) + ", " + args[0] + " " + args[1];
+      const std::string work = "WORK" + args[1];
+      board_.MakeDir(work);
+      RunOptions options = Options({"-f", "%M", "-o", board_.Path("rss"), Program(args[0].c_str()),
+                                    args[1], "C:\\FILES\\EVIL"},
+                                   work, "");
+      options.timeout_seconds = 60;
+      RunResult r = board_.Run("/usr/bin/time", options);
+      EXPECT_FALSE(r.timed_out) << trace;
+      EXPECT_EQ(r.term_signal, 0) << trace;
+      // time(1) puts "Command exited with non-zero status" before the figure.
+      std::string rss = board_.Read("rss");
+      rss = rss.substr(rss.find_last_of('\n', rss.size() - 2) + 1);
+      EXPECT_GT(std::stol("0" + rss), 0) << trace;
+      EXPECT_LT(std::stol("0" + rss), 200 * 1024) << trace << ": peak KB";
+      // No more of a member than it declares reaches the caller or the disk.
+      EXPECT_LT(r.out.size(), 1000u + 4096u) << trace;
+      for (const std::string& name : board_.List(work)) {
+        EXPECT_LE(board_.Read(work + "/" + name).size(), 1000u) << trace << ": " << name;
+      }
+    }
+  }
+}
+
 // A directory may point many records at one member, or one member's
 // record into another member's data, so that a small archive unpacks to
 // many times its size: nothing of such an archive is decoded.

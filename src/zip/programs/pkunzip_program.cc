@@ -139,7 +139,9 @@ bool Run::Wanted(const Entry& entry) {
 void Run::ReportUnmatched(archive::TypedText* text) {
   for (size_t i = 0; i < filespecs_.size(); ++i) {
     if (matched_[i]) continue;
-    Report(text, std::string(kProgram) + ": no file matching " + filespecs_[i] + " in " + name_);
+    // The filespec is what the caller typed: shown as names are shown.
+    Report(text, std::string(kProgram) + ": no file matching " + archive::ShownName(filespecs_[i]) +
+                     " in " + archive::ShownName(name_));
   }
 }
 
