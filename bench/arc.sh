@@ -23,10 +23,7 @@ for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; don
 export QUARLO_DRIVE_C=$work
 
 source "$here/lib/corpus.bash"
-make_corpus "$work/corpus" "$legacy"
-cd "$work/corpus"
-input=$(cat ./* | wc -c)
-echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
+enter_corpus "$work/corpus" "$legacy"
 
 source "$here/lib/best_time.bash"
 remove_archives() { rm -f "$work"/*.ARC; }
@@ -44,22 +41,25 @@ check() {  # archive label
   fi
 }
 
-table_what="the corpus"
-echo "packing the corpus (size, share of the input, best wall time of $runs, processor time, peak resident memory):"
-best "$pak" A /WA /C 'C:\OURS.ARC'
-ours_ns=$best_ns
-ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
-ours_size=$(stat -c %s "$work/OURS.ARC")
-row "PAK A /WA /C" "$ours_size" "$ours_ns" "$ours_usage"
-check "$work/OURS.ARC" PAK
-"$pak" A /WA /C 'C:\OURS.ARC' </dev/null | awk '/^Adding:/ { n[$6]++ } END { for (m in n) printf "  PAK methods: %s %d\n", m, n[m] }' | sort
-if [ $have_arc = 1 ]; then
+# PAK on the files here: its row, and its archive checked.
+pack_ours() {
+  best "$pak" A /WA /C 'C:\OURS.ARC'
+  ours_ns=$best_ns
+  ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
+  ours_size=$(stat -c %s "$work/OURS.ARC")
+  row "PAK A /WA /C" "$ours_size" "$ours_ns" "$ours_usage"
+  check "$work/OURS.ARC" PAK
+}
+# SEA ARC on the same files: its row.
+pack_theirs() {
   best arc aw "$work/SEA.ARC" ./*
   theirs_ns=$best_ns
   theirs_usage=$(usage arc aw "$work/SEA.ARC" ./*)
   theirs_size=$(stat -c %s "$work/SEA.ARC")
   row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
-  check "$work/SEA.ARC" "SEA ARC"
+}
+# PAK against SEA ARC: the ratios, and the rows of the table for $table_what.
+ratios() {
   awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
     'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
   table_row "PAK A /WA /C: $table_what, size" "$ours_size bytes" "arc aw: $theirs_size bytes" \
@@ -67,6 +67,16 @@ if [ $have_arc = 1 ]; then
   table_row "PAK A /WA /C: $table_what, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
     "arc aw: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
     "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
+}
+
+table_what="the corpus"
+echo "packing the corpus (size, share of the input, best wall time of $runs, processor time, peak resident memory):"
+pack_ours
+"$pak" A /WA /C 'C:\OURS.ARC' </dev/null | awk '/^Adding:/ { n[$6]++ } END { for (m in n) printf "  PAK methods: %s %d\n", m, n[m] }' | sort
+if [ $have_arc = 1 ]; then
+  pack_theirs
+  check "$work/SEA.ARC" "SEA ARC"
+  ratios
 else
   echo "  SEA ARC (arc) not installed: no comparison"
 fi
@@ -84,23 +94,8 @@ done < <(find /usr/include -type f -name '*.h' -size -8k | LC_ALL=C sort)
 input=$(cat ./* | wc -c)
 echo "many small files: $n files, $input bytes"
 table_what="$n small files"
-best "$pak" A /WA /C 'C:\OURS.ARC'
-ours_ns=$best_ns
-ours_usage=$(usage "$pak" A /WA /C 'C:\OURS.ARC')
-ours_size=$(stat -c %s "$work/OURS.ARC")
-row "PAK A /WA /C" "$ours_size" "$ours_ns" "$ours_usage"
-check "$work/OURS.ARC" PAK
+pack_ours
 if [ $have_arc = 1 ]; then
-  best arc aw "$work/SEA.ARC" ./*
-  theirs_ns=$best_ns
-  theirs_usage=$(usage arc aw "$work/SEA.ARC" ./*)
-  theirs_size=$(stat -c %s "$work/SEA.ARC")
-  row "arc aw (SEA ARC)" "$theirs_size" "$theirs_ns" "$theirs_usage"
-  awk -v a="$ours_size" -v b="$theirs_size" -v s="$ours_ns" -v t="$theirs_ns" \
-    'BEGIN { printf "  size ratio PAK / arc: %.4f   time ratio: %.2f\n", a / b, s / t }'
-  table_row "PAK A /WA /C: $table_what, size" "$ours_size bytes" "arc aw: $theirs_size bytes" \
-    "$(awk -v a="$ours_size" -v b="$theirs_size" 'BEGIN { printf "%.4f", a / b }')" "at most 1.0"
-  table_row "PAK A /WA /C: $table_what, time" "$(awk -v n="$ours_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
-    "arc aw: $(awk -v n="$theirs_ns" 'BEGIN { printf "%.2f s", n / 1e9 }')" \
-    "$(awk -v s="$ours_ns" -v t="$theirs_ns" 'BEGIN { printf "%.2f", s / t }')" "-"
+  pack_theirs
+  ratios
 fi

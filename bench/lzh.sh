@@ -30,10 +30,7 @@ export QUARLO_DRIVE_C=$work
 # --- the corpus -----------------------------------------------------------------
 # The one the ARC writer is measured on too (bench/lib/corpus.bash).
 source "$here/lib/corpus.bash"
-make_corpus "$work/corpus" "$legacy"
-cd "$work/corpus"
-input=$(cat ./* | wc -c)
-echo "corpus: $(ls | wc -l) files, $input bytes (C headers, shared libraries, the legacy DOS files)"
+enter_corpus "$work/corpus" "$legacy"
 
 source "$here/lib/best_time.bash"
 remove_archives() { rm -f "$work"/*.LZH; }

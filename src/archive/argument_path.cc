@@ -18,4 +18,18 @@ int MapDosPath(const std::string& dos_path, std::string* host, std::string* erro
   return 0;
 }
 
+bool MapArchivePath(const char* program, const std::string& dos_name, std::string* host,
+                    dos::CallerOutput* out) {
+  std::string error;
+  const int rc = MapDosPath(dos_name, host, &error);
+  if (rc == 0) return true;
+  if (!error.empty()) {
+    dos::ReportSetUpError(program, error);
+  } else {
+    out->Line(std::string(program) + ": " + dos_name + ": " +
+              (rc == dos::kInvalidDrive ? "invalid drive" : "path not found"));
+  }
+  return false;
+}
+
 }  // namespace archive

@@ -14,9 +14,7 @@
 #include "archive/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
-#include "dos/dos_error.h"
 #include "dos/host_files.h"
-#include "dos/program_start.h"
 #include "dos/signals.h"
 #include "dos/wildcard.h"
 
@@ -92,15 +90,8 @@ class Packer {
 
   int Run() {
     std::string host, error;
-    int rc = archive::MapDosPath(line_.archive, &host, &error);
-    if (rc != 0) {
-      if (!error.empty()) {
-        dos::ReportSetUpError(kProgram, error);
-        return archive::kExitNoArchive;
-      }
-      return Fail(
-          archive::kExitNoArchive,
-          line_.archive + (rc == dos::kInvalidDrive ? ": invalid drive" : ": path not found"));
+    if (!archive::MapArchivePath(kProgram, line_.archive, &host, out_)) {
+      return archive::kExitNoArchive;
     }
     std::vector<archive::InputFile> files;
     if (!archive::CollectInputFiles(host, archive::StoredNames::kShortNames, &files, &error)) {

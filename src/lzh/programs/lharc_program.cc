@@ -1,6 +1,5 @@
 #include "lzh/programs/lharc_program.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"
+#include "dos/host_files.h"
 #include "dos/signals.h"
 #include "lzh/member_writer.h"
 #include "lzh/programs/member_names.h"
@@ -100,9 +100,9 @@ class Packer {
         return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
       archive::HostFileSource source;
       if (!source.Open(file.host_name)) {
-        return Fail(
-            archive::kExitMemberProblem,
-            shown + ": cannot be read (" + strerror(source.error()) + "); no archive written");
+        return Fail(archive::kExitMemberProblem, shown + ": cannot be read (" +
+                                                     dos::HostErrorText(source.error()) +
+                                                     "); no archive written");
       }
       MemberInfo info{names[i], file.size, file.stamp.date, file.stamp.time};
       MemberOutcome added = WriteMember(&source, info, &output);
@@ -110,9 +110,9 @@ class Packer {
         case MemberResult::kAdded:
           break;
         case MemberResult::kReadFailed:
-          return Fail(
-              archive::kExitMemberProblem,
-              shown + ": cannot be read (" + strerror(source.error()) + "); no archive written");
+          return Fail(archive::kExitMemberProblem, shown + ": cannot be read (" +
+                                                       dos::HostErrorText(source.error()) +
+                                                       "); no archive written");
         case MemberResult::kTooLarge:
           return Fail(archive::kExitMemberProblem,
                       shown + ": 4 GB or more, too large for an LZH member; no archive written");
@@ -139,9 +139,9 @@ class Packer {
 
   int CannotWrite(const archive::ArchiveOutput& output) {
     int error = output.error();
-    return Fail(archive::kExitNoArchive, archive::ShownName(archive_name_) +
-                                             ": cannot be written (" +
-                                             (error != 0 ? strerror(error) : "write failed") + ")");
+    return Fail(archive::kExitNoArchive,
+                archive::ShownName(archive_name_) + ": cannot be written (" +
+                    (error != 0 ? dos::HostErrorText(error) : std::string("write failed")) + ")");
   }
 
   const std::string& archive_name_;

@@ -10,7 +10,6 @@
 #include "archive/argument_path.h"
 #include "archive/exit_codes.h"
 #include "dos/caller_output.h"
-#include "dos/dos_error.h"
 #include "dos/host_files.h"
 #include "dos/program_start.h"
 #include "sfx/moved_zip.h"
@@ -92,15 +91,10 @@ int Zip2ExeMain(int argc, char** argv) {
     return code;
   };
 
-  std::string host, error;
-  int rc = archive::MapDosPath(zip_name, &host, &error);
-  if (rc != 0) {
-    if (!error.empty()) {
-      dos::ReportSetUpError(kProgram, error);
-      return archive::kExitNoArchive;
-    }
-    return fail(zip_name, rc == dos::kInvalidDrive ? "invalid drive" : "path not found",
-                archive::kExitNoArchive);
+  std::string host;
+  if (!archive::MapArchivePath(kProgram, zip_name, &host, &out)) {
+    out.Flush();
+    return archive::kExitNoArchive;
   }
   archive::HostArchiveFile file;
   zip::ZipArchive zip;
