@@ -202,4 +202,32 @@ TEST(ArchiverProgramsTest, AFifoNamedAsTheArchiveIsRefusedAtOnce) {
   }
 }
 
+// A drive map that cannot be started is the sysop's problem: each writer
+// says so on standard error, in the wording every program of ours uses,
+// and writes nothing on the caller's line.
+TEST(ArchiverProgramsTest, ABadDriveMapIsToldOnStandardErrorOnly) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {"pak", {"A", "/WA", "/C", "C:\\GAMES.ARC"}, "PAK: drive map: "},
+      {"lharc", {"a", "/m", "C:\\GAMES.LZH"}, "LHARC: drive map: "},
+      {"zip2exe", {"C:\\GAMES"}, "ZIP2EXE: drive map: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ScratchBoard board;
+    board.MakeDir("WORK");
+    RunOptions options;
+    options.cwd = "WORK";
+    options.args = c.args;
+    options.env = {{"QUARLO_DRIVE_C", "/nonexistent/board"}};
+    RunResult r = board.Run(Libexec(c.program), options);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace

@@ -69,12 +69,8 @@ class Packer {
 
   int Run() {
     std::string host, error;
-    int rc = archive::MapDosPath(archive_name_, &host, &error);
-    if (rc != 0) {
-      if (!error.empty()) return Fail(archive::kExitNoArchive, error);
-      return Fail(
-          archive::kExitNoArchive,
-          archive_name_ + (rc == dos::kInvalidDrive ? ": invalid drive" : ": path not found"));
+    if (!archive::MapArchivePath(kProgram, archive_name_, &host, out_)) {
+      return archive::kExitNoArchive;
     }
     std::vector<archive::InputFile> files;
     if (!archive::CollectInputFiles(host, archive::StoredNames::kDosCharacters, &files, &error)) {
