@@ -23,28 +23,7 @@ using arc_test::Input;
 using arc_test::Inputs;
 using quarlo_test::ScratchBoard;
 
-class StringOutput : public archive::RewritableOutput {
- public:
-  std::string bytes;
-
-  bool Patch(uint64_t offset, const uint8_t* data, size_t n) override {
-    if (!Flush() || offset + n > bytes.size()) return false;
-    bytes.replace(offset, n, reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-  bool CutBack(uint64_t size) override {
-    if (!Flush() || size > bytes.size()) return false;
-    bytes.resize(size);
-    RestartCountAt(size);
-    return true;
-  }
-
- protected:
-  bool Deliver(const uint8_t* data, size_t n) override {
-    bytes.append(reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-};
+using StringOutput = archive::MemoryOutput;
 
 constexpr archive::DosStamp kStamp{(32 << 9) | (9 << 5) | 19, (14 << 11) | (21 << 5) | 3};
 
@@ -83,7 +62,7 @@ TEST(ArcWriterTest, EveryMethodOnEveryInputReadsBackInTheVerifiers) {
     out.Put(arc::kEnd);
     ASSERT_TRUE(out.Flush());
     std::string name = std::string("M") + std::to_string(method) + ".ARC";
-    board.Write(name, out.bytes);
+    board.Write(name, out.bytes());
     arc_test::ExpectVerifiersRead(board, name, expected);
   }
 }
@@ -109,7 +88,7 @@ TEST(ArcWriterTest, TheWritersArchiveOfTheTableReadsBack) {
   writer.Finish();
   ASSERT_TRUE(out.Flush());
   EXPECT_GE(methods.size(), 3u) << "the table should make several methods win";
-  board.Write("ALL.ARC", out.bytes);
+  board.Write("ALL.ARC", out.bytes());
   arc_test::ExpectVerifiersRead(board, "ALL.ARC", expected);
 }
 
@@ -185,7 +164,7 @@ TEST(ArcWriterTest, HeaderBytesFollowTheFormatNote) {
   ASSERT_EQ(writer.Add(&source, data.size(), "LONGFI~1.TXT", kStamp, &plan), arc::AddResult::kOk);
   writer.Finish();
   ASSERT_TRUE(out.Flush());
-  const std::string& a = out.bytes;
+  const std::string& a = out.bytes();
   ASSERT_EQ(a.size(), arc::kHeaderSize + plan.packed_size + 2);
   const uint8_t* h = reinterpret_cast<const uint8_t*>(a.data());
   EXPECT_EQ(h[0], 0x1A);
@@ -253,7 +232,7 @@ TEST(ArcWriterTest, ARealDosArchiveIsTheReference) {
     ASSERT_TRUE(out.Flush());
     // The same name, date, time, CRC and length where the DOS program put
     // them: only the method and the packed length may differ.
-    std::string header = out.bytes.substr(0, arc::kHeaderSize);
+    std::string header = out.bytes().substr(0, arc::kHeaderSize);
     EXPECT_EQ(std::string(header.data() + 2), m.name);
     EXPECT_EQ(header.substr(19), m.header.substr(19));
     theirs += m.packed_size;

@@ -31,27 +31,7 @@ void Require(bool holds) {
 
 // The archive in memory; the writer goes back over it to fill in a
 // header and to take back squashed data that lost.
-class StringOutput : public archive::RewritableOutput {
- public:
-  std::string bytes;
-  bool Patch(uint64_t offset, const uint8_t* data, size_t n) override {
-    if (!Flush() || offset + n > bytes.size()) return false;
-    bytes.replace(offset, n, reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-  bool CutBack(uint64_t size) override {
-    if (!Flush() || size > bytes.size()) return false;
-    bytes.resize(size);
-    RestartCountAt(size);
-    return true;
-  }
-
- protected:
-  bool Deliver(const uint8_t* data, size_t n) override {
-    bytes.append(reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-};
+using StringOutput = archive::MemoryOutput;
 
 constexpr archive::DosStamp kStamp{(32 << 9) | (9 << 5) | 19, (14 << 11) | (21 << 5) | 3};
 
@@ -128,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writer.Finish();
   Require(out.Flush());
 
-  board.Write("FUZZ.ARC", out.bytes);
+  board.Write("FUZZ.ARC", out.bytes());
   std::string extracted;
   Require(ExtractWithNomarch(board.Path("FUZZ.ARC"), &extracted));
   std::string expected;

@@ -9,27 +9,6 @@
 
 namespace lzh_test {
 
-bool StringOutput::Patch(uint64_t offset, const uint8_t* data, size_t n) {
-  Flush();
-  if (offset + n > bytes_.size()) return false;
-  std::memcpy(&bytes_[offset], data, n);
-  return true;
-}
-
-bool StringOutput::CutBack(uint64_t size) {
-  Flush();
-  if (size > bytes_.size()) return false;
-  bytes_.resize(size);
-  RestartCountAt(size);
-  ++cut_backs;
-  return true;
-}
-
-const std::string& StringOutput::bytes() {
-  Flush();
-  return bytes_;
-}
-
 long StringSource::Read(uint8_t* buf, size_t n) {
   if (at_ >= fail_at) return -1;
   size_t take = std::min({n, piece_, bytes_.size() - at_});

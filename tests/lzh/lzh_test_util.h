@@ -13,22 +13,7 @@
 
 namespace lzh_test {
 
-class StringOutput : public archive::RewritableOutput {
- public:
-  bool Patch(uint64_t offset, const uint8_t* data, size_t n) override;
-  bool CutBack(uint64_t size) override;
-  const std::string& bytes();  // flushed
-  int cut_backs = 0;
-
- protected:
-  bool Deliver(const uint8_t* data, size_t n) override {
-    bytes_.append(reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-
- private:
-  std::string bytes_;
-};
+using StringOutput = archive::MemoryOutput;
 
 class StringSource : public archive::InputSource {
  public:
