@@ -17,9 +17,8 @@ runs=${ARC_BENCH_RUNS:-3}
 have_arc=0
 command -v arc >/dev/null && have_arc=1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; done
+source "$here/lib/scratch.bash"
+new_scratch work
 export QUARLO_DRIVE_C=$work
 
 source "$here/lib/corpus.bash"

@@ -18,10 +18,9 @@ for tool in zip unzip arc jlha python3; do
   command -v $tool >/dev/null || { echo "convert: $tool not installed, skipped"; exit 0; }
 done
 
-board=$(mktemp -d)
-trap 'rm -rf "$board"' EXIT
+source "$(dirname "$0")/lib/scratch.bash"
+new_scratch board
 cd "$board"
-for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; done
 printf '%s\r\n' A B C D E F G H I 0 10 >DORINFO1.DEF
 printf 'C:\\FILES 0 Files\r\n' >VEDEZIDA.CTL
 ln -s "$build/quarlo-command" COMMAND.COM

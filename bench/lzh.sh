@@ -22,9 +22,8 @@ fi
 have_jlha=0
 command -v jlha >/dev/null && have_jlha=1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; done
+source "$here/lib/scratch.bash"
+new_scratch work
 export QUARLO_DRIVE_C=$work
 
 # --- the corpus -----------------------------------------------------------------

@@ -19,10 +19,9 @@ command -v dosbox >/dev/null || { echo "sfx: dosbox not installed, skipped"; exi
 command -v unzip >/dev/null || { echo "sfx: Info-ZIP unzip not installed, skipped"; exit 0; }
 [ -d "$legacy" ] || { echo "sfx: legacy archives not found at $legacy, skipped"; exit 0; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/lib/scratch.bash"
+new_scratch work
 cd "$work"
-for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; done
 mkdir tools out
 cat > tools/dosbox.con <<'CONF'
 [sdl]

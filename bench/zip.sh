@@ -18,13 +18,12 @@ for tool in zip unzip; do
   command -v $tool >/dev/null || { echo "zip: Info-ZIP $tool not installed, skipped"; exit 0; }
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/lib/scratch.bash"
+new_scratch work
 source "$here/common.bash"
 build_timer "$work"
 cd "$work"
 # Drive C is the work directory: the programs take DOS names relative to it.
-for v in $(env | sed -n 's/^\(QUARLO_DRIVE_[A-Z]\)=.*/\1/p'); do unset "$v"; done
 
 ms() { awk -v n="$1" 'BEGIN { printf "%.1f ms", n / 1e6 }'; }
 mbs() { awk -v bytes="$1" -v n="$2" 'BEGIN { printf "%.1f MB/s", bytes / (n / 1e9) / 1e6 }'; }
