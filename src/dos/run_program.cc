@@ -56,17 +56,39 @@ bool GroupGone(pid_t group) {
   return kill(-group, 0) != 0 && errno == ESRCH;
 }
 
-// Waits for the program's end or for one of the held signals; returns at
-// once when one has already come. Signals are let through only inside the
-// wait, so none can slip in between the test and the wait.
+// What on the caller's line shows that the caller is gone, with nothing
+// taken from it: a socket's far end closing (RDHUP) or a terminal hanging
+// up (HUP, always reported). A pipe or file gives none: its end is where
+// scripted input stops, and the program may finish before the door reads
+// it. 0 with no line to watch.
+short LineGoneEvents(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return 0;
+  if (S_ISSOCK(st.st_mode)) return POLLRDHUP;
+  if (S_ISCHR(st.st_mode) && isatty(fd)) return POLLHUP;
+  return 0;
+}
+
+// Waits for the program's end, one of the held signals, or the caller's
+// line closing (counted as SIGHUP: a program writing nothing to a dropped
+// socket would otherwise work on for nobody); returns at once when one has
+// already come. Signals are let through only inside the wait, so none can
+// slip in between the test and the wait.
 void WaitForEndOrSignal(pid_t pid, const sigset_t& unheld) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  const short line_gone = LineGoneEvents(STDIN_FILENO);
   for (;;) {
     if (Reap(pid) || BreakSignalled() || HangupSignalled()) break;
-    struct pollfd wanted = {pidfd, POLLIN, 0};
+    struct pollfd wanted[2];
+    nfds_t count = 0;
+    if (pidfd >= 0) wanted[count++] = {pidfd, POLLIN, 0};
+    if (line_gone != 0) wanted[count++] = {STDIN_FILENO, line_gone, 0};
     // Without a pidfd (an old kernel) the end is looked for five times a second.
     struct timespec tick = {0, 200 * 1000000L};
-    ppoll(&wanted, pidfd >= 0 ? 1 : 0, pidfd >= 0 ? nullptr : &tick, &unheld);
+    const int ready = ppoll(wanted, count, pidfd >= 0 ? nullptr : &tick, &unheld);
+    if (ready > 0 && line_gone != 0 && (wanted[count - 1].revents & (line_gone | POLLHUP | POLLERR)) != 0) {
+      NoteHangup();
+    }
   }
   if (pidfd >= 0) close(pidfd);
 }

@@ -65,6 +65,7 @@ void Handle(int signal_number, void (*handler)(int), struct sigaction* saved) {
 
 bool BreakSignalled() { return g_break != 0; }
 bool HangupSignalled() { return g_hangup != 0; }
+void NoteHangup() { g_hangup = 1; }
 
 void ClearSignalFlags() {
   g_break = 0;

@@ -25,6 +25,9 @@ namespace dos {
 bool BreakSignalled();
 // True once SIGHUP has arrived while the handlers were installed.
 bool HangupSignalled();
+// Counts a hang-up seen on the line itself (it closed while a program ran)
+// as SIGHUP's arrival.
+void NoteHangup();
 // Forgets both, for a program (or a test) that starts afresh.
 void ClearSignalFlags();
 

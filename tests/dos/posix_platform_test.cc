@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -404,6 +406,44 @@ TEST_F(PosixPlatformTest, NothingStartsAfterAHangUpOrDuringABreak) {
   ClearSignalFlags();
   platform_.Execute("C:\\BIN\\SHOW", "");
   EXPECT_TRUE(tree_.Exists("C/bin/show.out"));
+}
+
+// A program that takes its time and shows it got to the end.
+const char kWorksAWhile[] =
+    "#!/bin/sh\n"
+    "sleep 3\n"
+    "echo done > \"$0.out\"\n";
+
+// The caller's line closing while a program works, the program writing
+// nothing to it: a socket or terminal closing is the caller gone, and the
+// program is ended as on SIGHUP; a pipe's end is only where scripted input
+// stops, and the program works on to its end.
+TEST_F(PosixPlatformTest, ALineThatClosesWhileAProgramWorksIsAHangUpUnlessItIsAPipe) {
+  tree_.Executable("C/bin/works", kWorksAWhile);
+  platform_.InstallHandlers();
+  struct Line {
+    const char* name;
+    bool socket;
+    bool hang_up;
+  };
+  for (const Line& line : {Line{"socket", true, true}, Line{"pipe", false, false}}) {
+    SCOPED_TRACE(line.name);
+    ClearSignalFlags();
+    std::remove(tree_.Path("C/bin/works.out").c_str());
+    int fds[2];
+    ASSERT_EQ(0, line.socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, fds) : pipe(fds));
+    const int saved_input = dup(STDIN_FILENO);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    close(fds[1]);  // the caller's end, gone before the program has done
+    platform_.Execute("C:\\BIN\\WORKS", "");
+    dup2(saved_input, STDIN_FILENO);
+    close(saved_input);
+    EXPECT_EQ(line.hang_up, HangupSignalled());
+    EXPECT_EQ(line.hang_up, platform_.InputEnded());
+    EXPECT_EQ(!line.hang_up, tree_.Exists("C/bin/works.out"));
+  }
+  ClearSignalFlags();
 }
 
 TEST_F(PosixPlatformTest, ExecuteOfAMissingProgramReturns) {

@@ -139,11 +139,10 @@ TEST(HangUpTest, AsBoardsDoItAtEveryPointTheDoorAndItsProgramsEndAtOnce) {
         EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
 
         // The area holds no part of an archive, under its name or another.
-        // A socket's close reaches no one while a program works (nothing
-        // reads the line then): that program ends its work, and only then
-        // the door sees the hang-up; what it leaves is whole.
+        // A program that ended its work just as the line closed may have
+        // put its archive in place: that one must be whole.
         const char* left = point.left_archive;
-        if (kind == LineKind::kSocket && close_line && point.where != nullptr) {
+        if (point.where != nullptr) {
           const std::string letter(1, static_cast<char>(point.keys[0] - 'a' + 'A'));
           for (const Choice& c : Choices()) {
             std::string archive = std::string("GAMES") + c.ext;
