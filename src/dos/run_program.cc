@@ -86,7 +86,8 @@ void WaitForEndOrSignal(pid_t pid, const sigset_t& unheld) {
     // Without a pidfd (an old kernel) the end is looked for five times a second.
     struct timespec tick = {0, 200 * 1000000L};
     const int ready = ppoll(wanted, count, pidfd >= 0 ? nullptr : &tick, &unheld);
-    if (ready > 0 && line_gone != 0 && (wanted[count - 1].revents & (line_gone | POLLHUP | POLLERR)) != 0) {
+    if (ready > 0 && line_gone != 0 &&
+        (wanted[count - 1].revents & (line_gone | POLLHUP | POLLERR)) != 0) {
       NoteHangup();
     }
   }
