@@ -64,6 +64,12 @@ void MakeSelfExtractor() {
   RunCommands();
   LeaveWorkDir();
   CheckIo(kSelfExtractorSegment, 0x0060);
+  // Listed as soon as the door is back where KILLARCS.BAT lies, since the
+  // COPY may have put the program beside the ZIP: listed only after the
+  // caller's Enter, a door ended at that pause (a board's kick) or stopped
+  // by the work directory's removal would leave it in the area for good,
+  // and the next caller's E refused for a file that is not ours.
+  AddCleanupEntry(".EXE");
   RemoveWorkDir();
   CheckIo(kSelfExtractorSegment, 0x0070);
 
@@ -79,7 +85,4 @@ void MakeSelfExtractor() {
   WriteLine("          Hit Enter to continue", 0x00C0);
   SkipLine(StandardInput);
   CheckIo(kSelfExtractorSegment, 0x00D0);
-
-  // Last of all: a door ended while the caller reads leaves no line.
-  AddCleanupEntry(".EXE");
 }

@@ -2,12 +2,14 @@
 // door's own screens byte for byte, the tails in order, where each command
 // runs, the work directory's steps and the cleanup list.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "e2e/door_e2e.h"
+#include "support/live_caller.h"
 
 namespace quarlo_test {
 namespace {
@@ -105,7 +107,7 @@ TEST(ConvertArchiveTest, EachChoiceShowsItsScreensAndRunsItsTailsInTheWorkDirect
   }
 }
 
-TEST(SelfExtractorTest, ShowsItsScreensAndWritesTheCleanupLineAfterTheCallersEnter) {
+TEST(SelfExtractorTest, ShowsItsScreensAndWritesTheCleanupLineAfterTheCommands) {
   for (std::string name : {"GAMES", "games"}) {
     SCOPED_TRACE(name);
     EchoBoard board;
@@ -214,7 +216,8 @@ TEST(ConversionsTest, ADirectoryStepFailingAfterTheCommandsStopsTheDoor) {
     std::string upto_completion = screens.substr(0, screens.find("          The file is"));
     EXPECT_EQ(r.out, Head() + upto_completion + "Runtime error 005 at 000C:0070.\r\n");
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_FALSE(board.Exists("KILLARCS.BAT"));
+    // The COPY may have put the program beside the ZIP: it is listed.
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\n");
   }
   {
     SCOPED_TRACE("S: the start directory is gone when the door leaves the work directory");
@@ -293,6 +296,32 @@ TEST(ConversionsTest, TheDoorsOwnEarlierConversionIsReplaced) {
   r = exe_board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
   EXPECT_EQ(r.out, Head() + SelfExtractorScreens("GAMES", base) + kPlainMenu);
   EXPECT_EQ(exe_board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\nDEL " + base + ".EXE\r\n");
+}
+
+// A board that kicks the caller (SIGTERM) while E's completion text waits
+// for Enter: the program the COPY put beside the ZIP is listed all the same,
+// so the nightly event deletes it and the next caller's E replaces it rather
+// than taking it for an upload.
+TEST(SelfExtractorTest, ADoorKickedAtTheLastPauseLeavesTheProgramListed) {
+  const std::string base = "C:\\FILES\\GAMES\\GAMES";
+  EchoBoard board(
+      "case \"$1\" in *COPY*) echo MZ >\"$QUARLO_DRIVE_C/FILES/GAMES/GAMES.EXE\";; esac");
+  {
+    RunOptions options;
+    options.args = {"/r"};
+    LiveCaller caller(board, LineKind::kSocket, options);
+    caller.Type("e\r\nGAMES\r\n");
+    ASSERT_TRUE(caller.WaitFor("          Hit Enter to continue\r\n")) << caller.screen();
+    caller.Signal(SIGTERM);
+    RunResult r = caller.Finish();
+    EXPECT_EQ(r.term_signal, SIGTERM);
+  }
+  ASSERT_TRUE(board.Exists("FILES/GAMES/GAMES.EXE"));
+  EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\n");
+
+  RunResult next = board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
+  EXPECT_EQ(next.out, Head() + SelfExtractorScreens("GAMES", base) + kPlainMenu);
+  EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\nDEL " + base + ".EXE\r\n");
 }
 
 }  // namespace
