@@ -10,10 +10,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -518,9 +518,9 @@ TEST(PosixPlatformProcess, AWriteToACallerWhoStoppedReadingReturnsOnASignal) {
     int signal_number;
     int exit_code;
   } cases[] = {
-      {"pipe", SIGHUP, kWriteFault},     {"pipe", SIGINT, kWriteEndedShort},
-      {"socket", SIGHUP, kWriteFault},   {"socket", SIGINT, kWriteEndedShort},
-      {"pty", SIGHUP, kWriteFault},      {"pty", SIGINT, kWriteEndedShort},
+      {"pipe", SIGHUP, kWriteFault},   {"pipe", SIGINT, kWriteEndedShort},
+      {"socket", SIGHUP, kWriteFault}, {"socket", SIGINT, kWriteEndedShort},
+      {"pty", SIGHUP, kWriteFault},    {"pty", SIGINT, kWriteEndedShort},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + ", signal " + std::to_string(c.signal_number));
@@ -538,8 +538,9 @@ TEST(PosixPlatformProcess, AWriteToACallerWhoStoppedReadingReturnsOnASignal) {
       memset(bytes, 'x', sizeof bytes);
       int written = 0;
       const int error = platform.Write(1, bytes, sizeof bytes, &written);
-      _exit(error != 0 ? error : written < static_cast<int>(sizeof bytes) ? kWriteEndedShort
-                                                                          : kWriteWentWhole);
+      _exit(error != 0                                 ? error
+            : written < static_cast<int>(sizeof bytes) ? kWriteEndedShort
+                                                       : kWriteWentWhole);
     }
     // Long enough for the child to fill the line and wait on it.
     const struct timespec pause = {0, 300 * 1000 * 1000};
