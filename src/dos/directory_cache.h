@@ -41,12 +41,14 @@ struct LookupStep {
   uint64_t dir_hash = 0;     // PathHash of the directory's host path
   bool dir_stamped = false;  // dir_stamp holds a stat of it made on the way
   DirectoryStamp dir_stamp;
+  int64_t dir_size = 0;  // st_size of that stat
   // The directory was found by another spelling of its name: its own names
   // likely differ in case from those asked for too, so a last name is
   // looked for by reading it at once, without trying the exact name first.
   bool dir_respelled = false;
   bool found_stamped = false;  // found_stamp holds a stat of the entry found
   DirectoryStamp found_stamp;
+  int64_t found_size = 0;
   // On return from a lookup of a last name that found nothing: the
   // directory, read or checked just now, lists no entry by that name in any
   // case, so opening it can only fail.

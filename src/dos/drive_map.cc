@@ -242,6 +242,7 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host, bool* 
     step.dir_hash = PathHash(host + length, 1 + n, step.dir_hash);
     step.dir_stamped = step.found_stamped;
     step.dir_stamp = step.found_stamp;
+    step.dir_size = step.found_size;
     length += 1 + n;
     const size_t below_end = static_cast<size_t>(name - below_root) + n;
     if (remembering && !last && memo.count < Remembered::kDirectoriesMax &&

@@ -199,11 +199,41 @@ TEST(DirectoryCacheSearch, ReadsEachDirectoryOnceASearch) {
         ASSERT_EQ(plain.error, cached.error) << path;
         ASSERT_EQ(plain.host, cached.host) << path;
       }
-      // Where the names are exact, nothing is read on the way, nor where
-      // the archive lies.
-      const long reads = kind[0] == 'l' ? 2 + kAreas : kAreas - 1;
+      // Where the names are exact, nothing is read on the way; each area,
+      // small, is read once, the one holding the archive too.
+      const long reads = kind[0] == 'l' ? 2 + kAreas : kAreas;
       EXPECT_EQ(reads, own->cache.counters().reads) << "search " << search;
     }
+  }
+}
+
+// The name as written is looked up before a large directory is read, so
+// that a board whose names match its control file never reads its large
+// areas; a small one is read at once, as reading it costs about the same.
+TEST(DirectoryCacheSearch, OnlyASmallDirectoryIsReadForAnExactName) {
+  struct Area {
+    const char* name;
+    int files;
+    long reads;
+  } areas[] = {{"SMALL", 10, 1}, {"LARGE", 2000, 0}};
+  TempTree tree;
+  for (const Area& area : areas) {
+    tree.Dir(std::string("board/") + area.name);
+    for (int i = 0; i < area.files; ++i) {
+      tree.File(std::string("board/") + area.name + "/FILE" + std::to_string(10000 + i) + ".ZIP");
+    }
+  }
+  WaitUntilSettled();
+  for (const Area& area : areas) {
+    SCOPED_TRACE(area.name);
+    auto own = std::make_unique<BigCache>();
+    Maps maps(tree.Path("board"), &own->cache);
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = std::string("C:\\") + area.name + "\\FILE10001.ZIP";
+      EXPECT_EQ(tree.Path(std::string("board/") + area.name + "/FILE10001.ZIP"),
+                ResolveWith(maps.cached, path.c_str()).host);
+    }
+    EXPECT_EQ(area.reads, own->cache.counters().reads);
   }
 }
 
