@@ -125,16 +125,50 @@ bool StampIfDirectory(const char* host, LookupStep* step) {
 
 enum class Exact { kFound, kNotThere, kScan };
 
+// Opens the directory `host` for the lookup of the last name in it, which
+// then needs neither a walk of its path nor a stat: open and fstat do what
+// stat would. kScan where it is no directory (*exact_missing set as stat
+// would set it), kNotThere where the open failed otherwise.
+Exact OpenToHandOn(const char* host, LookupStep* step, bool* exact_missing) {
+  const int dir = open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (dir >= 0 && fstat(dir, &st) == 0) {
+    step->found_stamped = true;
+    step->found_stamp = DirectoryStamp::Of(st);
+    step->found_size = st.st_size;
+    step->found_fd = dir;
+    return Exact::kFound;
+  }
+  const int error = errno;
+  if (dir >= 0) close(dir);
+  if (dir < 0 && (error == ENOENT || error == ENOTDIR)) {
+    *exact_missing = error == ENOENT;
+    return Exact::kScan;
+  }
+  return Exact::kNotThere;
+}
+
 // The name exactly as written, looked up before any scan: on the way by a
-// stat of the whole path, for the last name in the directory opened for the
+// stat of the whole path (or, with `hand_on`, by opening it for the lookup
+// of the last name), for the last name in the directory opened for the
 // scan, which is the same test and cheaper. For kScan *fd is that directory;
 // *exact_missing tells whether the exact name is known to be absent. A last
 // name is not tried where the scan tells the same at about the same cost
 // (`scan_first`), nor in a directory found by another spelling.
-Exact LookUpExact(char* host, size_t dir_length, bool last, bool scan_first, LookupStep* step,
-                  int* fd, bool* exact_missing) {
+Exact LookUpExact(char* host, size_t dir_length, bool last, bool scan_first, bool hand_on,
+                  LookupStep* step, int* fd, bool* exact_missing) {
   struct stat st;
-  if (!last) {
+  Exact opened = Exact::kNotThere;
+  if (!last && hand_on) {
+    opened = OpenToHandOn(host, step, exact_missing);
+    if (opened == Exact::kFound) return opened;
+  }
+  if (last && step->dir_fd >= 0) {
+    *fd = step->dir_fd;
+    step->dir_fd = -1;
+  } else if (!last && opened == Exact::kScan) {
+    // The open said what stat would have.
+  } else if (!last) {
     if (stat(host, &st) == 0) {
       if (S_ISDIR(st.st_mode)) {
         step->found_stamped = true;
@@ -146,7 +180,7 @@ Exact LookUpExact(char* host, size_t dir_length, bool last, bool scan_first, Loo
       *exact_missing = errno == ENOENT;
     }
   }
-  {
+  if (*fd < 0) {
     DirectoryPath dir(host, dir_length);
     *fd = open(dir.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
@@ -434,16 +468,30 @@ bool DirectoryCache::Seal(Listing* listing) {
 
 bool DirectoryCache::Find(char* host, size_t dir_length, size_t n, bool last, LookupStep* step) {
   step->found_stamped = false;
+  step->found_fd = -1;
   step->absent = false;
+  if (!last && step->dir_fd >= 0) {  // handed on only to a last name's lookup
+    close(step->dir_fd);
+    step->dir_fd = -1;
+  }
   if (arena_bytes_ > 0) {
     ++clock_;
     if (Record* record = CurrentRecord(host, dir_length, step)) {
+      if (step->dir_fd >= 0) {
+        close(step->dir_fd);
+        step->dir_fd = -1;
+      }
       record->last_used = clock_;
       ++counters_.answered;
       return Answer(record, host, dir_length, n, last, step);
     }
   }
   return Read(host, dir_length, n, last, step);
+}
+
+bool DirectoryCache::IsKept(uint64_t dir_hash) {
+  const Record* record = FindRecord(dir_hash);
+  return record != nullptr && !record->dead;
 }
 
 // The kept directory while a stat of it still gives the stamp it was read
@@ -581,7 +629,11 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
   const bool scan_first = last && arena_bytes_ > 0 && step->dir_stamped &&
                           step->dir_size <= kSmallDirectoryBytes &&
                           Settled(step->dir_stamp, CoarseNow());
-  switch (LookUpExact(host, dir_length, last, scan_first, step, &fd, &exact_missing)) {
+  // A directory on the way to the last name, whose names are not kept, is
+  // opened to be read for it.
+  const bool hand_on = !last && step->next_is_last && arena_bytes_ > 0 &&
+                       !IsKept(PathHash(host + dir_length, 1 + n, step->dir_hash));
+  switch (LookUpExact(host, dir_length, last, scan_first, hand_on, step, &fd, &exact_missing)) {
     case Exact::kFound:
       return true;
     case Exact::kNotThere:

@@ -1,6 +1,7 @@
 #include "dos/directory_cache.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "counting_new.h"
 #include "dos/dos_error.h"
@@ -173,6 +175,33 @@ TEST_F(DirectoryCacheBoard, AnswersAsReadingTheDirectoriesDoes) {
   const long reads = own->cache.counters().reads;
   for (const Case& c : kCases) ResolveWith(maps.cached, c.dos_path);
   EXPECT_EQ(reads, own->cache.counters().reads);
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// A directory opened on the way to the last name is closed however the
+// lookup ends: read, answered from its kept names, or never reached.
+TEST_F(DirectoryCacheBoard, LookupsLeaveNoDirectoryOpen) {
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree_->Path("C"), &own->cache);
+  // First a name too long for any directory, in one spelled as on disk
+  // while nothing is kept.
+  std::vector<std::string> paths = {"\\Mixed\\" + std::string(NAME_MAX + 1, 'X')};
+  for (const Case& c : kCases) paths.emplace_back(c.dos_path);
+  const int before = OpenDescriptors();
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 2) own->cache.BeginPass();
+    for (const std::string& path : paths) ResolveWith(maps.cached, path.c_str());
+    EXPECT_EQ(before, OpenDescriptors()) << "pass " << pass;
+  }
+  own->cache.EndPass();
 }
 
 // The typical board: the control file in capitals, the disk in lower case.
