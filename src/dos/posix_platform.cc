@@ -315,6 +315,15 @@ int PosixPlatform::ChangeDir(const char* path) {
   return FollowCurrentDir();
 }
 
+int PosixPlatform::ChangeDirNotLink(const char* path) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  struct stat own;
+  if (lstat(host, &own) == 0 && S_ISLNK(own.st_mode)) return kAccessDenied;
+  return ChangeDir(path);
+}
+
 int PosixPlatform::MakeDir(const char* path) {
   char host[kHostPathMax];
   const int error = drives_.Resolve(path, host);
