@@ -47,7 +47,9 @@ int Peek(TextStream& stream) {
   if (stream.BufferPos >= stream.BufferEnd) {
     CheckBreak();
     int got = 0;
-    int error = Os().Read(stream.Handle, stream.Buffer, kStreamBufferSize, &got);
+    // Only the console is no regular file: the platform opens nothing else.
+    const int want = stream.Handle == dos::kStdInput ? kStreamBufferSize : kFileReadAhead;
+    int error = Os().Read(stream.Handle, stream.Buffer, want, &got);
     CheckBreak();
     if (error != 0) {
       SetIoError(error, IoRequest::kRead, stream.Name.view());
