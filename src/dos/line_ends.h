@@ -3,6 +3,7 @@
 // goes out as it is.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -34,10 +35,30 @@ class CrLfFilter {
     if (size > 0) after_cr_ = data[size - 1] == '\r';
     emit(bytes.substr(start));
   }
+
+  // The room Convert may use for `size` bytes: each byte an LF, each given
+  // its CR.
+  static constexpr size_t ScratchSize(size_t size) { return 2 * size; }
+
+  // The bytes as Feed gives them, in one piece: `bytes` itself when none of
+  // its LFs is bare (text in CR LF is not copied), else the start of
+  // `scratch`, which holds ScratchSize(bytes.size()) bytes. For large
+  // blocks (TYPE's); where the processor has 32-byte vectors (AVX2) it
+  // looks at 32 bytes at a time and copies without a call per line.
+  std::string_view Convert(std::string_view bytes, char* scratch);
+
+  // The two ways Convert goes, for the tests: both give the same bytes.
+  enum class Way { kPortable, kVector };
+  // False for kVector on a processor (or a build) without it.
+  static bool Has(Way way);
+  std::string_view Convert(std::string_view bytes, char* scratch, Way way);
+
   // A new text: an LF at its start is bare whatever ended the last one.
   void Reset() { after_cr_ = false; }
 
  private:
+  std::string_view ConvertPortable(std::string_view bytes, char* scratch);
+
   bool after_cr_ = false;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace dos {
 namespace {
@@ -51,6 +54,58 @@ TEST(CrLfFilterTest, ANewTextForgetsTheLastOnesCarriageReturn) {
   EXPECT_EQ("c\r", Filtered(filter, "c\r"));
   EXPECT_EQ("", Filtered(filter, ""));  // an empty piece changes nothing
   EXPECT_EQ("\n", Filtered(filter, "\n"));
+}
+
+// Convert, each way this processor has, against Feed: texts from short to a
+// few vector widths long, thick with CRs and LFs, cut at every place in the
+// short ones, so that a bare LF falls at each place within a 32-byte step,
+// two or more share one, and one comes just after a cut.
+TEST(CrLfFilterTest, ConvertGivesFeedsBytesInOnePiece) {
+  std::mt19937 random(7);
+  std::vector<std::string> texts = {"\n", "\r", "\r\n", std::string(200, '\n'),
+                                    std::string(200, '\r') + "\n"};
+  for (size_t size : {1, 31, 32, 33, 63, 64, 65, 95, 96, 97, 130, 300, 1000}) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(size, 'x');
+      // From LFs alone to lines of a few dozen bytes, in Unix or DOS form.
+      const int line = 1 + round * 4;
+      for (char& c : text) {
+        const unsigned pick = random() % line;
+        c = pick == 0 ? '\n' : pick == 1 && round % 2 == 1 ? '\r' : "ab\x1a\xe9"[random() % 4];
+      }
+      texts.push_back(text);
+    }
+  }
+  for (CrLfFilter::Way way : {CrLfFilter::Way::kPortable, CrLfFilter::Way::kVector}) {
+    if (!CrLfFilter::Has(way)) {
+      std::printf("the vector way is not on this processor: not tested\n");
+      continue;
+    }
+    for (const std::string& text : texts) {
+      CrLfFilter feed;
+      const std::string expected = Filtered(feed, text);
+      std::vector<size_t> cuts = {0, text.size()};
+      if (text.size() <= 130) {
+        for (size_t cut = 1; cut < text.size(); ++cut) cuts.push_back(cut);
+      }
+      for (size_t cut : cuts) {
+        CrLfFilter filter;
+        std::string out;
+        for (std::string_view part : {std::string_view(text).substr(0, cut),
+                                      std::string_view(text).substr(cut)}) {
+          std::vector<char> scratch(CrLfFilter::ScratchSize(part.size()));
+          const std::string_view piece = filter.Convert(part, scratch.data(), way);
+          // Nothing to change: not copied.
+          if (piece == part) {
+            EXPECT_EQ(piece.data(), part.data());
+          }
+          out.append(piece);
+        }
+        ASSERT_EQ(expected, out) << "way " << static_cast<int>(way) << ", " << text.size()
+                                 << " bytes cut at " << cut;
+      }
+    }
+  }
 }
 
 }  // namespace
