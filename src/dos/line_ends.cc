@@ -20,7 +20,8 @@ __attribute__((target("avx2"))) inline uint32_t BareLineFeeds(const char* p) {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-  const __m256i bare = _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(here, lf));
+  const __m256i bare =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(here, lf));
   return static_cast<uint32_t>(_mm256_movemask_epi8(bare));
 }
 
@@ -36,7 +37,7 @@ bool IsBare(const char* in, size_t i) { return in[i] == '\n' && in[i - 1] != '\r
 // let the copy run past what they keep, where later copies overwrite it:
 // while 64 bytes remain, each write ends within 2 * size.
 __attribute__((target("avx2"))) size_t ConvertAvx2(const char* in, size_t size, bool after_cr,
-                                                  char* out) {
+                                                   char* out) {
   size_t k = 0;  // the first bare LF, where copying starts
   if (!(in[0] == '\n' && !after_cr)) {
     for (k = 1; k + 32 <= size; k += 32) {

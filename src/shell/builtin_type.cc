@@ -47,7 +47,8 @@ int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
     }
     if (length == 0) break;
     const void* mark = std::memchr(buffers.block, kEndOfFileMark, length);
-    if (mark != nullptr) length = static_cast<size_t>(static_cast<const char*>(mark) - buffers.block);
+    if (mark != nullptr)
+      length = static_cast<size_t>(static_cast<const char*>(mark) - buffers.block);
     out.Write(line_ends.Convert(std::string_view(buffers.block, length), buffers.converted));
     if (mark != nullptr) break;
   }

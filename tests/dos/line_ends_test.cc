@@ -91,8 +91,8 @@ TEST(CrLfFilterTest, ConvertGivesFeedsBytesInOnePiece) {
       for (size_t cut : cuts) {
         CrLfFilter filter;
         std::string out;
-        for (std::string_view part : {std::string_view(text).substr(0, cut),
-                                      std::string_view(text).substr(cut)}) {
+        for (std::string_view part :
+             {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
           std::vector<char> scratch(CrLfFilter::ScratchSize(part.size()));
           const std::string_view piece = filter.Convert(part, scratch.data(), way);
           // Nothing to change: not copied.
