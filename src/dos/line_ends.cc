@@ -25,6 +25,13 @@ __attribute__((target("avx2"))) inline uint32_t BareLineFeeds(const char* p) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(bare));
 }
 
+// One bit for each of the 32 bytes at `p` that is `mark`.
+__attribute__((target("avx2"))) inline uint32_t Marks(const char* p, char mark) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(here, _mm256_set1_epi8(mark))));
+}
+
 __attribute__((target("avx2"))) inline void Copy32(char* to, const char* from) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
@@ -32,22 +39,35 @@ __attribute__((target("avx2"))) inline void Copy32(char* to, const char* from) {
 
 bool IsBare(const char* in, size_t i) { return in[i] == '\n' && in[i - 1] != '\r'; }
 
-// Converts in[0, size) into `out` (2 * size bytes) and returns the bytes
-// put there, or 0 when no LF is bare. The loops copy 32 bytes at a time and
-// let the copy run past what they keep, where later copies overwrite it:
-// while 64 bytes remain, each write ends within 2 * size.
+// Converts in[0, size) into `out` (2 * size bytes), up to the first
+// `mark` when kMarked, and returns the bytes put there, or 0 when no LF
+// before the mark is bare; *kept is the number of bytes before the mark (or
+// size). The loops copy 32 bytes at a time and let the copy run past what
+// they keep, where later copies overwrite it: while 64 bytes remain, each
+// write ends within 2 * size.
+template <bool kMarked>
 __attribute__((target("avx2"))) size_t ConvertAvx2(const char* in, size_t size, bool after_cr,
-                                                   char* out) {
+                                                   char mark, char* out, size_t* kept) {
+  const auto marked = [&](size_t i) { return kMarked && in[i] == mark; };
+  if (marked(0)) {
+    *kept = 0;
+    return 0;
+  }
   size_t k = 0;  // the first bare LF, where copying starts
   if (!(in[0] == '\n' && !after_cr)) {
     for (k = 1; k + 32 <= size; k += 32) {
-      if (const uint32_t bare = BareLineFeeds(in + k); bare != 0) {
-        k += static_cast<size_t>(__builtin_ctz(bare));
+      uint32_t found = BareLineFeeds(in + k);
+      if (kMarked) found |= Marks(in + k, mark);
+      if (found != 0) {
+        k += static_cast<size_t>(__builtin_ctz(found));
         break;
       }
     }
-    while (k < size && !IsBare(in, k)) ++k;
-    if (k >= size) return 0;
+    while (k < size && !IsBare(in, k) && !marked(k)) ++k;
+    if (k == size || marked(k)) {
+      *kept = k;
+      return 0;
+    }
   }
   std::memcpy(out, in, k);
   char* o = out + k;
@@ -57,6 +77,8 @@ __attribute__((target("avx2"))) size_t ConvertAvx2(const char* in, size_t size, 
     k = 1;
   }
   while (k + 64 <= size) {
+    // A mark in the next 32 bytes: the byte loop below stops at it.
+    if (kMarked && Marks(in + k, mark) != 0) break;
     uint32_t bare = BareLineFeeds(in + k);
     if ((bare & (bare - 1)) == 0) {
       // At most one bare LF: the 32 bytes, a CR over the LF's place and the
@@ -80,10 +102,11 @@ __attribute__((target("avx2"))) size_t ConvertAvx2(const char* in, size_t size, 
     }
     k += 32;
   }
-  for (; k < size; ++k) {
+  for (; k < size && !marked(k); ++k) {
     if (IsBare(in, k)) *o++ = '\r';
     *o++ = in[k];
   }
+  *kept = k;
   return static_cast<size_t>(o - out);
 }
 
@@ -109,12 +132,19 @@ std::string_view CrLfFilter::Convert(std::string_view bytes, char* scratch) {
 }
 
 std::string_view CrLfFilter::Convert(std::string_view bytes, char* scratch, Way way) {
+  if (ended_) return bytes.substr(0, 0);
   if (bytes.empty()) return bytes;
 #ifdef QUARLO_CRLF_VECTOR
   if (way == Way::kVector) {
-    const size_t made = ConvertAvx2(bytes.data(), bytes.size(), after_cr_, scratch);
-    after_cr_ = bytes.back() == '\r';
-    return made == 0 ? bytes : std::string_view(scratch, made);
+    size_t kept = 0;
+    const size_t made =
+        has_end_mark_
+            ? ConvertAvx2<true>(bytes.data(), bytes.size(), after_cr_, end_mark_, scratch, &kept)
+            : ConvertAvx2<false>(bytes.data(), bytes.size(), after_cr_, 0, scratch, &kept);
+    if (kept < bytes.size()) ended_ = true;
+    const std::string_view text = bytes.substr(0, kept);
+    if (!text.empty()) after_cr_ = text.back() == '\r';
+    return made == 0 ? text : std::string_view(scratch, made);
   }
 #else
   (void)way;

@@ -3,8 +3,6 @@
 // comes before goes out as CR LF; every other byte goes out as it is, up to
 // the first Ctrl-Z, the end-of-file mark of a DOS text file: what follows
 // it is no text.
-#include <cstring>
-
 #include "dos/host_files.h"
 #include "dos/line_ends.h"
 #include "shell/builtins.h"
@@ -37,20 +35,16 @@ int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
     char gap[2048];
     char converted[dos::CrLfFilter::ScratchSize(kBlock)];
   } buffers;
-  dos::CrLfFilter line_ends;
+  dos::CrLfFilter line_ends(kEndOfFileMark);
   bool read_failed = false;
-  while (!out.failed()) {
+  while (!out.failed() && !line_ends.ended()) {
     size_t length = 0;
     if (dos::Host().Read(fd, buffers.block, kBlock, &length) != 0) {
       read_failed = true;
       break;
     }
     if (length == 0) break;
-    const void* mark = std::memchr(buffers.block, kEndOfFileMark, length);
-    if (mark != nullptr)
-      length = static_cast<size_t>(static_cast<const char*>(mark) - buffers.block);
     out.Write(line_ends.Convert(std::string_view(buffers.block, length), buffers.converted));
-    if (mark != nullptr) break;
   }
   dos::Host().Close(fd);
   bool written = out.Flush();
