@@ -31,7 +31,9 @@ void MakeWorkDir() {
   MakeDir(kWorkDir);
 }
 
-void EnterWorkDir() { ChangeDir(kWorkDir); }
+// Someone else's link of the name would have the clearing empty the
+// directory it names (a file area, the door's own).
+void EnterWorkDir() { ChangeDirNotLink(kWorkDir); }
 
 void LeaveWorkDir() { ChangeDir(Door.StartDir.view()); }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "archive/dos_devices.h"
 #include "dos/ascii_case.h"
 
 namespace archive {
@@ -71,6 +72,14 @@ bool IsShortName(std::string_view name) {
   return true;
 }
 
+bool IsDosDevice(std::string_view name) {
+  std::string base = dos::Upcase(name.substr(0, name.find('.')));
+  for (const char* device : kDosDevices) {
+    if (base == device) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names) {
   std::vector<std::string> out(host_names.size());
   std::set<std::string> taken;
@@ -78,14 +87,14 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
   // takes one of them.
   for (size_t i = 0; i < host_names.size(); ++i) {
     std::string upper = dos::Upcase(host_names[i]);
-    if (IsShortName(upper) && taken.insert(upper).second) out[i] = upper;
+    if (IsShortName(upper) && !IsDosDevice(upper) && taken.insert(upper).second) out[i] = upper;
   }
   std::map<std::string, unsigned> next_number;
   for (size_t i = 0; i < host_names.size(); ++i) {
     if (!out[i].empty()) continue;
     Parts parts = Split(host_names[i]);
     std::string plain = Join(parts.base.substr(0, 8), parts.extension);
-    if (parts.base.size() <= 8 && taken.insert(plain).second) {
+    if (parts.base.size() <= 8 && !IsDosDevice(plain) && taken.insert(plain).second) {
       // Only dots or a long extension were lost, and the cut name is free.
       out[i] = plain;
       continue;

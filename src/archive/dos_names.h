@@ -21,11 +21,16 @@ std::string DosCharacters(std::string_view name);
 // upper case.
 bool IsShortName(std::string_view name);
 
+// True when DOS takes `name` for a device (archive/dos_devices.h): its
+// part before the first dot, in any case, is one of the device names.
+bool IsDosDevice(std::string_view name);
+
 // Gives each host name of one directory an 8.3 name, unique in the set,
 // in the same order. A name that fits as it stands (upper-cased) keeps
 // it; the others are cut and numbered: LONGFILENAME1.TXT and
 // LONGFILENAME2.TXT become LONGFI~1.TXT and LONGFI~2.TXT, never taking a
-// name that another file holds as it stands.
+// name that another file holds as it stands. A device's name is numbered
+// too (CON~1, NUL~1.TXT), so that the member is a file on DOS.
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names);
 
 }  // namespace archive

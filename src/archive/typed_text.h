@@ -2,8 +2,16 @@
 // member's bytes on with every bare LF turned into CR LF, so that Unix text
 // does not stair-step on the caller's screen, and every other byte as it
 // is. Through a Pager when the display pauses.
+//
+// The text may open a control sequence or string and never end it (an
+// OSC title left open swallows everything after it), or leave a colour set
+// (black on black hides what follows). What comes after the text is ours,
+// not the member's: the next member starts with any open sequence ended,
+// and our own lines, like whatever follows Finish, also with a colour left
+// set reset.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "archive/sink.h"
@@ -19,19 +27,32 @@ class TypedText : public Sink {
   TypedText(dos::CallerOutput* out, dos::Pager* pager) : out_(out), pager_(pager) {}
 
   // A new member: an LF at its start is bare whatever ended the last one.
-  void StartMember() { line_ends_.Reset(); }
+  void StartMember();
   bool Write(const uint8_t* data, size_t n) override;
-  // A line of our own (a message), begun on a fresh row when the typed text
-  // left the cursor inside a line.
+  // A line of our own (a message), after Finish, begun on a fresh row when
+  // the typed text left the cursor inside a line.
   void Message(std::string_view text);
+  // After the last member: the terminal as the text found it, as far as
+  // sequences and colours go.
+  void Finish();
 
  private:
+  // Where the terminal's parser stands after the bytes typed so far.
+  enum class Escape { kNone, kStart, kIntermediate, kSequence, kString, kStringEscape };
+
   void Emit(std::string_view bytes);
+  void EmitMemberText(std::string_view bytes);
+  void Follow(unsigned char c);
+  // Ends a sequence or string the text left open.
+  void EndOpenSequence();
 
   dos::CallerOutput* out_;
   dos::Pager* pager_;
   dos::CrLfFilter line_ends_;
   bool at_line_start_ = true;
+  Escape escape_ = Escape::kNone;
+  std::string parameters_;  // of the colour sequence being read, cut short
+  bool colour_set_ = false;
 };
 
 }  // namespace archive

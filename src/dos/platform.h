@@ -63,6 +63,10 @@ class Platform {
   // includes the terminating zero.
   virtual int GetCurrentDir(int drive, char* out, int capacity) = 0;
   virtual int ChangeDir(const char* path) = 0;
+  // As ChangeDir, for a directory that is then emptied: one whose own name
+  // is a symbolic link is refused (5), since emptying it would empty the
+  // directory the link names. DOS knows no links, so here it is ChangeDir.
+  virtual int ChangeDirNotLink(const char* path) { return ChangeDir(path); }
   virtual int MakeDir(const char* path) = 0;
   virtual int RemoveDir(const char* path) = 0;
   // A pass over many paths through the same directories, in which the door

@@ -44,6 +44,7 @@ class PosixPlatform final : public Platform {
   void SelectDrive(int drive) override;
   int GetCurrentDir(int drive, char* out, int capacity) override;
   int ChangeDir(const char* path) override;
+  int ChangeDirNotLink(const char* path) override;
   int MakeDir(const char* path) override;
   int RemoveDir(const char* path) override;
   void BeginDirectoryPass() override;

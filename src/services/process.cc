@@ -86,6 +86,11 @@ void ChangeDir(std::string_view path) {
   SetIoError(Os().ChangeDir(dos_path.text.c_str()), IoRequest::kChangeDir, path);
 }
 
+void ChangeDirNotLink(std::string_view path) {
+  DosPath dos_path(path);
+  SetIoError(Os().ChangeDirNotLink(dos_path.text.c_str()), IoRequest::kChangeDir, path);
+}
+
 void MakeDir(std::string_view path) {
   DosPath dos_path(path);
   SetIoError(Os().MakeDir(dos_path.text.c_str()), IoRequest::kMakeDir, path);

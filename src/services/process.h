@@ -24,6 +24,9 @@ void CurrentDir(int drive, ShortString<N>& out) {
 
 // Failures go to PendingError.
 void ChangeDir(std::string_view path);
+// ChangeDir to a directory of the current drive that is then emptied: a
+// symbolic link of that name is refused (5).
+void ChangeDirNotLink(std::string_view path);
 void MakeDir(std::string_view path);
 void RemoveDir(std::string_view path);
 

@@ -29,6 +29,10 @@ TEST(DosNamesTest, ShortNamesAreUniqueUpperCase83) {
       {{"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
       // Code page 437 letters are DOS characters.
       {{"\x8e\x84.TXT"}, {"\x8e\x84.TXT"}},
+      // DOS takes these for its devices, whatever the case and extension.
+      {{"CON", "nul.txt", "Aux.c", "com1", "LPT1.DOC", "CLOCK$", "prn.", "NUL.TAR.GZ"},
+       {"CON~1", "NUL~1.TXT", "AUX~1.C", "COM1~1", "LPT1~1.DOC", "CLOCK$~1", "PRN~1", "NULTAR.GZ"}},
+      {{"CON~1", "CON", "CONSOLE.TXT", "COM5"}, {"CON~1", "CON~2", "CONSOLE.TXT", "COM5"}},
   };
   for (const Case& c : cases) EXPECT_EQ(archive::AssignShortNames(c.host), c.short_names);
 }

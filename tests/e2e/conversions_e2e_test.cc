@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -192,17 +193,33 @@ TEST(ConversionsTest, AWorkDirectoryLeftOverStopsEButOnlyWarnsSPAndL) {
   }
 }
 
+// A work directory that is a link would have the clearing empty the
+// directory it names: a file area, or the door's own.
 TEST(ConvertArchiveTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoorWithItsLineListed) {
-  EchoBoard board;
-  board.Write("_$LHTMP", "a file where the directory should be");
-  RunResult r = board.Door({"/r"}, "p\r\nGAMES\r\n\r\nq\r\n");
-  EXPECT_EQ(r.out, Head() + Announcement(kConversions[1]) +
-                       "Warning - Temporary Directory already Exists!\r\n"
-                       "Fatal Error - Unable to access Temporary Directory\r\n"
-                       "                 Exit Code 1\r\n");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(board.Commands().empty());
-  EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\FILES\\GAMES\\GAMES.PAK\r\n");
+  struct Case {
+    const char* name;
+    void (*make)(const EchoBoard&);
+  } cases[] = {
+      {"a file where the directory should be",
+       [](const EchoBoard& b) { b.Write("_$LHTMP", "a file where the directory should be"); }},
+      {"a link to the file area",
+       [](const EchoBoard& b) { symlink("FILES/GAMES", b.Path("_$LHTMP").c_str()); }},
+      {"a link to the door's directory",
+       [](const EchoBoard& b) { symlink(".", b.Path("_$LHTMP").c_str()); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EchoBoard board;
+    k.make(board);
+    RunResult r = board.Door({"/r"}, "p\r\nGAMES\r\n\r\nq\r\n");
+    EXPECT_EQ(r.out, Head() + Announcement(kConversions[1]) +
+                         "Warning - Temporary Directory already Exists!\r\n"
+                         "Fatal Error - Unable to access Temporary Directory\r\n"
+                         "                 Exit Code 1\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(board.Commands().empty());
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\FILES\\GAMES\\GAMES.PAK\r\n");
+  }
 }
 
 TEST(ConversionsTest, ADirectoryStepFailingAfterTheCommandsStopsTheDoor) {

@@ -275,4 +275,52 @@ TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
             "\x1b[1mANSI\x1a");
 }
 
+// The member's text as it is, but what follows it (our lines, the next
+// member, the door's frame and menu) is not swallowed by a sequence the text
+// left open, nor drawn in a colour it left set.
+TEST(TypedTextTest, NothingTheTextLeftOpenOrSetReachesWhatFollows) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> members;  // each written after StartMember
+    std::string message;               // then a message of ours, when set
+    std::string shown;                 // everything, after Finish
+  } cases[] = {
+      {"plain text", {"plain"}, "", "plain"},
+      {"a colour reset by the text itself", {"\x1b[1;31mred\x1b[0m"}, "", "\x1b[1;31mred\x1b[0m"},
+      {"a colour left set", {"\x1b[30;40mblack"}, "", "\x1b[30;40mblack\x1b[0m"},
+      {"a title left open", {"\x1b]0;owned"}, "", "\x1b]0;owned\x1b\\"},
+      {"a title ended by BEL, then blinking",
+       {"\x1b]0;t\x07"
+        "after\x1b[5m"},
+       "",
+       "\x1b]0;t\x07"
+       "after\x1b[5m\x1b[0m"},
+      {"a device control string left open", {"\x1bPq#0;2"}, "", "\x1bPq#0;2\x1b\\"},
+      {"a string ended by ESC \\", {"\x1b_app\x1b\\done"}, "", "\x1b_app\x1b\\done"},
+      {"a sequence cut after its parameters", {"half \x1b[1;3"}, "", "half \x1b[1;3\x1b\\"},
+      {"a lone ESC", {"end\x1b"}, "", "end\x1b\x1b\\"},
+      {"a charset choice cut short", {"\x1b("}, "", "\x1b(\x1b\\"},
+      {"a cancelled sequence", {"\x1b[1;3\x18x"}, "", "\x1b[1;3\x18x"},
+      {"the next member after an open string", {"\x1b]0;", "two"}, "", "\x1b]0;\x1b\\two"},
+      {"our message after an open string in a colour",
+       {"\x1b[8m\x1b]0;x"},
+       "PKUNZIP: X: CRC error",
+       "\x1b[8m\x1b]0;x\x1b\\\x1b[0m\r\nPKUNZIP: X: CRC error\r\n"},
+  };
+  for (const Case& c : cases) {
+    Capture capture;
+    {
+      dos::CallerOutput out(capture.fd());
+      archive::TypedText text(&out, nullptr);
+      for (const std::string& member : c.members) {
+        text.StartMember();
+        text.Write(reinterpret_cast<const uint8_t*>(member.data()), member.size());
+      }
+      if (!c.message.empty()) text.Message(c.message);
+      text.Finish();
+    }
+    EXPECT_EQ(capture.Text(), c.shown) << c.what;
+  }
+}
+
 }  // namespace

@@ -315,6 +315,17 @@ TEST_F(ProgramsTest, TypingFollowsTheFilespecs) {
   }
 }
 
+// The door's frame line and menu follow the typed text: a title the text
+// left open would swallow them, a colour left set would hide them.
+TEST_F(ProgramsTest, TypingEndsWhatTheTextLeftOpen) {
+  const std::string art = "\x1b[30;40m\x1b]0;x";
+  board_.Write("FILES/ART.ZIP", zip_test::BuildZip({TestMember::Stored("ART.ANS", art)}));
+  for (const char* option : {"-c", "-cm"}) {
+    RunResult r = RunProgram(board_, "pkunzip", {option, "C:\\FILES\\ART", ""}, "", "");
+    EXPECT_EQ(r.out, art + "\x1b\\\x1b[0m") << option;
+  }
+}
+
 TEST_F(ProgramsTest, PausedDisplayWaitsForTheCallersEnter) {
   std::string text = SomeText(60);
   board_.Write("FILES/NEWS.ZIP", zip_test::BuildZip({TestMember::Stored("NEWS.TXT", text)}));

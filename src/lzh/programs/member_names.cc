@@ -1,19 +1,30 @@
 #include "lzh/programs/member_names.h"
 
+#include <map>
 #include <set>
+
+#include "archive/dos_names.h"
 
 namespace lzh {
 
 void MakeNamesUnique(std::vector<std::string>* names) {
   std::set<std::string> taken(names->begin(), names->end());
   std::set<std::string> seen;
+  // The last number given to each name, so that many equal names (which
+  // host names differing only in characters DOS refuses all make) cost one
+  // try each, not one for every earlier number.
+  std::map<std::string, int> numbered;
   for (std::string& name : *names) {
-    if (seen.insert(name).second) continue;
-    size_t dot = name.rfind('.');
-    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-    std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-    for (int n = 2;; ++n) {
-      std::string candidate = base + "~" + std::to_string(n) + extension;
+    bool device = archive::IsDosDevice(name);
+    if (!device && seen.insert(name).second) continue;
+    // A device's name takes its number before the first dot, where DOS
+    // looks for one; a repeated name before its extension.
+    size_t split = device ? name.find('.') : name.rfind('.');
+    std::string base = split == std::string::npos ? name : name.substr(0, split);
+    std::string extension = split == std::string::npos ? "" : name.substr(split);
+    int& number = numbered.emplace(name, device ? 0 : 1).first->second;
+    for (;;) {
+      std::string candidate = base + "~" + std::to_string(++number) + extension;
       if (taken.insert(candidate).second) {
         name = candidate;
         seen.insert(candidate);

@@ -9,7 +9,9 @@
 namespace lzh {
 
 // Leaves the first of equal names alone and numbers the later ones before
-// their extension: README.TXT, README~2.TXT, README~3.TXT.
+// their extension: README.TXT, README~2.TXT, README~3.TXT. A DOS device's
+// name is numbered from 1 (CON~1, NUL~1.TXT), so that the member is a
+// file on DOS.
 void MakeNamesUnique(std::vector<std::string>* names);
 
 }  // namespace lzh

@@ -1,5 +1,7 @@
 #include "sfx/stub/dos_name.h"
 
+#include "archive/dos_devices.h"
+
 namespace sfx {
 
 namespace {
@@ -42,9 +44,7 @@ bool Equal(const char* a, const char* b) {
 // Names DOS gives to devices, whatever the extension: writing to them
 // would reach the device, not a file.
 bool IsDevice(const char* base) {
-  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-  for (const char* d : kDevices) {
+  for (const char* d : archive::kDosDevices) {
     if (Equal(base, d)) return true;
   }
   return false;

@@ -181,6 +181,7 @@ int Run::Type() {
       problem_ = true;
     }
   }
+  text.Finish();
   DirectoryEnded(reader, &text);
   ReportUnmatched(&text);
   return problem_ ? archive::kExitMemberProblem : archive::kExitOk;
