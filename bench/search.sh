@@ -153,8 +153,9 @@ for kind in lower exact; do
       quit_calls=$( (cd "$board" && QUARLO_DRIVE_C=$board strace -f -c -o "$work/calls" "$door" /r <"$work/quit" >/dev/null); awk '$NF == "total" { print $(NF - 2) }' "$work/calls")
       once_calls=$(count_calls "$work/once")
       twice_calls=$(count_calls "$work/twice")
-      (cd "$board" && QUARLO_DRIVE_C=$board strace -e trace=write -o "$work/writes" "$door" /r <"$work/once" >/dev/null)
-      dot_writes=$(grep -c '^write(1, "\.", 1)' "$work/writes" || true)
+      # A dot goes out by write, or by pwritev2 where the line takes writes that never wait.
+      (cd "$board" && QUARLO_DRIVE_C=$board strace -e trace=write,pwritev2 -o "$work/writes" "$door" /r <"$work/once" >/dev/null)
+      dot_writes=$(grep -cE '^(write\(1, "\.", 1\)|pwritev2\(1, \[\{iov_base="\.", iov_len=1\}\], 1,)' "$work/writes" || true)
       calls=$(awk -v q="$quit_calls" -v o="$once_calls" -v t="$twice_calls" -v n="$n" -v d="$dot_writes" \
         'BEGIN { printf "%.2f, %.2f, %d", (o - q) / n, (t - o) / n, d }')
     fi

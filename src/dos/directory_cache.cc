@@ -21,6 +21,9 @@ namespace {
 constexpr size_t kSharedArenaBytes = size_t{24} << 20;
 constexpr size_t kSharedIndexSlots = size_t{1} << 19;
 constexpr int64_t kSecondNs = 1000000000;
+// A directory whose entries one read of them takes whole: the size stat
+// gives a directory of some 150 entries on ext4 or tmpfs, fewer elsewhere.
+constexpr int64_t kSmallDirectoryBytes = 4096;
 
 // Whether lookups in a directory keep case, as far as the cache has seen.
 enum Folding : uint8_t {
@@ -116,38 +119,74 @@ bool StampIfDirectory(const char* host, LookupStep* step) {
   if (stat(host, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   step->found_stamped = true;
   step->found_stamp = DirectoryStamp::Of(st);
+  step->found_size = st.st_size;
   return true;
 }
 
 enum class Exact { kFound, kNotThere, kScan };
 
+// Opens the directory `host` for the lookup of the last name in it, which
+// then needs neither a walk of its path nor a stat: open and fstat do what
+// stat would. kScan where it is no directory (*exact_missing set as stat
+// would set it), kNotThere where the open failed otherwise.
+Exact OpenToHandOn(const char* host, LookupStep* step, bool* exact_missing) {
+  const int dir = open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (dir >= 0 && fstat(dir, &st) == 0) {
+    step->found_stamped = true;
+    step->found_stamp = DirectoryStamp::Of(st);
+    step->found_size = st.st_size;
+    step->found_fd = dir;
+    return Exact::kFound;
+  }
+  const int error = errno;
+  if (dir >= 0) close(dir);
+  if (dir < 0 && (error == ENOENT || error == ENOTDIR)) {
+    *exact_missing = error == ENOENT;
+    return Exact::kScan;
+  }
+  return Exact::kNotThere;
+}
+
 // The name exactly as written, looked up before any scan: on the way by a
-// stat of the whole path, for the last name in the directory opened for the
+// stat of the whole path (or, with `hand_on`, by opening it for the lookup
+// of the last name), for the last name in the directory opened for the
 // scan, which is the same test and cheaper. For kScan *fd is that directory;
 // *exact_missing tells whether the exact name is known to be absent. A last
-// name in a directory found by another spelling is not tried: the scan
-// tells the same.
-Exact LookUpExact(char* host, size_t dir_length, bool last, LookupStep* step, int* fd,
-                  bool* exact_missing) {
+// name is not tried where the scan tells the same at about the same cost
+// (`scan_first`), nor in a directory found by another spelling.
+Exact LookUpExact(char* host, size_t dir_length, bool last, bool scan_first, bool hand_on,
+                  LookupStep* step, int* fd, bool* exact_missing) {
   struct stat st;
-  if (!last) {
+  Exact opened = Exact::kNotThere;
+  if (!last && hand_on) {
+    opened = OpenToHandOn(host, step, exact_missing);
+    if (opened == Exact::kFound) return opened;
+  }
+  if (last && step->dir_fd >= 0) {
+    *fd = step->dir_fd;
+    step->dir_fd = -1;
+  } else if (!last && opened == Exact::kScan) {
+    // The open said what stat would have.
+  } else if (!last) {
     if (stat(host, &st) == 0) {
       if (S_ISDIR(st.st_mode)) {
         step->found_stamped = true;
         step->found_stamp = DirectoryStamp::Of(st);
+        step->found_size = st.st_size;
         return Exact::kFound;
       }
     } else {
       *exact_missing = errno == ENOENT;
     }
   }
-  {
+  if (*fd < 0) {
     DirectoryPath dir(host, dir_length);
     *fd = open(dir.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (last) {
     if (*fd < 0) return lstat(host, &st) == 0 ? Exact::kFound : Exact::kNotThere;
-    if (step->dir_respelled) return Exact::kScan;
+    if (step->dir_respelled || scan_first) return Exact::kScan;
     if (fstatat(*fd, host + dir_length + 1, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       close(*fd);
       return Exact::kFound;
@@ -188,6 +227,7 @@ struct DirectoryCache::Match {
         if (is_dir) {
           stamped = true;
           step->found_stamp = DirectoryStamp::Of(target);
+          step->found_size = target.st_size;
         }
       }
       if (!is_dir) return;
@@ -428,16 +468,30 @@ bool DirectoryCache::Seal(Listing* listing) {
 
 bool DirectoryCache::Find(char* host, size_t dir_length, size_t n, bool last, LookupStep* step) {
   step->found_stamped = false;
+  step->found_fd = -1;
   step->absent = false;
+  if (!last && step->dir_fd >= 0) {  // handed on only to a last name's lookup
+    close(step->dir_fd);
+    step->dir_fd = -1;
+  }
   if (arena_bytes_ > 0) {
     ++clock_;
     if (Record* record = CurrentRecord(host, dir_length, step)) {
+      if (step->dir_fd >= 0) {
+        close(step->dir_fd);
+        step->dir_fd = -1;
+      }
       record->last_used = clock_;
       ++counters_.answered;
       return Answer(record, host, dir_length, n, last, step);
     }
   }
   return Read(host, dir_length, n, last, step);
+}
+
+bool DirectoryCache::IsKept(uint64_t dir_hash) {
+  const Record* record = FindRecord(dir_hash);
+  return record != nullptr && !record->dead;
 }
 
 // The kept directory while a stat of it still gives the stamp it was read
@@ -456,6 +510,7 @@ DirectoryCache::Record* DirectoryCache::CurrentRecord(char* host, size_t dir_len
       // Should the directory be read again, this is its stamp.
       step->dir_stamped = true;
       step->dir_stamp = DirectoryStamp::Of(st);
+      step->dir_size = st.st_size;
     }
   }
   if (step->dir_stamped && step->dir_stamp == record->stamp) {
@@ -567,7 +622,18 @@ bool DirectoryCache::AnswerOtherSpelling(Record* record, char* host, size_t dir_
 bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step) {
   int fd = -1;
   bool exact_missing = false;
-  switch (LookUpExact(host, dir_length, last, step, &fd, &exact_missing)) {
+  // A small directory that will be kept is read at once for a last name:
+  // one read of its entries costs about what looking up the exact name
+  // does, and they answer every later lookup in it. (Its size is that of
+  // the stat made on the way, when there was one.)
+  const bool scan_first = last && arena_bytes_ > 0 && step->dir_stamped &&
+                          step->dir_size <= kSmallDirectoryBytes &&
+                          Settled(step->dir_stamp, CoarseNow());
+  // A directory on the way to the last name, whose names are not kept, is
+  // opened to be read for it.
+  const bool hand_on = !last && step->next_is_last && arena_bytes_ > 0 &&
+                       !IsKept(PathHash(host + dir_length, 1 + n, step->dir_hash));
+  switch (LookUpExact(host, dir_length, last, scan_first, hand_on, step, &fd, &exact_missing)) {
     case Exact::kFound:
       return true;
     case Exact::kNotThere:
@@ -612,7 +678,7 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
   // Unless the exact name was tried, the scan alone says it is missing, as
   // far as a file system that folds case itself could tell otherwise.
   step->absent = last && complete && !match.found &&
-                 (exact_missing || (step->dir_respelled && AllAscii(name, n)));
+                 (exact_missing || ((step->dir_respelled || scan_first) && AllAscii(name, n)));
   return match.found;
 }
 

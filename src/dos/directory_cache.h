@@ -41,12 +41,21 @@ struct LookupStep {
   uint64_t dir_hash = 0;     // PathHash of the directory's host path
   bool dir_stamped = false;  // dir_stamp holds a stat of it made on the way
   DirectoryStamp dir_stamp;
+  int64_t dir_size = 0;  // st_size of that stat
   // The directory was found by another spelling of its name: its own names
   // likely differ in case from those asked for too, so a last name is
   // looked for by reading it at once, without trying the exact name first.
   bool dir_respelled = false;
+  // The name looked up on the way is followed by the last name.
+  bool next_is_last = false;
+  // An open descriptor of the directory, or -1: a lookup on the way that
+  // opened the directory it found hands it on in found_fd, and the lookup
+  // of the last name in it reads it and closes it.
+  int dir_fd = -1;
+  int found_fd = -1;
   bool found_stamped = false;  // found_stamp holds a stat of the entry found
   DirectoryStamp found_stamp;
+  int64_t found_size = 0;
   // On return from a lookup of a last name that found nothing: the
   // directory, read or checked just now, lists no entry by that name in any
   // case, so opening it can only fail.
@@ -126,6 +135,7 @@ class DirectoryCache {
   bool Scan(int fd, const char* name, size_t n, bool last, LookupStep* step, Listing* listing,
             Match* match);
   Record* FindRecord(uint64_t dir_hash);
+  bool IsKept(uint64_t dir_hash);
   Record* RecordAt(size_t offset) const;
   bool Reserve(Listing* listing, size_t bytes);
   bool Seal(Listing* listing);

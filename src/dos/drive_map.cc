@@ -205,6 +205,13 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host, bool* 
     length = root == "/" ? 0 : root.size();
     step.dir_hash = PathHash(host, length);
   }
+  // A directory opened on the way and not read (the path ended early).
+  struct CloseHandedOn {
+    LookupStep& step;
+    ~CloseHandedOn() {
+      if (step.dir_fd >= 0) close(step.dir_fd);
+    }
+  } close_handed_on{step};
   // Keeps the texts of the directories remembered, as far as this path
   // has found them.
   auto remember = [&] {
@@ -228,6 +235,7 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host, bool* 
     host[length + 1 + n] = '\0';
     // A name too long for any directory is no directory on the way; as the
     // last name it is kept as written, for the open to refuse.
+    step.next_is_last = !last && *p != '\0' && strchr(p, '/') == nullptr;
     const bool have = n <= NAME_MAX && cache->Find(host, length, n, last, &step);
     // A new file or directory keeps the name as written.
     if (!have) {
@@ -242,12 +250,15 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host, bool* 
     step.dir_hash = PathHash(host + length, 1 + n, step.dir_hash);
     step.dir_stamped = step.found_stamped;
     step.dir_stamp = step.found_stamp;
+    step.dir_size = step.found_size;
+    step.dir_fd = step.found_fd;
     length += 1 + n;
     const size_t below_end = static_cast<size_t>(name - below_root) + n;
     if (remembering && !last && memo.count < Remembered::kDirectoriesMax &&
         below_end < Remembered::kTextMax && length < Remembered::kTextMax) {
       memo.directories[memo.count++] = {static_cast<uint16_t>(below_end),
                                         static_cast<uint16_t>(length), step};
+      memo.directories[memo.count - 1].step.dir_fd = -1;  // open for this path alone
     }
   }
   remember();

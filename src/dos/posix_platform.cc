@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,28 @@ bool WaitUntilWritable(Handle handle, bool break_ends_wait) {
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return writable;
+}
+
+// Set once the caller's line has refused a write that cannot wait (a
+// terminal does; a socket, a pipe or /dev/null takes one), so that it is
+// not asked again. Only a cost rides on it: a line that takes them after
+// all is written the waiting way.
+bool g_line_refuses_nowait = false;
+
+// Writes what the line takes at once, and never waits: a signal that comes
+// after the look at the flags leaves no write blocked on a caller who
+// stopped reading, and is seen at the next write. A write of one call
+// instead of the four of a wait and a write. -1 with errno EAGAIN when the
+// line is full or takes no such writes.
+ssize_t WriteWithoutWaiting(Handle handle, const uint8_t* bytes, int size) {
+  if (!g_line_refuses_nowait) {
+    struct iovec piece = {const_cast<uint8_t*>(bytes), static_cast<size_t>(size)};
+    const ssize_t n = pwritev2(handle, &piece, 1, -1, RWF_NOWAIT);
+    if (n > 0 || (n < 0 && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS)) return n;
+    if (n < 0) g_line_refuses_nowait = true;
+  }
+  errno = EAGAIN;
+  return -1;
 }
 
 // DOS hands a program at most 127 characters of command tail.
@@ -172,10 +195,26 @@ int WriteOut(Handle handle, const uint8_t* buffer, int size, int* written) {
   const bool caller = handle == kStdOutput;
   int done = 0;
   while (done < size) {
-    if (caller && !WaitUntilWritable(handle, /*break_ends_wait=*/true)) {
-      *written = done;
-      if (HangupSignalled()) return kWriteFault;
-      break;  // a break: the door stops at its next request
+    if (caller) {
+      if (HangupSignalled()) {
+        *written = done;
+        return kWriteFault;
+      }
+      if (BreakSignalled()) break;  // the door stops at its next request
+      const ssize_t n = WriteWithoutWaiting(handle, buffer + done, size - done);
+      if (n > 0) {
+        done += static_cast<int>(n);
+        continue;
+      }
+      if (errno != EAGAIN && errno != EINTR) {
+        *written = done;
+        return DosErrorFromErrno(errno, Request::kWrite);
+      }
+      if (!WaitUntilWritable(handle, /*break_ends_wait=*/true)) {
+        *written = done;
+        if (HangupSignalled()) return kWriteFault;
+        break;  // a break: the door stops at its next request
+      }
     }
     const ssize_t n = write(handle, buffer + done, size - done);
     if (n > 0) {

@@ -1,6 +1,7 @@
 #include "dos/directory_cache.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "counting_new.h"
 #include "dos/dos_error.h"
@@ -175,6 +177,33 @@ TEST_F(DirectoryCacheBoard, AnswersAsReadingTheDirectoriesDoes) {
   EXPECT_EQ(reads, own->cache.counters().reads);
 }
 
+int OpenDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// A directory opened on the way to the last name is closed however the
+// lookup ends: read, answered from its kept names, or never reached.
+TEST_F(DirectoryCacheBoard, LookupsLeaveNoDirectoryOpen) {
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree_->Path("C"), &own->cache);
+  // First a name too long for any directory, in one spelled as on disk
+  // while nothing is kept.
+  std::vector<std::string> paths = {"\\Mixed\\" + std::string(NAME_MAX + 1, 'X')};
+  for (const Case& c : kCases) paths.emplace_back(c.dos_path);
+  const int before = OpenDescriptors();
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 2) own->cache.BeginPass();
+    for (const std::string& path : paths) ResolveWith(maps.cached, path.c_str());
+    EXPECT_EQ(before, OpenDescriptors()) << "pass " << pass;
+  }
+  own->cache.EndPass();
+}
+
 // The typical board: the control file in capitals, the disk in lower case.
 // A search reads the drive's root and FILES once, and each area once.
 TEST(DirectoryCacheSearch, ReadsEachDirectoryOnceASearch) {
@@ -199,11 +228,41 @@ TEST(DirectoryCacheSearch, ReadsEachDirectoryOnceASearch) {
         ASSERT_EQ(plain.error, cached.error) << path;
         ASSERT_EQ(plain.host, cached.host) << path;
       }
-      // Where the names are exact, nothing is read on the way, nor where
-      // the archive lies.
-      const long reads = kind[0] == 'l' ? 2 + kAreas : kAreas - 1;
+      // Where the names are exact, nothing is read on the way; each area,
+      // small, is read once, the one holding the archive too.
+      const long reads = kind[0] == 'l' ? 2 + kAreas : kAreas;
       EXPECT_EQ(reads, own->cache.counters().reads) << "search " << search;
     }
+  }
+}
+
+// The name as written is looked up before a large directory is read, so
+// that a board whose names match its control file never reads its large
+// areas; a small one is read at once, as reading it costs about the same.
+TEST(DirectoryCacheSearch, OnlyASmallDirectoryIsReadForAnExactName) {
+  struct Area {
+    const char* name;
+    int files;
+    long reads;
+  } areas[] = {{"SMALL", 10, 1}, {"LARGE", 2000, 0}};
+  TempTree tree;
+  for (const Area& area : areas) {
+    tree.Dir(std::string("board/") + area.name);
+    for (int i = 0; i < area.files; ++i) {
+      tree.File(std::string("board/") + area.name + "/FILE" + std::to_string(10000 + i) + ".ZIP");
+    }
+  }
+  WaitUntilSettled();
+  for (const Area& area : areas) {
+    SCOPED_TRACE(area.name);
+    auto own = std::make_unique<BigCache>();
+    Maps maps(tree.Path("board"), &own->cache);
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = std::string("C:\\") + area.name + "\\FILE10001.ZIP";
+      EXPECT_EQ(tree.Path(std::string("board/") + area.name + "/FILE10001.ZIP"),
+                ResolveWith(maps.cached, path.c_str()).host);
+    }
+    EXPECT_EQ(area.reads, own->cache.counters().reads);
   }
 }
 

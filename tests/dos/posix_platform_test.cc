@@ -7,10 +7,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -477,6 +480,91 @@ TEST(PosixPlatformProcess, ExitKeepsTheLowEightBitsAndWriteDirectWritesHandle1) 
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(7, WEXITSTATUS(status));
   EXPECT_EQ("R\r", out);
+}
+
+// The far ends of a caller's line of each kind, the door's end first.
+struct Line {
+  int door = -1;
+  int caller = -1;
+};
+
+Line OpenLine(const std::string& kind) {
+  Line line;
+  int fds[2];
+  if (kind == "pipe" && pipe(fds) == 0) {
+    line = {fds[1], fds[0]};
+  } else if (kind == "socket" && socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+    line = {fds[0], fds[1]};
+  } else if (kind == "pty") {
+    line.caller = posix_openpt(O_RDWR | O_NOCTTY);
+    if (line.caller >= 0 && grantpt(line.caller) == 0 && unlockpt(line.caller) == 0) {
+      line.door = open(ptsname(line.caller), O_RDWR | O_NOCTTY);
+    }
+  }
+  return line;
+}
+
+// How the child's write to its caller ended, as its exit code.
+constexpr int kWriteEndedShort = 200;
+constexpr int kWriteWentWhole = 201;
+
+TEST(PosixPlatformProcess, AWriteToACallerWhoStoppedReadingReturnsOnASignal) {
+  // The caller reads nothing, so the line fills and the write waits; the
+  // signal must end that wait on every kind of line, whichever way the
+  // write to it goes. A hang-up fails the write (the line counts as gone),
+  // a break ends it short with no error.
+  struct Case {
+    const char* kind;
+    int signal_number;
+    int exit_code;
+  } cases[] = {
+      {"pipe", SIGHUP, kWriteFault},   {"pipe", SIGINT, kWriteEndedShort},
+      {"socket", SIGHUP, kWriteFault}, {"socket", SIGINT, kWriteEndedShort},
+      {"pty", SIGHUP, kWriteFault},    {"pty", SIGINT, kWriteEndedShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + ", signal " + std::to_string(c.signal_number));
+    const Line line = OpenLine(c.kind);
+    ASSERT_GE(line.door, 0);
+    ASSERT_GE(line.caller, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(line.door, 1);
+      PosixPlatform platform;
+      platform.InstallHandlers();
+      // Far more than any line holds for a caller who reads nothing.
+      static uint8_t bytes[4 << 20];
+      memset(bytes, 'x', sizeof bytes);
+      int written = 0;
+      const int error = platform.Write(1, bytes, sizeof bytes, &written);
+      _exit(error != 0                                 ? error
+            : written < static_cast<int>(sizeof bytes) ? kWriteEndedShort
+                                                       : kWriteWentWhole);
+    }
+    // Long enough for the child to fill the line and wait on it.
+    const struct timespec pause = {0, 300 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    kill(child, c.signal_number);
+    int status = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < give_up) {
+      const struct timespec tick = {0, 10 * 1000 * 1000};
+      nanosleep(&tick, nullptr);
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the write did not return";
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+      EXPECT_EQ(c.exit_code, WEXITSTATUS(status));
+    }
+    close(line.door);
+    close(line.caller);
+  }
 }
 
 }  // namespace
