@@ -1,6 +1,8 @@
 #include "dos/run_program.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -9,7 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "dos/idle_limit.h"
 #include "dos/signals.h"
 #include "dos/terminal_mode.h"
 
@@ -69,14 +75,138 @@ short LineGoneEvents(int fd) {
   return 0;
 }
 
+long MonotonicMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Whether output to the caller's line can wait on the caller (a socket, a
+// terminal, a pipe), as output to a file or device cannot.
+bool OutputCanWait(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  return S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(fd));
+}
+
+// How many bytes wait on the line for the caller to read: a socket's send
+// queue (SIOCOUTQ, the same request as TIOCOUTQ), a pipe's contents; -1 for
+// a terminal, whose queue the other side holds.
+long QueuedOnLine(int fd) {
+  struct stat st;
+  int queued = 0;
+  if (fstat(fd, &st) != 0) return -1;
+  if (S_ISSOCK(st.st_mode) && ioctl(fd, TIOCOUTQ, &queued) == 0) return queued;
+  if (S_ISFIFO(st.st_mode) && ioctl(fd, FIONREAD, &queued) == 0) return queued;
+  return -1;
+}
+
+bool LineTakesOutput(int fd) {
+  struct pollfd out = {fd, POLLOUT, 0};
+  // A line whose far end is gone takes nothing, but a write to it fails at
+  // once rather than waiting.
+  return poll(&out, 1, 0) != 0 && out.revents != 0;
+}
+
+// Reads a small /proc file whole into `text` (zero-terminated); false when
+// it cannot be read. No heap: the door allocates nothing once it runs.
+bool ReadProcFile(const char* path, char* text, size_t capacity) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t got = 0;
+  for (;;) {
+    const ssize_t n = read(fd, text + got, capacity - 1 - got);
+    if (n > 0 && got + static_cast<size_t>(n) < capacity - 1) {
+      got += static_cast<size_t>(n);
+      continue;
+    }
+    if (n > 0) got += static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  close(fd);
+  text[got] = 0;
+  return true;
+}
+
+// What the program's processes (the process and its children, below it)
+// have written so far, as /proc counts it; -1 when /proc does not tell.
+long long WrittenBy(pid_t pid, int depth = 0) {
+  char path[64];
+  char text[512];
+  std::snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(pid));
+  if (!ReadProcFile(path, text, sizeof text)) return -1;
+  const char* field = std::strstr(text, "wchar: ");
+  if (field == nullptr) return -1;
+  long long written = std::strtoll(field + 7, nullptr, 10);
+  if (depth >= 8) return written;
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", static_cast<int>(pid),
+                static_cast<int>(pid));
+  if (!ReadProcFile(path, text, sizeof text)) return written;
+  for (char* p = text; *p != 0;) {
+    char* end = nullptr;
+    const long child = std::strtol(p, &end, 10);
+    if (end == p) break;
+    const long long more = WrittenBy(static_cast<pid_t>(child), depth + 1);
+    if (more > 0) written += more;
+    p = end;
+  }
+  return written;
+}
+
+// A caller who stopped reading: the caller's line has taken no output for
+// the idle limit while the program's writes waited on it. Any progress
+// counts: room on the line, a change in what waits on it (a slow caller
+// reads some), a write of the program's finished. On a terminal line only
+// the last two are seen, so there a single write must finish within the
+// limit (at 2400 baud, 128 KB take some nine minutes).
+class StalledLine {
+ public:
+  explicit StalledLine(pid_t pid)
+      : pid_(pid),
+        limit_ms_(IdleLimitMilliseconds()),
+        watched_(limit_ms_ >= 0 && OutputCanWait(STDOUT_FILENO) && WrittenBy(pid) >= 0) {
+    since_ = MonotonicMilliseconds();
+  }
+  bool watched() const { return watched_; }
+  // How often to look, in milliseconds.
+  long Tick() const {
+    const long ms = limit_ms_ / 8;
+    return ms < 50 ? 50 : ms > 1000 ? 1000 : ms;
+  }
+  bool Stalled() {
+    const long now = MonotonicMilliseconds();
+    const long long written = WrittenBy(pid_);
+    const long queued = QueuedOnLine(STDOUT_FILENO);
+    if (LineTakesOutput(STDOUT_FILENO) || written != written_ || queued != queued_) {
+      written_ = written;
+      queued_ = queued;
+      since_ = now;
+      return false;
+    }
+    return now - since_ >= limit_ms_;
+  }
+
+ private:
+  pid_t pid_;
+  int limit_ms_;
+  bool watched_;
+  long since_ = 0;
+  long long written_ = -1;
+  long queued_ = -1;
+};
+
 // Waits for the program's end, one of the held signals, or the caller's
 // line closing (counted as SIGHUP: a program writing nothing to a dropped
-// socket would otherwise work on for nobody); returns at once when one has
-// already come. Signals are let through only inside the wait, so none can
-// slip in between the test and the wait.
+// socket would otherwise work on for nobody) or taking no output for the
+// idle limit (counted the same: a program held by a caller who stopped
+// reading would hold the drive's work lock for ever); returns at once when
+// one has already come. Signals are let through only inside the wait, so
+// none can slip in between the test and the wait.
 void WaitForEndOrSignal(pid_t pid, const sigset_t& unheld) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   const short line_gone = LineGoneEvents(STDIN_FILENO);
+  StalledLine stall(pid);
   for (;;) {
     if (Reap(pid) || BreakSignalled() || HangupSignalled()) break;
     struct pollfd wanted[2];
@@ -84,12 +214,15 @@ void WaitForEndOrSignal(pid_t pid, const sigset_t& unheld) {
     if (pidfd >= 0) wanted[count++] = {pidfd, POLLIN, 0};
     if (line_gone != 0) wanted[count++] = {STDIN_FILENO, line_gone, 0};
     // Without a pidfd (an old kernel) the end is looked for five times a second.
-    struct timespec tick = {0, 200 * 1000000L};
-    const int ready = ppoll(wanted, count, pidfd >= 0 ? nullptr : &tick, &unheld);
+    long tick_ms = pidfd >= 0 ? -1 : 200;
+    if (stall.watched() && (tick_ms < 0 || stall.Tick() < tick_ms)) tick_ms = stall.Tick();
+    struct timespec tick = {tick_ms / 1000, (tick_ms % 1000) * 1000000L};
+    const int ready = ppoll(wanted, count, tick_ms < 0 ? nullptr : &tick, &unheld);
     if (ready > 0 && line_gone != 0 &&
         (wanted[count - 1].revents & (line_gone | POLLHUP | POLLERR)) != 0) {
       NoteHangup();
     }
+    if (stall.watched() && !Reap(pid) && stall.Stalled()) NoteHangup();
   }
   if (pidfd >= 0) close(pidfd);
 }

@@ -3,8 +3,6 @@
 // comes before goes out as CR LF; every other byte goes out as it is, up to
 // the first Ctrl-Z, the end-of-file mark of a DOS text file: what follows
 // it is no text.
-#include <cstring>
-
 #include "dos/host_files.h"
 #include "dos/line_ends.h"
 #include "shell/builtins.h"
@@ -26,40 +24,27 @@ int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
   if (int error = OpenFileToRead(context, stage.words[1], &fd, &host, &info)) {
     return FailWith(out, MessageFor(error));
   }
-  // A block at a time: read, its bare LFs (if any) given their CRs in a
-  // second buffer, and written with one request.
+  // A block at a time: read, its bare LFs (if any) given their CRs, and
+  // written with one request.
   constexpr size_t kBlock = 128 * 1024;
-  static char block[kBlock];
-  static char converted[2 * kBlock];
-  dos::CrLfFilter line_ends;
+  // Loads from the block and stores to the converted text at the same
+  // place within a 4 KB page make the processor wait on each other (it
+  // matches addresses by their low 12 bits first): the gap keeps them 2 KB apart.
+  static struct {
+    char block[kBlock];
+    char gap[2048];
+    char converted[dos::CrLfFilter::ScratchSize(kBlock)];
+  } buffers;
+  dos::CrLfFilter line_ends(kEndOfFileMark);
   bool read_failed = false;
-  while (!out.failed()) {
+  while (!out.failed() && !line_ends.ended()) {
     size_t length = 0;
-    if (dos::Host().Read(fd, block, kBlock, &length) != 0) {
+    if (dos::Host().Read(fd, buffers.block, kBlock, &length) != 0) {
       read_failed = true;
       break;
     }
     if (length == 0) break;
-    const void* mark = std::memchr(block, kEndOfFileMark, length);
-    if (mark != nullptr) length = static_cast<size_t>(static_cast<const char*>(mark) - block);
-    // Text already in CR LF comes out as one piece, the block itself.
-    std::string_view first;
-    size_t used = 0;
-    int pieces = 0;
-    line_ends.Feed(std::string_view(block, length), [&](std::string_view piece) {
-      if (++pieces == 1) {
-        first = piece;
-        return;
-      }
-      if (pieces == 2) {
-        std::memcpy(converted, first.data(), first.size());
-        used = first.size();
-      }
-      std::memcpy(converted + used, piece.data(), piece.size());
-      used += piece.size();
-    });
-    out.Write(pieces == 1 ? first : std::string_view(converted, used));
-    if (mark != nullptr) break;
+    out.Write(line_ends.Convert(std::string_view(buffers.block, length), buffers.converted));
   }
   dos::Host().Close(fd);
   bool written = out.Flush();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace dos {
 namespace {
@@ -51,6 +54,78 @@ TEST(CrLfFilterTest, ANewTextForgetsTheLastOnesCarriageReturn) {
   EXPECT_EQ("c\r", Filtered(filter, "c\r"));
   EXPECT_EQ("", Filtered(filter, ""));  // an empty piece changes nothing
   EXPECT_EQ("\n", Filtered(filter, "\n"));
+}
+
+// Convert, each way this processor has, against Feed: texts from short to a
+// few vector widths long, thick with CRs and LFs, cut at every place in the
+// short ones, so that a bare LF falls at each place within a 32-byte step,
+// two or more share one, and one comes just after a cut. With an end mark
+// (Ctrl-Z, put into some texts at any place), each way and Feed itself give
+// the bytes before it and nothing after it.
+TEST(CrLfFilterTest, ConvertGivesFeedsBytesInOnePieceAndEndsAtTheEndMark) {
+  constexpr char kMark = 0x1A;
+  std::mt19937 random(7);
+  std::vector<std::string> texts = {"\n",
+                                    "\r",
+                                    "\r\n",
+                                    "\x1a",
+                                    "\n\x1a\n",
+                                    std::string(200, '\n'),
+                                    std::string(200, '\r') + "\n"};
+  for (size_t size : {1, 31, 32, 33, 63, 64, 65, 95, 96, 97, 130, 300, 1000}) {
+    for (int round = 0; round < 20; ++round) {
+      std::string text(size, 'x');
+      // From LFs alone to lines of a few dozen bytes, in Unix or DOS form.
+      const int line = 1 + round * 4;
+      for (char& c : text) {
+        const unsigned pick = random() % line;
+        c = pick == 0 ? '\n' : pick == 1 && round % 2 == 1 ? '\r' : "ab\xe9"[random() % 3];
+      }
+      if (round % 3 == 0) text[random() % size] = kMark;
+      texts.push_back(text);
+    }
+  }
+  enum class Way { kFeed, kPortable, kVector };
+  for (Way way : {Way::kFeed, Way::kPortable, Way::kVector}) {
+    if (way == Way::kVector && !CrLfFilter::Has(CrLfFilter::Way::kVector)) {
+      std::printf("the vector way is not on this processor: not tested\n");
+      continue;
+    }
+    for (bool marked : {false, true}) {
+      for (const std::string& text : texts) {
+        CrLfFilter whole;
+        const std::string expected =
+            Filtered(whole, marked ? text.substr(0, text.find(kMark)) : text);
+        std::vector<size_t> cuts = {0, text.size()};
+        if (text.size() <= 130) {
+          for (size_t cut = 1; cut < text.size(); ++cut) cuts.push_back(cut);
+        }
+        for (size_t cut : cuts) {
+          CrLfFilter filter = marked ? CrLfFilter(kMark) : CrLfFilter();
+          std::string out;
+          for (std::string_view part :
+               {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
+            if (way == Way::kFeed) {
+              out += Filtered(filter, part);
+              continue;
+            }
+            std::vector<char> scratch(CrLfFilter::ScratchSize(part.size()));
+            const std::string_view piece = filter.Convert(
+                part, scratch.data(),
+                way == Way::kVector ? CrLfFilter::Way::kVector : CrLfFilter::Way::kPortable);
+            // Nothing to change: not copied.
+            if (piece == part.substr(0, piece.size())) {
+              EXPECT_EQ(piece.data(), part.data());
+            }
+            out.append(piece);
+          }
+          ASSERT_EQ(expected, out) << "way " << static_cast<int>(way) << (marked ? ", marked" : "")
+                                   << ", " << text.size() << " bytes cut at " << cut;
+          EXPECT_EQ(marked && text.find(kMark) != std::string::npos, filter.ended());
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

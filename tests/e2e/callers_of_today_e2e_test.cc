@@ -1,5 +1,5 @@
 // Callers of today: a caller on a UTF-8 terminal (QUARLO_CALLER_CHARSET)
-// and a caller who goes silent (QUARLO_IDLE_MINUTES).
+// and a caller who goes silent or stops reading (QUARLO_IDLE_MINUTES).
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -9,6 +9,8 @@
 
 #include "e2e/door_e2e.h"
 #include "support/live_caller.h"
+#include "test_packers.h"
+#include "zip_builder.h"
 
 namespace quarlo_test {
 namespace {
@@ -143,6 +145,35 @@ TEST(CallersOfTodayTest, ASilentCallerEndsTheDoorAndItsProgram) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_GT(waited, 0.5) << "ended before the caller was idle";
+    EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+  }
+}
+
+// A caller who stops reading holds a program's write to the line for ever
+// (a caller's suspended telnet client, a board that stopped relaying), and
+// with it the drive's work lock when the program is a conversion's: every
+// other node's conversion would wait for good. After the idle limit with
+// nothing taken from the line, the caller counts as gone.
+TEST(CallersOfTodayTest, ACallerWhoStopsReadingEndsTheDoorAndItsProgram) {
+  std::string text;
+  while (text.size() < (8u << 20)) text += "a line typed to a caller who reads none of it\r\n";
+  const std::string zip = zip_test::BuildZip(
+      {zip_test::TestMember::Packed("BIG.TXT", 8, 0, zip_test::RawDeflate(text), text)});
+  for (LineKind kind : {LineKind::kPty, LineKind::kSocket}) {
+    SCOPED_TRACE(LineName(kind));
+    DoorBoard board(0, 10);
+    board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
+    board.Write("FILES/BIG.ZIP", zip);
+    RunOptions options;
+    options.args = {"/q"};
+    options.env = {{"QUARLO_IDLE_MINUTES", "0.02"}};  // 1.2 seconds
+    LiveCaller caller(board, kind, options);
+    caller.Type("d\r\nBIG\r\n\r\nn\r\n");
+    ASSERT_TRUE(caller.WaitFor("-------Begin Display-------")) << caller.screen();
+    caller.StopReading();
+    RunResult r = caller.Finish(30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
   }
 }
