@@ -237,9 +237,11 @@ FieldEnd ReadFieldInto(TextStream& stream, char delimiter, char* out, int* lengt
     // The bytes left in the buffer, up to the first that ends the field.
     int at = stream.BufferPos;
     const int end = stream.BufferEnd;
+    const uint8_t stop = static_cast<uint8_t>(delimiter);
+    const bool lf_ends_line = stream.BareLfRule != BareLf::kIsText;
     while (at < end) {
       c = stream.Buffer[at];
-      if (c == static_cast<uint8_t>(delimiter) || c == kCtrlZ || EndsLine(stream, c)) break;
+      if (c == stop || c == kCtrlZ || c == kCR || (c == kLF && lf_ends_line)) break;
       ++at;
     }
     const int taken = at - stream.BufferPos;
