@@ -272,7 +272,10 @@ struct DirectoryCache::Record {
 
   char* bytes() { return reinterpret_cast<char*>(this); }
   uint32_t* slots() { return reinterpret_cast<uint32_t*>(bytes() + size - 4 * size_t{slot_count}); }
-  void Spellings(const char* name, size_t n, const char** exact, bool* variants);
+  // Calls `take` with each listed entry that equals the name (n bytes,
+  // `upper` upper-cased) without regard to case.
+  template <typename Take>
+  void ForEachSpelling(const char* name, const char* upper, size_t n, Take take);
 };
 
 // A directory being read into the arena, above the kept ones; it becomes a
@@ -521,12 +524,9 @@ DirectoryCache::Record* DirectoryCache::CurrentRecord(char* host, size_t dir_len
   return nullptr;
 }
 
-// The listed spellings of a name: the exact one, and whether any other
-// spelling of it is listed.
-void DirectoryCache::Record::Spellings(const char* name, size_t n, const char** exact,
-                                       bool* variants) {
-  *exact = nullptr;
-  *variants = false;
+template <typename Take>
+void DirectoryCache::Record::ForEachSpelling(const char* name, const char* upper, size_t n,
+                                             Take take) {
   if (slot_count == 0) return;
   const size_t mask = slot_count - 1;
   const uint32_t hash = NameHash(name, n);
@@ -534,24 +534,45 @@ void DirectoryCache::Record::Spellings(const char* name, size_t n, const char** 
   for (size_t i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
     if (!SlotMayHold(table[i], hash)) continue;
     const char* entry = bytes() + SlotOffset(table[i]);
-    if (static_cast<uint8_t>(entry[1]) != n ||
-        !SameIgnoringCase(std::string_view(entry + 2, n), std::string_view(name, n)))
-      continue;
-    if (memcmp(entry + 2, name, n) == 0) {
-      *exact = entry;
-    } else {
-      *variants = true;
-    }
+    if (static_cast<uint8_t>(entry[1]) != n) continue;
+    size_t k = 0;
+    while (k < n && UpcaseLetter(entry[2 + k]) == upper[k]) ++k;
+    if (k == n) take(entry);
   }
 }
+
+// The listed spellings of a name, found in one look at the table: the
+// exact one, and the others (all of them, unless `more`).
+struct DirectoryCache::Spellings {
+  static constexpr int kOthersMax = 8;
+  char upper[NAME_MAX + 1];
+  const char* exact = nullptr;
+  const char* others[kOthersMax];
+  int count = 0;
+  bool more = false;
+
+  Spellings(Record* record, const char* name, size_t n) {
+    for (size_t i = 0; i < n; ++i) upper[i] = UpcaseLetter(name[i]);
+    record->ForEachSpelling(name, upper, n, [&](const char* entry) {
+      if (memcmp(entry + 2, name, n) == 0) {
+        exact = entry;
+      } else if (count < kOthersMax) {
+        others[count++] = entry;
+      } else {
+        more = true;
+      }
+    });
+  }
+  bool variants() const { return count > 0; }
+};
 
 // Answers from a kept directory, as reading it would: the exact name first,
 // then the smallest other-case spelling that qualifies.
 bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_t n, bool last,
                             LookupStep* step) {
-  const char* exact;
-  bool variants;
-  record->Spellings(host + dir_length + 1, n, &exact, &variants);
+  const Spellings spellings(record, host + dir_length + 1, n);
+  const char* exact = spellings.exact;
+  const bool variants = spellings.variants();
   if (exact != nullptr) {
     if (last) return true;
     const uint8_t type = static_cast<uint8_t>(exact[0]);
@@ -577,41 +598,39 @@ bool DirectoryCache::Answer(Record* record, char* host, size_t dir_length, size_
     }
   }
   if (!variants) return false;
-  return AnswerOtherSpelling(record, host, dir_length, n, last, step, exact);
+  return AnswerOtherSpelling(record, host, dir_length, n, last, step, spellings);
 }
 
-// The byte-wise smallest listed spelling other than `exact` that qualifies,
-// written over the name; the name is left as written when none does.
+// The byte-wise smallest listed spelling other than the exact one that
+// qualifies, written over the name; the name is left as written when none
+// does.
 bool DirectoryCache::AnswerOtherSpelling(Record* record, char* host, size_t dir_length, size_t n,
-                                         bool last, LookupStep* step, const char* exact) {
+                                         bool last, LookupStep* step, const Spellings& spellings) {
   char* name = host + dir_length + 1;
   char written[NAME_MAX + 1];
   memcpy(written, name, n);
-  const uint32_t* slots = record->slots();
-  const size_t mask = record->slot_count - 1;
   const char* best = nullptr;
-  const uint32_t hash = NameHash(written, n);
-  for (size_t i = hash & mask; slots[i] != 0; i = (i + 1) & mask) {
-    if (!SlotMayHold(slots[i], hash)) continue;
-    const char* entry = record->bytes() + SlotOffset(slots[i]);
+  auto consider = [&](const char* entry) {
+    if (entry == spellings.exact) return;
     const char* entry_name = entry + 2;
-    if (static_cast<uint8_t>(entry[1]) != n ||
-        !SameIgnoringCase(std::string_view(entry_name, n), std::string_view(written, n)))
-      continue;
-    if (entry == exact) continue;
-    if (best != nullptr && memcmp(entry_name, best + 2, n) >= 0) continue;
+    if (best != nullptr && memcmp(entry_name, best + 2, n) >= 0) return;
     if (!last) {
       const uint8_t type = static_cast<uint8_t>(entry[0]);
       if (NeedsStat(type)) {
         memcpy(name, entry_name, n);
-        if (!StampIfDirectory(host, step)) continue;
+        if (!StampIfDirectory(host, step)) return;
       } else if (IsDirectoryEntryType(type)) {
         step->found_stamped = false;
       } else {
-        continue;
+        return;
       }
     }
     best = entry;
+  };
+  if (spellings.more) {
+    record->ForEachSpelling(written, spellings.upper, n, consider);
+  } else {
+    for (int i = 0; i < spellings.count; ++i) consider(spellings.others[i]);
   }
   memcpy(name, best != nullptr ? best + 2 : written, n);
   return best != nullptr;

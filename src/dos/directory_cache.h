@@ -126,11 +126,12 @@ class DirectoryCache {
   struct Record;
   struct Listing;
   struct Match;
+  struct Spellings;
 
   Record* CurrentRecord(char* host, size_t dir_length, LookupStep* step);
   bool Answer(Record* record, char* host, size_t dir_length, size_t n, bool last, LookupStep* step);
   bool AnswerOtherSpelling(Record* record, char* host, size_t dir_length, size_t n, bool last,
-                           LookupStep* step, const char* exact);
+                           LookupStep* step, const Spellings& spellings);
   bool Read(char* host, size_t dir_length, size_t n, bool last, LookupStep* step);
   bool Scan(int fd, const char* name, size_t n, bool last, LookupStep* step, Listing* listing,
             Match* match);

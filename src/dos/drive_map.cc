@@ -139,7 +139,7 @@ int DriveMap::Normalize(const char* dos_path, int* drive, char* below_root) cons
   while (*p != '\0') {
     while (IsSeparator(*p)) ++p;
     const char* name = p;
-    while (*p != '\0' && !IsSeparator(*p)) ++p;
+    p += strcspn(p, "\\/");
     const size_t n = static_cast<size_t>(p - name);
     if (n == 0 || (n == 1 && name[0] == '.')) continue;
     if (n == 2 && name[0] == '.' && name[1] == '.') {
@@ -222,7 +222,7 @@ int DriveMap::ResolveBelow(int drive, const char* below_root, char* host, bool* 
   };
   while (*p != '\0') {
     const char* name = p;
-    while (*p != '\0' && *p != '/') ++p;
+    p = strchrnul(p, '/');
     const size_t n = static_cast<size_t>(p - name);
     const bool last = *p == '\0';
     if (*p == '/') ++p;

@@ -1,6 +1,7 @@
 #include "services/io_errors.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "dos/platform.h"
 #include "services/text_stream.h"
@@ -26,7 +27,7 @@ void SetIoError(int error, IoRequest request, std::string_view subject, bool sub
   g_note.request = request;
   size_t n =
       subject.size() < sizeof g_note.subject - 1 ? subject.size() : sizeof g_note.subject - 1;
-  for (size_t i = 0; i < n; ++i) g_note.subject[i] = subject[i];
+  memcpy(g_note.subject, subject.data(), n);
   g_note.subject[n] = 0;
   g_note.host_path = subject_is_host_path;
 }

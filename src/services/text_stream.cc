@@ -1,5 +1,7 @@
 #include "services/text_stream.h"
 
+#include <cstring>
+
 #include "dos/dos_error.h"
 #include "services/io_errors.h"
 
@@ -47,7 +49,9 @@ int Peek(TextStream& stream) {
   if (stream.BufferPos >= stream.BufferEnd) {
     CheckBreak();
     int got = 0;
-    int error = Os().Read(stream.Handle, stream.Buffer, kStreamBufferSize, &got);
+    // Only the console is no regular file: the platform opens nothing else.
+    const int want = stream.Handle == dos::kStdInput ? kStreamBufferSize : kFileReadAhead;
+    int error = Os().Read(stream.Handle, stream.Buffer, want, &got);
     CheckBreak();
     if (error != 0) {
       SetIoError(error, IoRequest::kRead, stream.Name.view());
@@ -203,12 +207,24 @@ void Close(TextStream& stream) {
 
 int ReadTextInto(TextStream& stream, char* out, int maximum) {
   if (!CanRead(stream)) return 0;
+  const bool lf_ends_line = stream.BareLfRule != BareLf::kIsText;
   int taken = 0;
   while (taken < maximum) {
-    int c = Peek(stream);
+    const int c = Peek(stream);
     if (EndsText(c) || EndsLine(stream, c)) break;
-    out[taken++] = static_cast<char>(c);
-    ++stream.BufferPos;
+    // The bytes left in the buffer, as far as the text goes on.
+    const int from = stream.BufferPos;
+    const int room = maximum - taken;
+    const int end = stream.BufferEnd - from < room ? stream.BufferEnd : from + room;
+    int at = from;
+    while (at < end) {
+      const uint8_t b = stream.Buffer[at];
+      if (b == kCtrlZ || b == kCR || (b == kLF && lf_ends_line)) break;
+      ++at;
+    }
+    memcpy(out + taken, stream.Buffer + from, static_cast<size_t>(at - from));
+    taken += at - from;
+    stream.BufferPos = at;
   }
   return taken;
 }

@@ -2,7 +2,10 @@
 // the caller's keystrokes, the screens, the drop file, the area control
 // file and the cleanup list.
 //
-// A stream holds its own 128-byte buffer. Failures are reported only by
+// A stream holds its own buffer: 128 bytes for writing and for reading the
+// console, as DOS uses it; a file is read ahead 4 KiB at a time, which
+// changes nothing but the number of reads (a control file of many areas
+// takes a few dozen instead of thousands). Failures are reported only by
 // setting PendingError (io_errors.h); while an error is pending, reads and
 // writes do nothing, so a statement is always followed by CheckIo or
 // TakeIoResult. Bytes are not translated: a byte read is the byte in the
@@ -22,6 +25,7 @@
 #include "services/short_string.h"
 
 constexpr int kStreamBufferSize = 128;
+constexpr int kFileReadAhead = 4096;
 constexpr int kStreamNameMax = 79;
 constexpr uint8_t kCtrlZ = 26;
 
@@ -41,7 +45,7 @@ struct TextStream {
   ShortString<kStreamNameMax> Name;
   StreamMode Mode = StreamMode::kUnbound;
   dos::Handle Handle = -1;
-  uint8_t Buffer[kStreamBufferSize] = {};
+  uint8_t Buffer[kFileReadAhead] = {};
   int BufferPos = 0;
   int BufferEnd = 0;
   bool Device = false;

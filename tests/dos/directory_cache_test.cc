@@ -177,6 +177,46 @@ TEST_F(DirectoryCacheBoard, AnswersAsReadingTheDirectoriesDoes) {
   EXPECT_EQ(reads, own->cache.counters().reads);
 }
 
+// Fifteen spellings of one name in a folder, more than a lookup gathers at
+// once; in folder k the k-th is the one directory among them. On the way
+// to a name below it, that directory must be found wherever it is listed.
+TEST(DirectoryCacheSpellings, ADirectoryAmongManySpellingsIsFound) {
+  constexpr int kSpellings = 15;
+  auto spelling = [](int k) {  // every spelling of abcd but abcd itself
+    std::string name = "abcd";
+    for (int i = 0; i < 4; ++i) {
+      if ((k & (1 << i)) == 0) name[i] = static_cast<char>(name[i] - 'a' + 'A');
+    }
+    return name;
+  };
+  TempTree tree;
+  for (int folder = 0; folder < kSpellings; ++folder) {
+    const std::string dir = "C/Many" + std::to_string(folder) + "/";
+    tree.Dir(dir);
+    for (int k = 0; k < kSpellings; ++k) {
+      if (k == folder) {
+        tree.Dir(dir + spelling(k));
+      } else {
+        tree.File(dir + spelling(k));
+      }
+    }
+  }
+  WaitUntilSettled();
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree.Path("C"), &own->cache);
+  for (int round = 0; round < 3; ++round) {
+    if (round == 2) own->cache.BeginPass();
+    for (int folder = 0; folder < kSpellings; ++folder) {
+      const std::string path = "C:\\MANY" + std::to_string(folder) + "\\abcd\\X";
+      EXPECT_EQ(tree.Path("C/Many" + std::to_string(folder) + "/" + spelling(folder) + "/X"),
+                ResolveWith(maps.cached, path.c_str()).host)
+          << path << " round " << round;
+    }
+  }
+  own->cache.EndPass();
+  EXPECT_GT(own->cache.counters().answered, 0);
+}
+
 int OpenDescriptors() {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {

@@ -224,27 +224,36 @@ TEST(CallerLineTest, AWriteBlockedOnACallerWhoStoppedReadingEndsOnASignal) {
   }
 }
 
-TEST(CallerLineTest, ALongSearchEndsOnSighup) {
+TEST(CallerLineTest, ALongSearchEndsOnEachSignal) {
+  // On a terminal the search holds the signals between its dots, and lets
+  // them through in the wait before each dot; elsewhere they come at once.
   constexpr int kAreas = 1000000;
   std::string areas;
   for (int i = 0; i < kAreas; ++i) areas += "C:\\FILES 0 Files\r\n";
   for (LineKind kind : kKinds) {
-    SCOPED_TRACE(LineName(kind));
-    LineBoard board;
-    board.Write("VEDEZIDA.CTL", areas);
-    board.MakeDir("FILES");
-    RunOptions options;
-    options.args = {"/r"};
-    LiveCaller caller(board, kind, options);
-    caller.Type("v\rNONE\r");
-    ASSERT_TRUE(caller.WaitFor("Now searching for the file.........."));
-    caller.Signal(SIGHUP);
-    RunResult r = caller.Finish();
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0);
-    // One dot an area: the search stopped far from its end.
-    EXPECT_LT(Count(r.out, "."), kAreas / 2);
-    EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+    for (Ending ending : {Ending::kSighup, Ending::kSigint, Ending::kSigterm}) {
+      SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
+      LineBoard board;
+      board.Write("VEDEZIDA.CTL", areas);
+      board.MakeDir("FILES");
+      RunOptions options;
+      options.args = {"/r"};
+      LiveCaller caller(board, kind, options);
+      caller.Type("v\rNONE\r");
+      ASSERT_TRUE(caller.WaitFor("Now searching for the file.........."));
+      size_t before = 0;
+      RunResult r = End(caller, ending, &before);
+      EXPECT_FALSE(r.timed_out);
+      if (ending == Ending::kSigterm) {
+        EXPECT_EQ(r.term_signal, SIGTERM);
+      } else {
+        EXPECT_EQ(r.exit_code, ending == Ending::kSigint ? 255 : 0) << "signal " << r.term_signal;
+      }
+      // One dot an area: the search stopped far from its end.
+      EXPECT_LT(Count(r.out, "."), kAreas / 2);
+      EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+      if (kind != LineKind::kSocket) ExpectCookedAgain(caller);
+    }
   }
 }
 

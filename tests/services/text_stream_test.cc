@@ -50,6 +50,10 @@ TEST_F(TextStreamTest, ReadTextStopsAtLineEndsAndTheMaximum) {
        "AB\x1A"
        "CD\r\n",
        8, "AB", ""},
+      // A file is read ahead kFileReadAhead bytes at a time.
+      {"a line across two reads of the file",
+       std::string(kFileReadAhead - 3, 'x') + "\r\nABCDEFGH\r\n", 255, std::string(255, 'x'),
+       "ABCDEFGH"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
