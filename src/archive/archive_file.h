@@ -18,6 +18,9 @@ class ArchiveFile {
   // Reads up to `n` bytes at `offset` into `buffer`; *got is short only at
   // the end of the file. kReadError when the host refuses.
   virtual Status ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t* got) = 0;
+  // The open host file behind it, so that an output can have the host
+  // copy from it; -1 for bytes in memory.
+  virtual int host_descriptor() const { return -1; }
 };
 
 class HostArchiveFile : public ArchiveFile {
@@ -34,6 +37,7 @@ class HostArchiveFile : public ArchiveFile {
   Status Open(const std::string& host_path);
   uint64_t Size() const override { return size_; }
   Status ReadAt(uint64_t offset, uint8_t* buffer, size_t n, size_t* got) override;
+  int host_descriptor() const override { return fd_; }
 
  private:
   int fd_ = -1;

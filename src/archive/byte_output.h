@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "archive/archive_file.h"
+#include "archive/status.h"
+
 namespace archive {
 
 class ByteOutput {
@@ -21,6 +24,10 @@ class ByteOutput {
     buffer_[used_++] = byte;
   }
   void Put(const uint8_t* data, size_t n);
+  // Puts `n` bytes of `file` from `offset` on, as Put would. kOk, or the
+  // read's failure (kReadError, kTruncated); a failed write shows in
+  // failed(). A file output has the host copy them.
+  virtual Status PutFrom(ArchiveFile& file, uint64_t offset, uint64_t n);
   // Hands on what is buffered; false once any hand-over failed.
   bool Flush();
 
@@ -39,6 +46,8 @@ class ByteOutput {
     Drain();
     drained_ = count;
   }
+  // Marks the output failed: a hand-over made other than by Deliver failed.
+  void MarkFailed() { failed_ = true; }
 
  private:
   static constexpr size_t kBufferSize = 32 * 1024;

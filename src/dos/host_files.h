@@ -78,6 +78,9 @@ class HostFiles {
   // Reads up to `size` bytes at `offset`, short only at the end.
   virtual int ReadAt(int fd, uint64_t offset, void* buffer, size_t size, size_t* got) = 0;
   virtual int Write(int fd, const void* bytes, size_t size) = 0;
+  // Copies the rest of `from`, from its file position on, onto `to` at its
+  // position: by the kernel where it can (dos/file_copy.h).
+  virtual int CopyRest(int from, int to) = 0;
   virtual int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) = 0;
   // Sets the rwx bits, less the process's mask.
   virtual int SetPermissions(int fd, uint32_t permissions) = 0;

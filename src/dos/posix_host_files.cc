@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/file_copy.h"
 #include "dos/open_without_waiting.h"
 #include "dos/unnamed_file.h"
 #include "dos/write_all.h"
@@ -137,6 +138,11 @@ int PosixHostFiles::ReadAt(int fd, uint64_t offset, void* buffer, size_t size, s
 int PosixHostFiles::Write(int fd, const void* bytes, size_t size) {
   int error = 0;
   return WriteAll(fd, bytes, size, &error) ? 0 : error;
+}
+
+int PosixHostFiles::CopyRest(int from, int to) {
+  CopyOutcome outcome = CopyFileBytes(from, nullptr, to, kToTheEnd);
+  return outcome.read_error != 0 ? outcome.read_error : outcome.write_error;
 }
 
 int PosixHostFiles::SetTimes(int fd, const HostTime& accessed, const HostTime& modified) {

@@ -19,6 +19,7 @@ class PosixHostFiles : public HostFiles {
   int Read(int fd, void* buffer, size_t size, size_t* got) override;
   int ReadAt(int fd, uint64_t offset, void* buffer, size_t size, size_t* got) override;
   int Write(int fd, const void* bytes, size_t size) override;
+  int CopyRest(int from, int to) override;
   int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override;
   int SetPermissions(int fd, uint32_t permissions) override;
   int Close(int fd) override;

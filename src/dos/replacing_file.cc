@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "dos/file_copy.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -26,6 +27,18 @@ bool ReplacingFile::Create(const std::string& host_target) {
 bool ReplacingFile::Write(const void* bytes, size_t n) {
   if (file_.fd() < 0) return false;
   return WriteAll(file_.fd(), bytes, n, &error_);
+}
+
+bool ReplacingFile::CopyFrom(int from, uint64_t offset, uint64_t length, bool* read_failed) {
+  *read_failed = false;
+  if (file_.fd() < 0) return false;
+  CopyOutcome outcome = CopyFileBytes(from, &offset, file_.fd(), length);
+  if (outcome.write_error != 0) return Failed(outcome.write_error);
+  if (outcome.read_error != 0 || outcome.copied < length) {
+    *read_failed = true;
+    return false;
+  }
+  return true;
 }
 
 bool ReplacingFile::WriteAt(uint64_t offset, const void* bytes, size_t n) {
@@ -51,9 +64,9 @@ bool ReplacingFile::Truncate(uint64_t size) {
   return true;
 }
 
-bool ReplacingFile::Commit() {
+bool ReplacingFile::Commit(Durability durability) {
   if (file_.fd() < 0) return false;
-  if (fsync(file_.fd()) != 0 && errno != EINVAL) {
+  if (durability == Durability::kSynced && fsync(file_.fd()) != 0 && errno != EINVAL) {
     int error = errno;
     Abandon();
     return Failed(error);

@@ -19,14 +19,11 @@ class Mover {
   Mover(archive::ArchiveFile& file, archive::ByteOutput* out, std::string* problem)
       : file_(file), out_(out), problem_(problem) {}
 
-  // Copies [from, to) of the file unchanged.
+  // Copies [from, to) of the file unchanged: the members' bulk, which the
+  // host copies without this program touching it where it can.
   bool Copy(uint64_t from, uint64_t to) {
-    std::vector<uint8_t> buffer(64 * 1024);
-    while (from < to) {
-      size_t n = to - from < buffer.size() ? static_cast<size_t>(to - from) : buffer.size();
-      if (!Read(from, buffer.data(), n) || !Write(buffer.data(), n)) return false;
-      from += n;
-    }
+    if (out_->PutFrom(file_, from, to - from) != Status::kOk) return Fail("read error");
+    if (out_->failed()) return Fail("write error");
     return true;
   }
 

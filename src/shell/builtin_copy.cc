@@ -18,17 +18,6 @@ int Fail(dos::CallerOutput& out, const char* message) {
   return 1;
 }
 
-// 0, or the host error of the read or write that failed.
-int CopyBytes(int from, int to) {
-  char buffer[65536];
-  for (;;) {
-    size_t n = 0;
-    if (int error = dos::Host().Read(from, buffer, sizeof buffer, &n); error != 0) return error;
-    if (n == 0) return 0;
-    if (int error = dos::Host().Write(to, buffer, n); error != 0) return error;
-  }
-}
-
 }  // namespace
 
 int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& out) {
@@ -64,7 +53,7 @@ int RunCopy(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
     host.Close(from);
     return Fail(out, kFileCreationError);
   }
-  int copy_error = CopyBytes(from, to);
+  int copy_error = host.CopyRest(from, to);
   host.Close(from);
   if (copy_error == 0) host.SetTimes(to, source_info.accessed, source_info.modified);
   if (int close_error = host.Close(to); close_error != 0 && copy_error == 0) {

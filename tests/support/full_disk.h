@@ -1,6 +1,6 @@
 // The host's files on a disk that is full: while one of these lives, every
-// write through dos::Host() fails with ENOSPC and everything else is the
-// host's own, so that a test can show what a program leaves behind when
+// write or copy through dos::Host() fails with ENOSPC and everything else
+// is the host's own, so that a test can show what a program leaves behind when
 // the disk fills under it.
 #pragma once
 
@@ -19,6 +19,7 @@ class FullDisk : public dos::PosixHostFiles {
   FullDisk& operator=(const FullDisk&) = delete;
 
   int Write(int, const void*, size_t) override { return ENOSPC; }
+  int CopyRest(int, int) override { return ENOSPC; }
 };
 
 }  // namespace quarlo_test

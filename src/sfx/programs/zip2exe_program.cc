@@ -124,7 +124,12 @@ int Zip2ExeMain(int argc, char** argv) {
                 archive::kExitMemberProblem);
   program.Put(stub.data(), stub.size());
   ok = WriteMovedZip(file, zip, stub.size(), &program, &problem);
-  if (ok && !program.Commit()) {
+  // Not synced: the program is the stub and the ZIP, both still on the
+  // drive, and in the door's run the interpreter's COPY takes it from the
+  // work directory and DEL removes it at once. Syncing it wrote all of it
+  // to the disk and freeing those blocks again slowed the DEL: together
+  // more than half of the door's choice E.
+  if (ok && !program.Commit(archive::ArchiveOutput::Durability::kWrittenBack)) {
     ok = false;
     problem = std::string("write error: ") + dos::HostErrorText(program.error());
   }
