@@ -49,9 +49,8 @@ void BufferCopy(int from, uint64_t* from_offset, int to, uint64_t length, CopyOu
   while (outcome->copied < length) {
     uint64_t left = length - outcome->copied;
     size_t want = left < sizeof buffer ? static_cast<size_t>(left) : sizeof buffer;
-    ssize_t n = from_offset != nullptr
-                    ? pread(from, buffer, want, static_cast<off_t>(*from_offset))
-                    : read(from, buffer, want);
+    ssize_t n = from_offset != nullptr ? pread(from, buffer, want, static_cast<off_t>(*from_offset))
+                                       : read(from, buffer, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       outcome->read_error = errno;

@@ -80,6 +80,13 @@ TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
     ASSERT_FALSE(stub.empty());
     ASSERT_EQ(program.size(), stub.size() + zip.size());
     EXPECT_EQ(program.substr(0, stub.size()), stub);
+    // Everything before the central directory, the members, is the ZIP's
+    // own bytes, copied as they are.
+    archive::MemoryArchiveFile original(zip.data(), zip.size());
+    zip::ZipArchive before;
+    ASSERT_EQ(before.Open(&original), archive::Status::kOk);
+    const size_t members = static_cast<size_t>(before.directory_offset());
+    EXPECT_TRUE(program.compare(stub.size(), members, zip, 0, members) == 0);
 
     RunResult unzip = RunTool(board, "/usr/bin/unzip", {"-t", "GAMES.EXE"}, kTool);
     EXPECT_EQ(unzip.exit_code, 0) << unzip.out << unzip.err;
