@@ -129,20 +129,17 @@ TEST(TerminalScreenTest, TheDotsOfALongSearchStayOnOneLine) {
 }
 
 // An uploader's description that leaves a title open would make the
-// caller's terminal swallow everything after the listing: the prompt, the
-// frame line and the whole menu.
+// caller's terminal swallow everything after the listing: the prompt and
+// the whole menu. (The plain menu has no ESC of its own that would end the
+// title on a terminal that takes ESC as the end of a string.)
 TEST(TerminalScreenTest, TheMenuComesBackAfterAListingThatLeftATitleOpen) {
-  struct Case {
-    int mode;
-    const char* option;
-    const char* answer;  // continuous (TYPE) or paused (TYPE | MORE)
-  } cases[] = {{0, "/q", "y"}, {0, "/q", "n"}, {2, "/q", "y"}, {2, "/q", "n"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mode) + c.answer);
-    DoorBoard board(c.mode, 10);
+  // Continuous (TYPE) and paused (TYPE | MORE).
+  for (const char* answer : {"y", "n"}) {
+    SCOPED_TRACE(answer);
+    DoorBoard board(0, 10);
     board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
     board.Write("FILES/FILES.BBS", "GAMES.ZIP  Games \x1b]0;owned by the uploader\r\n");
-    RunResult r = board.Door({c.option}, "f\r\n1\r\n" + std::string(c.answer) + "\r\n\r\nq\r\n");
+    RunResult r = board.Door({"/q"}, "f\r\n1\r\n" + std::string(answer) + "\r\n\r\nq\r\n");
     ASSERT_EQ(r.exit_code, 0);
     // The screen as the caller has it when the door asks for the choice
     // after the listing.
@@ -152,13 +149,8 @@ TEST(TerminalScreenTest, TheMenuComesBackAfterAListingThatLeftATitleOpen) {
     for (int row = 0; row < TerminalScreen::kRows; ++row) shown += screen.Row(row) + "\n";
     const int prompt = screen.cursor_row();
     EXPECT_EQ(screen.Row(prompt), " Choice:") << shown;
-    if (c.mode == 0) {
-      EXPECT_EQ(screen.Row(prompt - 2), "                (Q)uit back to BBS") << shown;
-      EXPECT_NE(shown.find("Hit [Enter] to continue\n"), std::string::npos) << shown;
-    } else {
-      EXPECT_EQ(screen.Cell(0, 0).ch, U'╔') << shown;
-      EXPECT_EQ(screen.Cell(15, 61).ch, U'╝') << shown;
-    }
+    EXPECT_EQ(screen.Row(prompt - 2), "                (Q)uit back to BBS") << shown;
+    EXPECT_NE(shown.find("\nGames\n\nHit [Enter] to continue\n"), std::string::npos) << shown;
   }
 }
 
