@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,17 +33,35 @@ namespace {
 // Waits until the caller's line takes more. False when a hang-up (or, with
 // `break_ends_wait`, a break) came first or had come before: the signals are
 // let through only inside the wait, so one arriving just before it cannot be
-// missed.
+// missed. A line that takes nothing for the idle limit is a caller who
+// stopped reading (a suspended client, a connection dead without a word):
+// that counts as a hang-up, as it does while a program writes.
 bool WaitUntilWritable(Handle handle, bool break_ends_wait) {
   sigset_t held;
   sigset_t previous;
   HeldSignals(&held);
   pthread_sigmask(SIG_BLOCK, &held, &previous);
+  const int limit_ms = IdleLimitMilliseconds();
+  struct timespec started;
+  clock_gettime(CLOCK_MONOTONIC, &started);
   bool writable = false;
   for (;;) {
     if ((break_ends_wait && BreakSignalled()) || HangupSignalled()) break;
+    struct timespec left = {};
+    if (limit_ms >= 0) {
+      struct timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long waited_ms =
+          (now.tv_sec - started.tv_sec) * 1000LL + (now.tv_nsec - started.tv_nsec) / 1000000LL;
+      if (waited_ms >= limit_ms) {
+        NoteHangup();
+        break;
+      }
+      const long long left_ms = limit_ms - waited_ms;
+      left = {static_cast<time_t>(left_ms / 1000), static_cast<long>(left_ms % 1000) * 1000000L};
+    }
     struct pollfd wanted = {handle, POLLOUT, 0};
-    const int ready = ppoll(&wanted, 1, nullptr, &previous);
+    const int ready = ppoll(&wanted, 1, limit_ms >= 0 ? &left : nullptr, &previous);
     if (ready > 0 || (ready < 0 && errno != EINTR)) {
       // Ready, or an error that the write itself reports.
       writable = true;

@@ -178,5 +178,29 @@ TEST(CallersOfTodayTest, ACallerWhoStopsReadingEndsTheDoorAndItsProgram) {
   }
 }
 
+// The door's own writes wait on such a caller too: each wrong choice brings
+// the menu back, far more than the line holds for a caller who reads none of
+// it. After the idle limit with no room on the line, the caller counts as
+// gone, and the door ends as after a hang-up.
+TEST(CallersOfTodayTest, ACallerWhoStopsReadingTheDoorsOwnScreensEndsTheDoor) {
+  for (LineKind kind : {LineKind::kPty, LineKind::kSocket}) {
+    SCOPED_TRACE(LineName(kind));
+    DoorBoard board(0, 10);
+    RunOptions options;
+    options.args = {"/r"};
+    options.env = {{"QUARLO_IDLE_MINUTES", "0.02"}};  // 1.2 seconds
+    LiveCaller caller(board, kind, options);
+    ASSERT_TRUE(caller.WaitFor(" Choice: ")) << caller.screen();
+    caller.StopReading();
+    std::string keys;
+    for (int i = 0; i < 1500; ++i) keys += "x\r";
+    caller.Type(keys);
+    RunResult r = caller.Finish(30);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace quarlo_test

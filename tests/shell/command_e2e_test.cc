@@ -178,7 +178,7 @@ TEST(CommandE2eTest, TypeSendsTheFileWithCrLfLineEnds) {
 
 TEST(CommandE2eTest, TypeStopsAtTheEndOfFileMark) {
   ScratchBoard board;
-  std::string big(20000, 'x');
+  std::string big(300000, 'x');
   const struct {
     std::string bytes, typed;
   } cases[] = {
@@ -188,7 +188,7 @@ TEST(CommandE2eTest, TypeStopsAtTheEndOfFileMark) {
        ""},
       {big + "\n\x1A"
              "junk",
-       big + "\r\n"},  // the mark in the second read
+       big + "\r\n"},  // the mark past the first reads
   };
   for (const auto& c : cases) {
     board.Write("FILES/FILES.BBS", c.bytes);
