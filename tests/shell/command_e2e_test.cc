@@ -209,6 +209,7 @@ TEST(CommandE2eTest, TypeAndMoreEndWhatTheTextLeftOpenOnTheCallersLine) {
   } cases[] = {
       {"a title left open", "GAMES.ZIP \x1b]0;owned\r\n", "\x1b\\"},
       {"a device control string left open", "\x1bPq#0;2;0", "\x1b\\"},
+      {"a device control string, which BEL does not end", "\x1bPq\x07", "\x1b\\"},
       {"a program message left open", "\x1b_app", "\x1b\\"},
       {"a sequence cut after its parameters", "half \x1b[1;3", "\x1b\\"},
       {"a lone ESC", "end\x1b", "\x1b\\"},
