@@ -11,13 +11,13 @@
 // set reset.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "archive/sink.h"
 #include "dos/caller_output.h"
 #include "dos/line_ends.h"
 #include "dos/pager.h"
+#include "dos/sequence_follower.h"
 
 namespace archive {
 
@@ -37,22 +37,15 @@ class TypedText : public Sink {
   void Finish();
 
  private:
-  // Where the terminal's parser stands after the bytes typed so far.
-  enum class Escape { kNone, kStart, kIntermediate, kSequence, kString, kStringEscape };
-
   void Emit(std::string_view bytes);
   void EmitMemberText(std::string_view bytes);
-  void Follow(unsigned char c);
-  // Ends a sequence or string the text left open.
-  void EndOpenSequence();
 
   dos::CallerOutput* out_;
   dos::Pager* pager_;
   dos::CrLfFilter line_ends_;
   bool at_line_start_ = true;
-  Escape escape_ = Escape::kNone;
-  std::string parameters_;  // of the colour sequence being read, cut short
-  bool colour_set_ = false;
+  // Where the terminal's parser stands after the bytes typed so far.
+  dos::SequenceFollower terminal_;
 };
 
 }  // namespace archive

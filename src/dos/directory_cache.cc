@@ -21,6 +21,8 @@ namespace {
 constexpr size_t kSharedArenaBytes = size_t{24} << 20;
 constexpr size_t kSharedIndexSlots = size_t{1} << 19;
 constexpr int64_t kSecondNs = 1000000000;
+// The index's table to begin with (8 KiB).
+constexpr size_t kIndexStartSlots = 1024;
 // A directory whose entries one read of them takes whole: the size stat
 // gives a directory of some 150 entries on ext4 or tmpfs, fewer elsewhere.
 constexpr int64_t kSmallDirectoryBytes = 4096;
@@ -295,7 +297,8 @@ DirectoryCache::DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index,
                    : arena_bytes < (size_t{1} << 31)    ? arena_bytes
                                                         : size_t{1} << 31),
       index_(index),
-      index_slots_(index != nullptr ? index_slots : 0) {}
+      index_slots_(index != nullptr ? index_slots : 0),
+      index_active_(index_slots_ < kIndexStartSlots ? index_slots_ : kIndexStartSlots) {}
 
 DirectoryCache* DirectoryCache::Shared() {
   alignas(8) static char arena[kSharedArenaBytes];
@@ -312,7 +315,8 @@ DirectoryCache* DirectoryCache::None() {
 void DirectoryCache::Clear() {
   top_ = 0;
   index_used_ = 0;
-  if (index_slots_ > 0) memset(index_, 0, index_slots_ * sizeof index_[0]);
+  if (index_active_ > 0) memset(index_, 0, index_active_ * sizeof index_[0]);
+  index_active_ = index_slots_ < kIndexStartSlots ? index_slots_ : kIndexStartSlots;
 }
 
 void DirectoryCache::BeginPass() {
@@ -333,8 +337,8 @@ DirectoryCache::Record* DirectoryCache::RecordAt(size_t offset) const {
 // The index maps a directory's path hash to its record: each slot holds the
 // hash's upper half and the record's offset plus one (0 for an empty slot).
 DirectoryCache::Record* DirectoryCache::FindRecord(uint64_t dir_hash) {
-  if (index_slots_ == 0) return nullptr;
-  const size_t mask = index_slots_ - 1;
+  if (index_active_ == 0) return nullptr;
+  const size_t mask = index_active_ - 1;
   const uint32_t tag = static_cast<uint32_t>(dir_hash >> 32);
   for (size_t i = dir_hash & mask;; i = (i + 1) & mask) {
     const uint64_t slot = index_[i];
@@ -346,12 +350,16 @@ DirectoryCache::Record* DirectoryCache::FindRecord(uint64_t dir_hash) {
 }
 
 bool DirectoryCache::IndexInsert(uint64_t hash, size_t offset) {
-  const size_t mask = index_slots_ - 1;
+  const size_t mask = index_active_ - 1;
   const uint64_t value = (hash >> 32 << 32) | (offset + 1);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const uint64_t slot = index_[i];
     if (slot == 0) {
-      if (index_used_ + 1 > index_slots_ / 4 * 3) return false;
+      if (index_used_ + 1 > index_active_ / 4 * 3) {
+        if (index_active_ == index_slots_) return false;
+        GrowIndex();
+        return IndexInsert(hash, offset);
+      }
       index_[i] = value;
       ++index_used_;
       return true;
@@ -362,6 +370,18 @@ bool DirectoryCache::IndexInsert(uint64_t hash, size_t offset) {
     old->dead = 1;  // the same directory read again
     index_[i] = value;
     return true;
+  }
+}
+
+// Doubles the index's table and enters the kept records afresh; records
+// above top_ (a listing being read) are entered by their caller.
+void DirectoryCache::GrowIndex() {
+  index_active_ *= 2;
+  memset(index_, 0, index_active_ * sizeof index_[0]);
+  index_used_ = 0;
+  for (size_t at = 0; at < top_; at += RecordAt(at)->size) {
+    const Record* r = RecordAt(at);
+    if (!r->dead) IndexInsert(r->path_hash, at);
   }
 }
 
@@ -399,7 +419,12 @@ void DirectoryCache::Compact(Listing* listing) {
     kept_count += counts[cut];
     ++cut;
   }
-  memset(index_, 0, index_slots_ * sizeof index_[0]);
+  // A table that holds the records kept without growing on the way, as
+  // they move.
+  while (index_active_ < index_slots_ && kept_count + 1 > index_active_ / 4 * 3) {
+    index_active_ *= 2;
+  }
+  memset(index_, 0, index_active_ * sizeof index_[0]);
   index_used_ = 0;
   size_t to = 0;
   for (size_t at = 0; at < records_end;) {

@@ -142,6 +142,7 @@ class DirectoryCache {
   bool Seal(Listing* listing);
   void Compact(Listing* listing);
   bool IndexInsert(uint64_t hash, size_t offset);
+  void GrowIndex();
 
   char* arena_;
   size_t arena_bytes_;
@@ -149,7 +150,10 @@ class DirectoryCache {
   size_t index_slots_;
   size_t top_ = 0;         // bytes of the arena in use
   size_t index_used_ = 0;  // slots of the index in use
-  uint32_t clock_ = 0;     // counts lookups, for "used longest ago"
+  // The index's table is its first index_active_ slots, doubled as it
+  // fills up to index_slots_: a few directories touch a few of its pages.
+  size_t index_active_ = 0;
+  uint32_t clock_ = 0;  // counts lookups, for "used longest ago"
   uint32_t pass_ = 0;
   bool in_pass_ = false;
   Counters counters_;

@@ -306,6 +306,26 @@ TEST(DirectoryCacheSearch, OnlyASmallDirectoryIsReadForAnExactName) {
   }
 }
 
+// More directories than the index's first table holds: it grows on the way
+// and loses none of them.
+TEST(DirectoryCacheSearch, ManyAreasAreAllKeptAsTheIndexGrows) {
+  constexpr int kAreas = 2500;
+  TempTree tree;
+  for (int i = 0; i < kAreas; ++i) tree.Dir("board/files/area" + std::to_string(10000 + i));
+  WaitUntilSettled();
+  auto own = std::make_unique<BigCache>();
+  Maps maps(tree.Path("board"), &own->cache);
+  for (int search = 0; search < 2; ++search) {
+    for (int i = 0; i < kAreas; ++i) {
+      const std::string path = "C:\\FILES\\AREA" + std::to_string(10000 + i) + "\\GAMES.ZIP";
+      ASSERT_EQ(tree.Path("board/files/area" + std::to_string(10000 + i) + "/GAMES.ZIP"),
+                ResolveWith(maps.cached, path.c_str()).host);
+    }
+    EXPECT_EQ(2 + kAreas, own->cache.counters().reads) << "search " << search;
+  }
+  EXPECT_EQ(0, own->cache.counters().compactions);
+}
+
 // In a pass the root and FILES are checked once, however many areas the
 // paths pass through, and the same answers come out.
 TEST(DirectoryCacheSearch, APassChecksTheDirectoriesOnTheWayOnce) {
