@@ -4,7 +4,7 @@ namespace archive {
 
 void TypedText::StartMember() {
   line_ends_.Reset();
-  Emit(terminal_.EndOpenSequence());
+  if (on_callers_line_) Emit(terminal_.EndOpenSequence());
 }
 
 bool TypedText::Write(const uint8_t* data, size_t n) {
@@ -21,7 +21,9 @@ void TypedText::Message(std::string_view text) {
   line_ends_.Reset();
 }
 
-void TypedText::Finish() { Emit(terminal_.Restore()); }
+void TypedText::Finish() {
+  if (on_callers_line_) Emit(terminal_.Restore());
+}
 
 void TypedText::EmitMemberText(std::string_view bytes) {
   terminal_.Follow(bytes);

@@ -5,10 +5,11 @@
 //
 // The text may open a control sequence or string and never end it (an
 // OSC title left open swallows everything after it), or leave a colour set
-// (black on black hides what follows). What comes after the text is ours,
-// not the member's: the next member starts with any open sequence ended,
-// and our own lines, like whatever follows Finish, also with a colour left
-// set reset.
+// (black on black hides what follows). On the caller's line what comes
+// after the text is ours, not the member's: the next member starts with any
+// open sequence ended, and our own lines, like whatever follows Finish,
+// also with a colour left set reset. Into a file or a pipe (a command's
+// redirection) the text goes as it is, with nothing added.
 #pragma once
 
 #include <string_view>
@@ -23,8 +24,11 @@ namespace archive {
 
 class TypedText : public Sink {
  public:
-  // `pager` may be null for the continuous display.
-  TypedText(dos::CallerOutput* out, dos::Pager* pager) : out_(out), pager_(pager) {}
+  // `pager` may be null for the continuous display. `on_callers_line`:
+  // whether `out` is the caller's line (CallerOutput::ToCallerLine), where
+  // what the text left open is ended.
+  TypedText(dos::CallerOutput* out, dos::Pager* pager, bool on_callers_line)
+      : out_(out), pager_(pager), on_callers_line_(on_callers_line) {}
 
   // A new member: an LF at its start is bare whatever ended the last one.
   void StartMember();
@@ -42,6 +46,7 @@ class TypedText : public Sink {
 
   dos::CallerOutput* out_;
   dos::Pager* pager_;
+  bool on_callers_line_;
   dos::CrLfFilter line_ends_;
   bool at_line_start_ = true;
   // Where the terminal's parser stands after the bytes typed so far.
