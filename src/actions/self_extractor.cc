@@ -9,6 +9,7 @@
 #include "actions/work_dir.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
+#include "dos/platform.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
 
@@ -71,6 +72,11 @@ void MakeSelfExtractor() {
   // and the next caller's E refused for a file that is not ours.
   AddCleanupEntry(".EXE");
   RemoveWorkDir();
+  // After a hang-up no further command runs: a program ZIP2EXE finished
+  // just before it keeps the directory from going, as the DEL never came.
+  // The door ends as Q then, the directory left for the next conversion to
+  // meet, as a hang-up during any step leaves it.
+  if (PendingError != 0 && dos::CurrentPlatform().InputEnded()) StopDoor(0);
   CheckIo(kSelfExtractorSegment, 0x0070);
 
   WriteText(StandardOutput, "          The file is ");
