@@ -5,26 +5,30 @@
 //
 // The text may open a control sequence or string and never end it (an
 // OSC title left open swallows everything after it), or leave a colour set
-// (black on black hides what follows). What comes after the text is ours,
-// not the member's: the next member starts with any open sequence ended,
-// and our own lines, like whatever follows Finish, also with a colour left
-// set reset.
+// (black on black hides what follows). On the caller's line what comes
+// after the text is ours, not the member's: the next member starts with any
+// open sequence ended, and our own lines, like whatever follows Finish,
+// also with a colour left set reset. Into a file or a pipe (a command's
+// redirection) the text goes as it is, with nothing added.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "archive/sink.h"
 #include "dos/caller_output.h"
 #include "dos/line_ends.h"
 #include "dos/pager.h"
+#include "dos/sequence_follower.h"
 
 namespace archive {
 
 class TypedText : public Sink {
  public:
-  // `pager` may be null for the continuous display.
-  TypedText(dos::CallerOutput* out, dos::Pager* pager) : out_(out), pager_(pager) {}
+  // `pager` may be null for the continuous display. `on_callers_line`:
+  // whether `out` is the caller's line (CallerOutput::ToCallerLine), where
+  // what the text left open is ended.
+  TypedText(dos::CallerOutput* out, dos::Pager* pager, bool on_callers_line)
+      : out_(out), pager_(pager), on_callers_line_(on_callers_line) {}
 
   // A new member: an LF at its start is bare whatever ended the last one.
   void StartMember();
@@ -37,22 +41,16 @@ class TypedText : public Sink {
   void Finish();
 
  private:
-  // Where the terminal's parser stands after the bytes typed so far.
-  enum class Escape { kNone, kStart, kIntermediate, kSequence, kString, kStringEscape };
-
   void Emit(std::string_view bytes);
   void EmitMemberText(std::string_view bytes);
-  void Follow(unsigned char c);
-  // Ends a sequence or string the text left open.
-  void EndOpenSequence();
 
   dos::CallerOutput* out_;
   dos::Pager* pager_;
+  bool on_callers_line_;
   dos::CrLfFilter line_ends_;
   bool at_line_start_ = true;
-  Escape escape_ = Escape::kNone;
-  std::string parameters_;  // of the colour sequence being read, cut short
-  bool colour_set_ = false;
+  // Where the terminal's parser stands after the bytes typed so far.
+  dos::SequenceFollower terminal_;
 };
 
 }  // namespace archive

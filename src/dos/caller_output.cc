@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dos/caller_line.h"
 #include "dos/caller_translation.h"
 
 namespace dos {
@@ -32,5 +33,7 @@ bool CallerOutput::Flush() {
   used_ = 0;
   return !failed_;
 }
+
+bool CallerOutput::ToCallerLine() const { return IsCallerLine(fd_); }
 
 }  // namespace dos

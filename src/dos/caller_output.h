@@ -25,6 +25,9 @@ class CallerOutput {
   // Hands what is buffered to the descriptor; false once any write failed.
   bool Flush();
   bool failed() const { return failed_; }
+  // True when the descriptor is the caller's line (caller_line.h), not a
+  // pipe, a file or the null device.
+  bool ToCallerLine() const;
 
  private:
   int fd_;

@@ -14,9 +14,8 @@
 //    menu after the first would start on the bottom row.
 //
 // Only the caller's line is translated, never a pipe between two programs
-// or a file a command writes: the first program (the door) names its
-// standard output in QUARLO_CALLER_LINE for the programs it starts, and
-// each translates only what goes to that same line.
+// or a file a command writes (caller_line.h says how each program knows
+// the line).
 #pragma once
 
 #include <cstddef>
@@ -45,8 +44,8 @@ class CallerTranslation {
   int clear_matched_ = 0;  // bytes of ESC [ 2 J seen so far
 };
 
-// Reads the settings and, in the first program on the caller's line, names
-// that line (its standard output) for the programs it starts. The door
+// Reads the settings and, when they change anything, names the caller's
+// line for the programs this one starts (NameCallerLine). The door
 // calls it before it makes its programs' environment; any other program
 // does it on first use.
 void StartCallerTranslation();

@@ -21,17 +21,29 @@ void Pager::Feed(std::string_view text) {
     }
     if (rows_ >= kPageRows) {
       // A full page is on the screen and this byte would begin the next.
-      out_->Write(text.substr(start, i - start));
+      Send(text.substr(start, i - start));
       start = i;
       if (pausing_) Pause();
       rows_ = 0;
     }
     Advance(c);
   }
-  out_->Write(text.substr(start));
+  Send(text.substr(start));
+}
+
+void Pager::Finish() {
+  const std::string_view restore = terminal_.Restore();
+  if (!restore.empty() && out_->ToCallerLine()) out_->Write(restore);
+}
+
+void Pager::Send(std::string_view text) {
+  terminal_.Follow(text);
+  out_->Write(text);
 }
 
 void Pager::Pause() {
+  const std::string_view end = terminal_.EndOpenSequence();
+  if (!end.empty() && out_->ToCallerLine()) out_->Write(end);
   out_->Write(kPrompt);
   if (!out_->Flush()) return;
   pausing_ = keys_->SkipLine();

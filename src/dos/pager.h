@@ -9,12 +9,17 @@
 // sequences take no room (a sequence ends at a line end or after
 // kMaxSequenceBytes, whether or not its final byte came). Once the caller's input has ended there
 // is no one to wait for, and the rest goes out without pauses.
+//
+// On the caller's line, a control string or sequence the text left open
+// is ended (ESC "\") before the prompt, which it would swallow otherwise;
+// Finish does the same after the text, and resets a colour it left set.
 #pragma once
 
 #include <string_view>
 
 #include "dos/caller_output.h"
 #include "dos/console_input.h"
+#include "dos/sequence_follower.h"
 
 namespace dos {
 
@@ -32,6 +37,9 @@ class Pager {
   // Pages these bytes of text; they go out unchanged, with pauses between
   // them. A page may end anywhere in a piece or across two of them.
   void Feed(std::string_view text);
+  // After the last text: the caller's terminal as the text found it, as far
+  // as sequences and colours go. Elsewhere nothing is added.
+  void Finish();
 
  private:
   enum class Escape { kNone, kStart, kSequence };
@@ -46,6 +54,8 @@ class Pager {
   bool WrapsBefore(unsigned char c) const;
   // Counts the room one byte takes on the screen.
   void Advance(unsigned char c);
+  // Writes a piece of the text.
+  void Send(std::string_view text);
 
   CallerOutput* out_;
   ConsoleInput* keys_;
@@ -54,6 +64,9 @@ class Pager {
   int column_ = 0;
   Escape escape_ = Escape::kNone;
   int sequence_bytes_ = 0;  // after "ESC ["
+  // What the caller's terminal makes of the text, as opposed to the row
+  // count's view above, which ends a sequence early on purpose.
+  SequenceFollower terminal_;
 };
 
 }  // namespace dos

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "dos/caller_line.h"
 #include "dos/caller_translation.h"
 #include "dos/descriptors.h"
 #include "dos/dos_error.h"
@@ -133,6 +134,7 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
   // Named for the programs the door starts, before their environment is
   // made: the caller's line, and the door that an idle caller ends.
   StartCallerTranslation();
+  NameCallerLine();
   NameTheDoor();
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);

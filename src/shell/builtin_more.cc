@@ -1,5 +1,7 @@
 // MORE pages its standard input to standard output; the caller's Enter
 // comes from the caller's own input, kept aside before the pipe was wired.
+// On the caller's line the pager ends what the text left open before its
+// prompt and after the text (pager.h).
 #include "dos/host_files.h"
 #include "dos/pager.h"
 #include "shell/builtins.h"
@@ -21,6 +23,7 @@ int RunMore(const Stage&, const ShellContext& context, dos::CallerOutput& out) {
     if (n == 0) break;
     pager.Feed(std::string_view(buffer, n));
   }
+  pager.Finish();
   bool written = out.Flush();
   return written && !read_failed ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // it is no text.
 #include "dos/host_files.h"
 #include "dos/line_ends.h"
+#include "dos/sequence_follower.h"
 #include "shell/builtins.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
@@ -36,6 +37,8 @@ int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
     char converted[dos::CrLfFilter::ScratchSize(kBlock)];
   } buffers;
   dos::CrLfFilter line_ends(kEndOfFileMark);
+  const bool to_caller = out.ToCallerLine();
+  dos::SequenceFollower terminal;
   bool read_failed = false;
   while (!out.failed() && !line_ends.ended()) {
     size_t length = 0;
@@ -44,9 +47,13 @@ int RunType(const Stage& stage, const ShellContext& context, dos::CallerOutput& 
       break;
     }
     if (length == 0) break;
-    out.Write(line_ends.Convert(std::string_view(buffers.block, length), buffers.converted));
+    const std::string_view text =
+        line_ends.Convert(std::string_view(buffers.block, length), buffers.converted);
+    if (to_caller) terminal.Follow(text);
+    out.Write(text);
   }
   dos::Host().Close(fd);
+  if (to_caller) out.Write(terminal.Restore());
   bool written = out.Flush();
   return written && !read_failed ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/caller_line.h"
 #include "dos/descriptors.h"
 #include "dos/drive_map.h"
 #include "dos/program_start.h"
@@ -59,6 +60,9 @@ int SetupError(const std::string& message) {
 
 int RunInterpreter(int argc, char** argv) {
   dos::OpenMissingStandardHandles();
+  // Before a redirection or pipe takes standard output's place, for the
+  // built-in commands and the programs of a pipeline.
+  dos::NameCallerLine();
   // The sysop's options stand alone; the door's tail always begins with /C.
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("quarlo-command %s\n", QUARLO_VERSION);

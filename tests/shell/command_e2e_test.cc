@@ -196,6 +196,59 @@ TEST(CommandE2eTest, TypeStopsAtTheEndOfFileMark) {
   }
 }
 
+// The file's text goes out as it is; but on the caller's line the door's
+// frame and menu come after it, and a string or sequence the text left
+// open would swallow them, a colour left set hide them. Into a file the
+// text goes alone.
+TEST(CommandE2eTest, TypeAndMoreEndWhatTheTextLeftOpenOnTheCallersLine) {
+  ScratchBoard board;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string after;  // what follows the text on the caller's line
+  } cases[] = {
+      {"a title left open", "GAMES.ZIP \x1b]0;owned\r\n", "\x1b\\"},
+      {"a device control string left open", "\x1bPq#0;2;0", "\x1b\\"},
+      {"a device control string, which BEL does not end", "\x1bPq\x07", "\x1b\\"},
+      {"a program message left open", "\x1b_app", "\x1b\\"},
+      {"a sequence cut after its parameters", "half \x1b[1;3", "\x1b\\"},
+      {"a lone ESC", "end\x1b", "\x1b\\"},
+      {"a colour left set", "\x1b[30;40mblack\r\n", "\x1b[0m"},
+      {"an open title in a colour", "\x1b[8m\x1b]2;x", "\x1b\\\x1b[0m"},
+      {"colours reset by the text", "\x1b[1;31mred\x1b[0m \x1b[5;0mplain\x1b[m", ""},
+      {"a title ended by BEL", "\x1b]0;title\x07listing\r\n", ""},
+      {"a string ended by ESC \\", "\x1b_app\x1b\\done", ""},
+      {"a cancelled sequence", "\x1b[1;3\x18x", ""},
+      {"plain text", "GAMES.ZIP  Games\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.Write("FILES/FILES.BBS", c.text);
+    EXPECT_EQ(Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS").out, c.text + c.after);
+    EXPECT_EQ(Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS | MORE").out, c.text + c.after);
+    for (const char* into :
+         {" /C TYPE C:\\FILES\\FILES.BBS >OUT", " /C TYPE C:\\FILES\\FILES.BBS|MORE >OUT"}) {
+      EXPECT_EQ(Interpret(board, into).out, "");
+      EXPECT_EQ(board.Read("OUT"), c.text) << into;
+    }
+    EXPECT_EQ(Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS | MORE >NUL").out, "");
+  }
+  // What follows the end-of-file mark is not shown, and leaves nothing open.
+  board.Write("FILES/FILES.BBS", "listing\r\n\x1a\x1b]0;");
+  EXPECT_EQ(Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS").out, "listing\r\n");
+}
+
+// A title left open on a page would swallow "-- More --": the caller would
+// wait for a prompt that never shows. It is ended first; a colour is kept,
+// since the next page goes on in it.
+TEST(CommandE2eTest, MoresPromptFollowsAStringTheTextLeftOpen) {
+  ScratchBoard board;
+  board.Write("FILES/FILES.BBS", Lines(1, 23) + "\x1b[1m\x1b]0;Line 24\r\n" + Lines(25, 30));
+  RunResult result = Interpret(board, " /C TYPE C:\\FILES\\FILES.BBS | MORE", "", "\r\n");
+  EXPECT_EQ(result.out,
+            Lines(1, 23) + "\x1b[1m\x1b]0;Line 24\r\n\x1b\\" + kPause + Lines(25, 30) + "\x1b[0m");
+}
+
 TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersEnter) {
   ScratchBoard board;
   std::string list;

@@ -128,5 +128,31 @@ TEST(TerminalScreenTest, TheDotsOfALongSearchStayOnOneLine) {
   EXPECT_TRUE(found) << r.out;
 }
 
+// An uploader's description that leaves a title open would make the
+// caller's terminal swallow everything after the listing: the prompt and
+// the whole menu. (The plain menu has no ESC of its own that would end the
+// title on a terminal that takes ESC as the end of a string.)
+TEST(TerminalScreenTest, TheMenuComesBackAfterAListingThatLeftATitleOpen) {
+  // Continuous (TYPE) and paused (TYPE | MORE).
+  for (const char* answer : {"y", "n"}) {
+    SCOPED_TRACE(answer);
+    DoorBoard board(0, 10);
+    board.Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
+    board.Write("FILES/FILES.BBS", "GAMES.ZIP  Games \x1b]0;owned by the uploader\r\n");
+    RunResult r = board.Door({"/q"}, "f\r\n1\r\n" + std::string(answer) + "\r\n\r\nq\r\n");
+    ASSERT_EQ(r.exit_code, 0);
+    // The screen as the caller has it when the door asks for the choice
+    // after the listing.
+    TerminalScreen screen;
+    screen.Feed(r.out);
+    std::string shown;
+    for (int row = 0; row < TerminalScreen::kRows; ++row) shown += screen.Row(row) + "\n";
+    const int prompt = screen.cursor_row();
+    EXPECT_EQ(screen.Row(prompt), " Choice:") << shown;
+    EXPECT_EQ(screen.Row(prompt - 2), "                (Q)uit back to BBS") << shown;
+    EXPECT_NE(shown.find("\nGames\n\nHit [Enter] to continue\n"), std::string::npos) << shown;
+  }
+}
+
 }  // namespace
 }  // namespace quarlo_test

@@ -256,7 +256,7 @@ TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
   Capture capture;
   {
     dos::CallerOutput out(capture.fd());
-    archive::TypedText text(&out, nullptr);
+    archive::TypedText text(&out, nullptr, /*on_callers_line=*/true);
     auto write = [&](const std::string& s) {
       text.Write(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     };
@@ -307,19 +307,28 @@ TEST(TypedTextTest, NothingTheTextLeftOpenOrSetReachesWhatFollows) {
        "PKUNZIP: X: CRC error",
        "\x1b[8m\x1b]0;x\x1b\\\x1b[0m\r\nPKUNZIP: X: CRC error\r\n"},
   };
-  for (const Case& c : cases) {
-    Capture capture;
-    {
-      dos::CallerOutput out(capture.fd());
-      archive::TypedText text(&out, nullptr);
-      for (const std::string& member : c.members) {
-        text.StartMember();
-        text.Write(reinterpret_cast<const uint8_t*>(member.data()), member.size());
+  // Into a file or a pipe the members go as they are: nothing is added.
+  for (bool on_callers_line : {true, false}) {
+    for (const Case& c : cases) {
+      Capture capture;
+      std::string members;
+      {
+        dos::CallerOutput out(capture.fd());
+        archive::TypedText text(&out, nullptr, on_callers_line);
+        for (const std::string& member : c.members) {
+          text.StartMember();
+          text.Write(reinterpret_cast<const uint8_t*>(member.data()), member.size());
+          members += member;
+        }
+        if (!c.message.empty()) text.Message(c.message);
+        text.Finish();
       }
-      if (!c.message.empty()) text.Message(c.message);
-      text.Finish();
+      if (on_callers_line) {
+        EXPECT_EQ(capture.Text(), c.shown) << c.what;
+      } else if (c.message.empty()) {
+        EXPECT_EQ(capture.Text(), members) << c.what << ", not on the caller's line";
+      }
     }
-    EXPECT_EQ(capture.Text(), c.shown) << c.what;
   }
 }
 

@@ -323,6 +323,12 @@ TEST_F(ProgramsTest, TypingEndsWhatTheTextLeftOpen) {
   for (const char* option : {"-c", "-cm"}) {
     RunResult r = RunProgram(board_, "pkunzip", {option, "C:\\FILES\\ART", ""}, "", "");
     EXPECT_EQ(r.out, art + "\x1b\\\x1b[0m") << option;
+    // Redirected away from the caller's line (another line named for it),
+    // the text goes as it is.
+    RunOptions options = Options({option, "C:\\FILES\\ART", ""}, "", "");
+    options.env = {{"QUARLO_CALLER_LINE", "0:0"}};
+    r = board_.Run(Program("pkunzip"), options);
+    EXPECT_EQ(r.out, art) << option;
   }
 }
 

@@ -163,7 +163,7 @@ bool Run::DirectoryEnded(const DirectoryReader& reader, archive::TypedText* text
 int Run::Type() {
   dos::ConsoleInput keys(0);
   dos::Pager pager(&out_, &keys);
-  archive::TypedText text(&out_, options_.pause ? &pager : nullptr);
+  archive::TypedText text(&out_, options_.pause ? &pager : nullptr, out_.ToCallerLine());
   DirectoryReader reader(opened_.archive);
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
