@@ -8,7 +8,7 @@
 namespace dos {
 
 void CallerOutput::Write(std::string_view bytes) {
-  if (failed_) return;
+  if (failed_ || bytes.empty()) return;  // an empty piece may have no data to copy
   if (used_ + bytes.size() > sizeof buffer_) {
     if (!Flush()) return;
     // Large pieces go straight through rather than by way of the buffer.

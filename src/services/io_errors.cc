@@ -27,7 +27,7 @@ void SetIoError(int error, IoRequest request, std::string_view subject, bool sub
   g_note.request = request;
   size_t n =
       subject.size() < sizeof g_note.subject - 1 ? subject.size() : sizeof g_note.subject - 1;
-  memcpy(g_note.subject, subject.data(), n);
+  if (n > 0) memcpy(g_note.subject, subject.data(), n);  // an empty subject may have no data
   g_note.subject[n] = 0;
   g_note.host_path = subject_is_host_path;
 }
