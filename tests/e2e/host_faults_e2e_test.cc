@@ -445,11 +445,26 @@ TEST(HostFaultsTest, AProgramKilledWhileItWorks) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
     // After PKUNZIP was cut short the archiver packs what it had unpacked:
-    // whole members only.
+    // whole members only. A program that ended its work just before the
+    // kill (ZIP2EXE copies its ZIP in the kernel, in milliseconds) leaves
+    // its archive whole, and listed.
     std::string packed = std::string("GAMES") + k.ext;
-    if (std::string(k.victim) == "pkunzip" && board.Exists("C/FILES/" + packed)) {
-      ExpectWholeMembersOnly(Choices()[0], board.Path("C/FILES/" + packed), members);
-      std::remove(board.Path("C/FILES/" + packed).c_str());
+    if (board.Exists("C/FILES/" + packed)) {
+      const std::string path = board.Path("C/FILES/" + packed);
+      if (std::string(k.victim) == "pkunzip") {
+        ExpectWholeMembersOnly(Choices()[0], path, members);
+      } else {
+        for (const Choice& c : Choices()) {
+          if (c.ext != std::string(k.ext)) continue;
+          bool ok = false;
+          std::string log;
+          ExtractWith(c.tools[0], path, &ok, &log);
+          EXPECT_TRUE(ok) << packed << " left in the area is not whole: " << log;
+        }
+        EXPECT_NE(board.Read("C/KILLARCS.BAT").find("GAMES" + std::string(k.ext)),
+                  std::string::npos);
+      }
+      std::remove(path.c_str());
     }
     EXPECT_EQ(board.List("C/FILES"), (std::vector<std::string>{"FILES.BBS", "GAMES.ZIP"}));
     EXPECT_FALSE(board.Exists("C/_$LHTMP"));
