@@ -1,6 +1,7 @@
 #include "dos/idle_limit.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,12 @@ constexpr double kDefaultMinutes = 10;
 constexpr char kDoorVariable[] = "QUARLO_DOOR_PID";
 
 }  // namespace
+
+long MonotonicMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
 
 int IdleLimitMilliseconds() {
   static const int limit = [] {

@@ -12,6 +12,9 @@ namespace dos {
 // for no limit.
 int IdleLimitMilliseconds();
 
+// A clock for measuring such waits: milliseconds that only go forward.
+long MonotonicMilliseconds();
+
 // Names this process as the door (QUARLO_DOOR_PID) for the programs it
 // starts, so that a program whose caller went idle ends the door.
 void NameTheDoor();

@@ -42,22 +42,18 @@ bool WaitUntilWritable(Handle handle, bool break_ends_wait) {
   HeldSignals(&held);
   pthread_sigmask(SIG_BLOCK, &held, &previous);
   const int limit_ms = IdleLimitMilliseconds();
-  struct timespec started;
-  clock_gettime(CLOCK_MONOTONIC, &started);
+  const long started_ms = MonotonicMilliseconds();
   bool writable = false;
   for (;;) {
     if ((break_ends_wait && BreakSignalled()) || HangupSignalled()) break;
     struct timespec left = {};
     if (limit_ms >= 0) {
-      struct timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      const long long waited_ms =
-          (now.tv_sec - started.tv_sec) * 1000LL + (now.tv_nsec - started.tv_nsec) / 1000000LL;
+      const long waited_ms = MonotonicMilliseconds() - started_ms;
       if (waited_ms >= limit_ms) {
         NoteHangup();
         break;
       }
-      const long long left_ms = limit_ms - waited_ms;
+      const long left_ms = limit_ms - waited_ms;
       left = {static_cast<time_t>(left_ms / 1000), static_cast<long>(left_ms % 1000) * 1000000L};
     }
     struct pollfd wanted = {handle, POLLOUT, 0};

@@ -75,12 +75,6 @@ short LineGoneEvents(int fd) {
   return 0;
 }
 
-long MonotonicMilliseconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
 // Whether output to the caller's line can wait on the caller (a socket, a
 // terminal, a pipe), as output to a file or device cannot.
 bool OutputCanWait(int fd) {

@@ -18,12 +18,6 @@
 namespace quarlo_test {
 namespace {
 
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 // One caller's requests, in order: `letter` for the name, "N" a name that
 // is in no area.
 constexpr const char* kRequests[] = {"V", "D", "S", "F", "N", "P", "V", "L", "D", "E",

@@ -19,12 +19,6 @@ namespace quarlo_test {
 
 namespace {
 
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 struct ProcessEntry {
   pid_t pid;
   char state;

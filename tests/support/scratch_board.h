@@ -44,6 +44,9 @@ struct RunResult {
   bool output_overflow = false;  // killed for writing more than max_output
 };
 
+// Seconds on a clock that only goes forward, for a test's waits.
+double Now();
+
 class ScratchBoard {
  public:
   ScratchBoard();
