@@ -1,0 +1,215 @@
+// PKUNZIP and PKUNZIP -o end to end: what lands in the current directory,
+// what is replaced, what is not kept, and where the extraction stops.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "program_runs.h"
+#include "support/fixtures.h"
+#include "support/scratch_board.h"
+#include "test_packers.h"
+#include "zip/zip_format.h"
+#include "zip_builder.h"
+
+namespace {
+
+using quarlo_test::RunOptions;
+using quarlo_test::RunResult;
+using zip_test::Options;
+using zip_test::Program;
+using zip_test::ProgramsTest;
+using zip_test::RunProgram;
+using zip_test::SomeText;
+using zip_test::SplitLines;
+using zip_test::TestMember;
+using zip_test::WithCrLf;
+
+TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
+  std::vector<TestMember> members = {TestMember::Stored("README.TXT", "new readme\r\n"),
+                                     TestMember::Stored("DOCS/GUIDE.TXT", "guide\r\n"),
+                                     TestMember::Stored("DOCS/", "")};
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  board_.Write("WORK/README.TXT", "old readme\r\n");
+  RunResult r = RunProgram(board_, "pkunzip", {"C:\\FILES\\GAMES"}, "WORK");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out,
+            " Extracting: README.TXT  -- exists, not replaced\r\n Extracting: GUIDE.TXT\r\n");
+  EXPECT_EQ(board_.Read("WORK/README.TXT"), "old readme\r\n");
+  r = RunProgram(board_, "pkunzip", {"-o", "C:\\FILES\\GAMES"}, "WORK");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, " Extracting: README.TXT\r\n Extracting: GUIDE.TXT\r\n");
+  EXPECT_EQ(board_.Read("WORK/README.TXT"), "new readme\r\n");
+  EXPECT_EQ(board_.List("WORK"), (std::vector<std::string>{"GUIDE.TXT", "README.TXT"}));
+}
+
+TEST_F(ProgramsTest, ExtractionOfTheLegacyArchives) {
+  std::string legacy = quarlo_test::LegacyDir();
+  QUARLO_NEED_FIXTURE(!legacy.empty(),
+                      "legacy archives (not found at " << QUARLO_LEGACY_DIR << ")");
+  board_.Write("FILES/PKZ204E0.ZIP", quarlo_test::ReadHostFile(legacy + "/PKZ204E0.ZIP"));
+  ASSERT_EQ(RunProgram(board_, "pkunzip", {"C:\\FILES\\PKZ204E0"}, "ORIG").exit_code, 0);
+  ASSERT_EQ(board_.List("ORIG").size(), 15u);
+  for (const char* zip :
+       {"PKZ80B1.ZIP", "PKZ80B4.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP"}) {
+    board_.Write(std::string("FILES/") + zip, quarlo_test::ReadHostFile(legacy + "/" + zip));
+    std::string dir = std::string("W") + zip;
+    RunResult r = RunProgram(board_, "pkunzip", {"-o", std::string("C:\\FILES\\") + zip}, dir);
+    EXPECT_EQ(r.exit_code, 0) << zip << r.out;
+    for (const std::string& line : SplitLines(r.out))
+      EXPECT_EQ(line.find("--"), std::string::npos) << line;
+    for (const std::string& name : board_.List(dir)) {
+      EXPECT_TRUE(board_.Read(dir + "/" + name) == board_.Read("ORIG/" + name))
+          << zip << " " << name;
+    }
+    r = RunProgram(board_, "pkunzip", {"-t", std::string("C:\\FILES\\") + zip});
+    EXPECT_EQ(r.exit_code, 0) << zip << r.out;
+  }
+  RunResult r = RunProgram(board_, "pkunzip", {"-c", "C:\\FILES\\PKZ80B1", "test.txt"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, WithCrLf(board_.Read("ORIG/TEST.TXT")));
+}
+
+TEST_F(ProgramsTest, DamagedMembersAreReportedAndNotKept) {
+  TestMember bad = TestMember::Stored("BAD.TXT", "damaged\n");
+  bad.crc ^= 0x10;
+  TestMember secret = TestMember::Stored("SECRET.TXT", "xxxxxxxxxxxxxxxx");
+  secret.flags |= zip::kFlagEncrypted;
+  TestMember odd = TestMember::Packed("ODD.DAT", 97, 0, "wavpack", "wavpack");
+  std::vector<TestMember> members = {bad, secret, odd, TestMember::Stored("GOOD.TXT", "good\n")};
+  board_.Write("FILES/MIXED.ZIP", zip_test::BuildZip(members));
+  RunResult r = RunProgram(board_, "pkunzip", {"-o", "C:\\FILES\\MIXED"}, "WORK");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            " Extracting: BAD.TXT  -- CRC error, not kept\r\n"
+            "PKUNZIP: SECRET.TXT: encrypted, skipped\r\n"
+            "PKUNZIP: ODD.DAT: unsupported compression method (WavPack)\r\n"
+            " Extracting: GOOD.TXT\r\n");
+  EXPECT_EQ(board_.List("WORK"), std::vector<std::string>{"GOOD.TXT"});
+  r = RunProgram(board_, "pkunzip", {"-c", "C:\\FILES\\MIXED"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            "damaged\r\n"
+            "PKUNZIP: BAD.TXT: CRC error\r\n"
+            "PKUNZIP: SECRET.TXT: encrypted, skipped\r\n"
+            "PKUNZIP: ODD.DAT: unsupported compression method (WavPack)\r\n"
+            "good\r\n");
+  r = RunProgram(board_, "pkzip", {"-v", "C:\\FILES\\MIXED"});
+  EXPECT_NE(r.out.find("SECRET.TXT*\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("* encrypted: cannot be extracted here\r\n"), std::string::npos);
+}
+
+// A file-size limit of 32 KB (64 where the shell counts in kilobytes)
+// stands in for a full disk: the first member that cannot be written stops
+// the extraction, and no temporary file is left behind.
+TEST_F(ProgramsTest, ExtractionStopsAtTheFirstWriteFailure) {
+  std::vector<TestMember> members = {TestMember::Stored("SMALL1.TXT", SomeText(20)),
+                                     TestMember::Stored("BIG.DAT", std::string(200000, 'b')),
+                                     TestMember::Stored("SMALL2.TXT", SomeText(20))};
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  board_.MakeDir("WORK");
+  RunOptions options = Options(
+      {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", Program("pkunzip"), "-o", "C:\\FILES\\GAMES"},
+      "WORK", "");
+  RunResult r = board_.Run("/bin/sh", options);
+  EXPECT_EQ(
+      r.out,
+      " Extracting: SMALL1.TXT\r\n"
+      " Extracting: BIG.DAT  -- write error: File too large, not kept; extraction stopped\r\n");
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(board_.List("WORK"), std::vector<std::string>{"SMALL1.TXT"});
+}
+
+// What one run writes is counted across its members: the member that
+// would take it past QUARLO_UNPACK_LIMIT_MB stops the extraction.
+TEST_F(ProgramsTest, ExtractionStopsAtTheUnpackLimit) {
+  const std::string text = SomeText(12000);  // some 450 KB
+  std::vector<TestMember> members = {
+      TestMember::Packed("FIRST.TXT", zip::kDeflated, 0, zip_test::RawDeflate(text), text),
+      TestMember::Packed("SECOND.TXT", zip::kDeflated, 0, zip_test::RawDeflate(text), text),
+      TestMember::Packed("BOMB.DAT", zip::kDeflated, 0,
+                         zip_test::RawDeflate(std::string(3 << 20, 0)), std::string(3 << 20, 0)),
+      TestMember::Stored("LAST.TXT", "last\n")};
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  const std::string all_lines =
+      "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n  Inflating: BOMB.DAT\r\n"
+      " Extracting: LAST.TXT\r\n";
+  const struct {
+    const char* limit;  // null: unset
+    std::string out;
+    int exit_code;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"1",
+       "  Inflating: FIRST.TXT\r\n  Inflating: SECOND.TXT\r\n"
+       "  Inflating: BOMB.DAT  -- more than 1 MB unpacked in this run; extraction stopped\r\n",
+       5,
+       {"FIRST.TXT", "SECOND.TXT"}},
+      {"4", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+      // The default, 512 MB, for anything that is no number of megabytes.
+      {nullptr, all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+      {"0", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+      {"1MB", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
+  };
+  for (const auto& c : cases) {
+    std::string work = std::string("WORK") + (c.limit != nullptr ? c.limit : "");
+    board_.MakeDir(work);
+    RunOptions options = Options({"-o", "C:\\FILES\\GAMES"}, work, "");
+    if (c.limit != nullptr) options.env.push_back({"QUARLO_UNPACK_LIMIT_MB", c.limit});
+    RunResult r = board_.Run(Program("pkunzip"), options);
+    const char* what = c.limit != nullptr ? c.limit : "unset";
+    EXPECT_EQ(r.out, c.out) << what;
+    EXPECT_EQ(r.exit_code, c.exit_code) << what;
+    EXPECT_EQ(board_.List(work), c.files) << what;
+  }
+}
+
+// Each file gets its member's DOS date and time, read as local time, so
+// that an archive made of the files carries the dates of the upload.
+TEST_F(ProgramsTest, ExtractedFilesCarryTheirMembersDateAndTime) {
+  auto dos_date = [](int y, int m, int d) {
+    return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+  };
+  auto dos_time = [](int h, int m, int s) {
+    return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2));
+  };
+  const struct {
+    const char* name;
+    uint16_t date, time;
+    const char* shown;  // in UTC
+  } cases[] = {
+      {"OLDEST.TXT", dos_date(1980, 1, 1), dos_time(0, 0, 0), "1980-01-01 05:00:00"},
+      {"WINTER.TXT", dos_date(1994, 2, 28), dos_time(23, 59, 58), "1994-03-01 04:59:58"},
+      {"SUMMER.TXT", dos_date(2012, 9, 19), dos_time(14, 21, 6), "2012-09-19 18:21:06"},
+      {"LATEST.TXT", dos_date(2099, 12, 31), dos_time(12, 0, 30), "2099-12-31 17:00:30"},
+  };
+  std::vector<TestMember> members;
+  for (const auto& c : cases) {
+    TestMember m = TestMember::Stored(c.name, std::string(c.name) + "\n");
+    m.dos_date = c.date;
+    m.dos_time = c.time;
+    members.push_back(m);
+  }
+  board_.Write("FILES/DATES.ZIP", zip_test::BuildZip(members));
+  for (const char* option : {"-o", ""}) {
+    std::string work = std::string("WORK") + option;
+    board_.MakeDir(work);
+    std::vector<std::string> args = {"C:\\FILES\\DATES"};
+    if (*option != '\0') args.insert(args.begin(), option);
+    RunOptions options = Options(args, work, "");
+    options.env.push_back({"TZ", "EST5EDT,M3.2.0,M11.1.0"});
+    RunResult r = board_.Run(Program("pkunzip"), options);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    for (const auto& c : cases) {
+      struct stat st;
+      ASSERT_EQ(stat(board_.Path(work + "/" + c.name).c_str(), &st), 0) << c.name;
+      char shown[32];
+      strftime(shown, sizeof shown, "%Y-%m-%d %H:%M:%S", gmtime(&st.st_mtime));
+      EXPECT_STREQ(shown, c.shown) << c.name << " " << option;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// PKUNZIP -c and -cm end to end: which members are typed, what the text
+// leaves open on the caller's line, and the pauses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_runs.h"
+#include "support/fixtures.h"
+#include "support/scratch_board.h"
+#include "zip_builder.h"
+
+namespace {
+
+using quarlo_test::RunOptions;
+using quarlo_test::RunResult;
+using zip_test::Options;
+using zip_test::Program;
+using zip_test::ProgramsTest;
+using zip_test::RunProgram;
+using zip_test::SomeText;
+using zip_test::TestMember;
+using zip_test::WithCrLf;
+
+TEST_F(ProgramsTest, TypingFollowsTheFilespecs) {
+  std::vector<TestMember> members = {
+      TestMember::Stored("README.TXT", "read me\n"),
+      TestMember::Stored("DOCS/GUIDE.TXT", "guide\n"),
+      TestMember::Stored("GAME.EXE", "MZ"),
+      TestMember::Stored("DOCS/", ""),
+  };
+  board_.Write("FILES/GAMES.ZIP", zip_test::BuildZip(members));
+  struct Case {
+    std::vector<std::string> filespecs;
+    std::string out;
+    int exit_code;
+  } cases[] = {
+      {{}, "read me\r\nguide\r\nMZ", 0},
+      {{"*.txt"}, "read me\r\nguide\r\n", 0},
+      {{"DOCS\\*.*"}, "guide\r\n", 0},
+      {{"GAME.EXE", "README.*"}, "read me\r\nMZ", 0},
+      {{"*.TXT", "NOPE.*"},
+       "read me\r\nguide\r\nPKUNZIP: no file matching NOPE.* in C:\\FILES\\GAMES.ZIP\r\n",
+       1},
+      {{"GAME.E"}, "PKUNZIP: no file matching GAME.E in C:\\FILES\\GAMES.ZIP\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-c", "C:\\FILES\\GAMES"};
+    args.insert(args.end(), c.filespecs.begin(), c.filespecs.end());
+    RunResult r = RunProgram(board_, "pkunzip", args);
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.filespecs);
+    EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.filespecs);
+  }
+}
+
+// The door's frame line and menu follow the typed text: a title the text
+// left open would swallow them, a colour left set would hide them.
+TEST_F(ProgramsTest, TypingEndsWhatTheTextLeftOpen) {
+  const std::string art = "\x1b[30;40m\x1b]0;x";
+  board_.Write("FILES/ART.ZIP", zip_test::BuildZip({TestMember::Stored("ART.ANS", art)}));
+  for (const char* option : {"-c", "-cm"}) {
+    RunResult r = RunProgram(board_, "pkunzip", {option, "C:\\FILES\\ART", ""}, "", "");
+    EXPECT_EQ(r.out, art + "\x1b\\\x1b[0m") << option;
+    // Redirected away from the caller's line (another line named for it),
+    // the text goes as it is.
+    RunOptions options = Options({option, "C:\\FILES\\ART", ""}, "", "");
+    options.env = {{"QUARLO_CALLER_LINE", "0:0"}};
+    r = board_.Run(Program("pkunzip"), options);
+    EXPECT_EQ(r.out, art) << option;
+  }
+}
+
+TEST_F(ProgramsTest, PausedDisplayWaitsForTheCallersEnter) {
+  std::string text = SomeText(60);
+  board_.Write("FILES/NEWS.ZIP", zip_test::BuildZip({TestMember::Stored("NEWS.TXT", text)}));
+  std::string lines = WithCrLf(text);
+  auto upto = [&](int n) {  // the first n lines
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) at = lines.find("\r\n", at) + 2;
+    return at;
+  };
+  const std::string pause = "-- More --\r          \r";
+  std::string expected = lines.substr(0, upto(24)) + pause +
+                         lines.substr(upto(24), upto(48) - upto(24)) + pause +
+                         lines.substr(upto(48));
+  RunResult r = RunProgram(board_, "pkunzip", {"-cm", "C:\\FILES\\NEWS", ""}, "", "\r\n\r\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, expected);
+  // The caller gone after one page: no more pauses, and no hang.
+  r = RunProgram(board_, "pkunzip", {"-CM", "C:\\FILES\\NEWS"}, "", "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, lines.substr(0, upto(24)) + pause + lines.substr(upto(24)));
+  // The continuous form never pauses.
+  r = RunProgram(board_, "pkunzip", {"-C", "C:\\FILES\\NEWS"}, "", "");
+  EXPECT_EQ(r.out, lines);
+}
+
+}  // namespace
