@@ -24,15 +24,7 @@ bool Entry::is_symlink() const {
          ((external_attributes >> 16) & kUnixTypeMask) == kUnixLink;
 }
 
-bool Entry::is_plain_file() const {
-  if (is_directory()) return false;
-  if ((version_made_by >> 8) == kHostUnix) {
-    // Writers that record no Unix mode leave the type bits zero.
-    uint32_t type = (external_attributes >> 16) & kUnixTypeMask;
-    return type == 0 || type == kUnixRegular;
-  }
-  return true;
-}
+bool Entry::is_plain_file() const { return !is_directory() && !is_symlink(); }
 
 archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
   file_ = file;

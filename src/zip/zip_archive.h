@@ -41,7 +41,9 @@ struct Entry {
   bool encrypted() const;
   bool is_directory() const;
   bool is_symlink() const;
-  // Neither a directory, nor a link, nor another special file.
+  // Neither a directory nor a link: the bytes of a file. A FIFO's or a
+  // device's mode (a ZIP made from a pipe) is served as a file's bytes too,
+  // since PKUNZIP never makes FIFOs or devices.
   bool is_plain_file() const;
 };
 

@@ -18,6 +18,7 @@ namespace {
 
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
+using zip_test::HaveTool;
 using zip_test::Options;
 using zip_test::Program;
 using zip_test::ProgramsTest;
@@ -25,6 +26,7 @@ using zip_test::RunProgram;
 using zip_test::SomeText;
 using zip_test::SplitLines;
 using zip_test::TestMember;
+using zip_test::Tool;
 using zip_test::WithCrLf;
 
 TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
@@ -210,6 +212,117 @@ TEST_F(ProgramsTest, ExtractedFilesCarryTheirMembersDateAndTime) {
       EXPECT_STREQ(shown, c.shown) << c.name << " " << option;
     }
   }
+}
+
+// Paths are dropped and UTF-8 names lose what CP437 lacks, so members can
+// come to one name: the later ones get numbered names and none is lost. A
+// file that was there before the run is still the member's to replace
+// (-o), and a numbered name never takes one that a member or a file holds.
+TEST_F(ProgramsTest, MembersThatComeToOneNameAreAllKept) {
+  auto utf8 = [](const std::string& name, const std::string& content) {
+    TestMember m = TestMember::Stored(name, content);
+    m.flags |= zip::kFlagUtf8;
+    return m;
+  };
+  const std::vector<TestMember> four = {
+      utf8("\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb"
+           "1.txt",
+           "file\n"),  // файл1.txt
+      utf8("\xd1\x82\xd0\xb5\xd1\x81\xd1\x82"
+           "1.txt",
+           "test\n"),  // тест1.txt
+      TestMember::Stored("a/x.txt", "a\n"),
+      TestMember::Stored("b/x.txt", "b\n"),
+  };
+  const struct {
+    const char* what;
+    std::vector<TestMember> members;
+    std::vector<std::pair<std::string, std::string>> before;  // files already there
+    std::string out;
+    std::vector<std::pair<std::string, std::string>> after;
+  } cases[] = {
+      {"two Cyrillic names and one name in two folders",
+       four,
+       {},
+       " Extracting: ????1.txt\r\n"
+       " Extracting: ????1.txt  -- another member has that name; written as ????1~1.txt\r\n"
+       " Extracting: x.txt\r\n"
+       " Extracting: x.txt  -- another member has that name; written as x~1.txt\r\n",
+       {{"????1.txt", "file\n"}, {"????1~1.txt", "test\n"}, {"x.txt", "a\n"}, {"x~1.txt", "b\n"}}},
+      {"a file from before the run, and names a numbered one must not take",
+       {TestMember::Stored("a/x.txt", "a\n"), TestMember::Stored("b/x.txt", "b\n"),
+        TestMember::Stored("c/x.txt", "c\n"), TestMember::Stored("x~1.txt", "own\n")},
+       {{"x.txt", "old\n"}, {"x~2.txt", "sysop's\n"}},
+       " Extracting: x.txt\r\n"
+       " Extracting: x.txt  -- another member has that name; written as x~3.txt\r\n"
+       " Extracting: x.txt  -- another member has that name; written as x~4.txt\r\n"
+       " Extracting: x~1.txt\r\n",
+       {{"x.txt", "a\n"},
+        {"x~1.txt", "own\n"},
+        {"x~2.txt", "sysop's\n"},
+        {"x~3.txt", "b\n"},
+        {"x~4.txt", "c\n"}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string work = "WORK" + std::to_string(++n);
+    board_.MakeDir(work);
+    for (const auto& [name, content] : c.before) board_.Write(work + "/" + name, content);
+    board_.Write("FILES/SAME.ZIP", zip_test::BuildZip(c.members));
+    RunResult r = RunProgram(board_, "pkunzip", {"-o", "C:\\FILES\\SAME"}, work);
+    EXPECT_EQ(r.exit_code, 0) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    std::vector<std::string> names;
+    for (const auto& [name, content] : c.after) {
+      names.push_back(name);
+      EXPECT_EQ(board_.Read(work + "/" + name), content) << c.what << ": " << name;
+    }
+    EXPECT_EQ(board_.List(work), names) << c.what;
+  }
+}
+
+// A ZIP made from a pipe records the pipe's mode; others record a device's.
+// PKUNZIP makes neither: the member's bytes are typed and written as a
+// plain file's.
+TEST_F(ProgramsTest, FifoAndDeviceMembersAreServedAsTheirBytes) {
+  QUARLO_NEED_FIXTURE(HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
+  board_.MakeDir("FILES");
+  Tool(board_, "/usr/bin/zip", {"-q", "FILES/PIPE.ZIP", "-"}, "", "piped text\n");
+  auto with_mode = [](const char* name, uint32_t mode) {
+    TestMember m = TestMember::Stored(name, std::string(name) + " bytes\n");
+    m.version_made_by = (3 << 8) | 30;
+    m.external_attributes = mode << 16;
+    return m;
+  };
+  board_.Write("FILES/MODES.ZIP",
+               zip_test::BuildZip({with_mode("FIFO", 0010644), with_mode("CHAR", 0020644),
+                                   with_mode("BLOCK", 0060644), with_mode("SOCKET", 0140644)}));
+  const struct {
+    const char* zip;
+    std::string typed;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"C:\\FILES\\PIPE", "piped text\r\n", {"-"}},
+      {"C:\\FILES\\MODES",
+       "FIFO bytes\r\nCHAR bytes\r\nBLOCK bytes\r\nSOCKET bytes\r\n",
+       {"BLOCK", "CHAR", "FIFO", "SOCKET"}},
+  };
+  for (const auto& c : cases) {
+    RunResult typed = RunProgram(board_, "pkunzip", {"-c", c.zip});
+    EXPECT_EQ(typed.exit_code, 0) << c.zip;
+    EXPECT_EQ(typed.out, c.typed) << c.zip;
+    const std::string work = std::string("WORK") + (c.files.size() == 1 ? "1" : "2");
+    RunResult r = RunProgram(board_, "pkunzip", {"-o", c.zip}, work);
+    EXPECT_EQ(r.exit_code, 0) << c.zip << r.out;
+    EXPECT_EQ(board_.List(work), c.files) << c.zip;
+    for (const std::string& name : c.files) {
+      struct stat st;
+      ASSERT_EQ(lstat(board_.Path(work + "/" + name).c_str(), &st), 0) << name;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    }
+  }
+  EXPECT_EQ(board_.Read("WORK1/-"), "piped text\n");
+  EXPECT_EQ(board_.Read("WORK2/CHAR"), "CHAR bytes\n");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "zip/member_reader.h"
 #include "zip/methods.h"
 #include "zip/programs/extract.h"
+#include "zip/programs/extraction_names.h"
 #include "zip/programs/filespec.h"
 #include "zip/programs/listing.h"
 #include "zip/programs/named_archive.h"
@@ -189,14 +190,21 @@ int Run::Type() {
 
 int Run::Extract() {
   archive::UnpackBudget budget(archive::UnpackLimitMb());
+  ExtractionNames names;
+  {
+    DirectoryReader reader(opened_.archive);
+    Entry entry;
+    while (reader.Next(&entry)) {
+      if (entry.is_plain_file()) names.Reserve(ExtractionName(entry.name));
+    }
+  }
   DirectoryReader reader(opened_.archive);
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
     // Directories are not made: member paths are dropped.
     if (entry.is_directory() || !Wanted(entry)) continue;
     if (!entry.is_plain_file()) {
-      out_.Line(MemberProblem(
-          entry, entry.is_symlink() ? "a link, skipped" : "not a plain file, skipped"));
+      out_.Line(MemberProblem(entry, "a link, skipped"));
       continue;
     }
     std::string name = ExtractionName(entry.name);
@@ -216,9 +224,17 @@ int Run::Extract() {
     snprintf(verb, sizeof verb, "%11s", method->verb);
     out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
+    // A name this run wrote already belongs to another member: this one
+    // gets a free name of its own, which nothing is there to replace.
+    std::string target = names.NameFor(name);
     std::string note;
-    archive::Status status =
-        ExtractHere(opened_.file, entry, name, options_.replace, &budget, &note);
+    archive::Status status = ExtractHere(opened_.file, entry, target,
+                                         options_.replace && target == name, &budget, &note);
+    if (status == archive::Status::kOk && note.empty()) {
+      names.Written(target);
+      if (target != name)
+        note = "another member has that name; written as " + archive::ShownName(target);
+    }
     out_.Line(note.empty() ? std::string() : "  -- " + note);
     if (status != archive::Status::kOk) problem_ = true;
     if (EndsExtraction(status)) return archive::kExitStopped;
