@@ -114,6 +114,8 @@ TEST(ListingTest, RatiosAndMethodNames) {
   EXPECT_EQ(archive::RatioPercent(100, 150), -50);
   EXPECT_EQ(archive::RatioPercent(0, 0), 0);
   EXPECT_EQ(archive::RatioPercent(0, 2), 0);
+  EXPECT_EQ(archive::RatioPercent(1, 21474837), -999);
+  EXPECT_EQ(archive::RatioPercent(1, UINT64_MAX), -999);
   struct Case {
     uint16_t method;
     const char* name;
@@ -141,6 +143,15 @@ TEST(ListingTest, MemberLines) {
   e.method = 42;
   EXPECT_EQ(zip::ListingLine(e),
             "1234567890  Unk:042         99    99%  09-19-12  14:21  5ce2f707  BAD?[2JNAME*");
+  // A member grown 30 million times (its ratio once passed an int), under a
+  // name of 32,768 bytes (once sent whole to the caller).
+  e.name = std::string(32768, 'N');
+  e.flags = 0;
+  e.uncompressed_size = 1;
+  e.compressed_size = 30000000;
+  EXPECT_EQ(zip::ListingLine(e),
+            "       1  Unk:042   30000000  -999%  09-19-12  14:21  5ce2f707  " +
+                std::string(255, 'N') + "...");
 }
 
 // A file-backed descriptor, read back after the test writes.

@@ -116,4 +116,56 @@ TEST_F(ProgramsTest, SevenZipMethods) {
   }
 }
 
+// Info-ZIP's own archives that once failed: a last name that ends in the
+// ZIP64 locator's bytes, and a split archive's last part, which lists but
+// whose members lie in the parts before it.
+TEST_F(ProgramsTest, InfoZipArchivesOfOddShapes) {
+  QUARLO_NEED_FIXTURE(HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
+  const std::string lookalike = std::string("NOTE PK\x06\x07", 9) + "0123456789abcdef";
+  board_.Write("SRC/" + lookalike, "bytes\n");
+  std::string noise;
+  for (uint32_t x = 1; noise.size() < 200000;) {
+    x = x * 1103515245 + 12345;
+    noise += static_cast<char>(x >> 23);
+  }
+  board_.Write("SRC/NOISE.BIN", noise);
+  board_.Write("SRC/NOTE.TXT", "note\n");
+  board_.MakeDir("FILES");
+  Tool(board_, "/usr/bin/zip", {"-q", "-X", "-j", "FILES/LOOK.ZIP", "SRC/" + lookalike});
+  Tool(board_, "/usr/bin/zip",
+       {"-q", "-0", "-s", "64k", "-j", "FILES/SPLIT.ZIP", "SRC/NOISE.BIN", "SRC/NOTE.TXT"});
+  ASSERT_TRUE(board_.Exists("FILES/SPLIT.z01"));
+
+  RunResult r = RunProgram(board_, "pkunzip", {"-t", "C:\\FILES\\LOOK"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "    Testing: NOTE PK??0123456789abcdef  OK\r\n");
+
+  const std::string split =
+      "C:\\FILES\\SPLIT.ZIP: the last part of a split archive; its other "
+      "parts are needed\r\n";
+  for (const char* option : {"-t", "-c", "-o"}) {
+    r = RunProgram(board_, "pkunzip", {option, "C:\\FILES\\SPLIT"}, "WORK");
+    EXPECT_EQ(r.out, "PKUNZIP: " + split) << option;
+    EXPECT_EQ(r.exit_code, 2) << option;
+  }
+  EXPECT_TRUE(board_.List("WORK").empty());
+  r = RunProgram(board_, "pkzip", {"-V", "C:\\FILES\\SPLIT"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(OurMembers(r.out).size(), 2u) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - split.size() - 9), "\r\nPKZIP: " + split);
+}
+
+// A name may be 65,535 bytes long; the caller sees a few hundred of them.
+TEST_F(ProgramsTest, LongNamesAreShownCut) {
+  TestMember secret = TestMember::Stored(std::string(32768, 'S'), "xxxxxxxxxxxx");
+  secret.flags |= zip::kFlagEncrypted;
+  board_.Write("FILES/LONG.ZIP", zip_test::BuildZip({secret}));
+  const std::string shown = std::string(255, 'S') + "...";
+  RunResult r = RunProgram(board_, "pkunzip", {"-c", "C:\\FILES\\LONG"});
+  EXPECT_EQ(r.out, "PKUNZIP: " + shown + ": encrypted, skipped\r\n");
+  r = RunProgram(board_, "pkzip", {"-V", "C:\\FILES\\LONG"});
+  EXPECT_NE(r.out.find("  " + shown + "*\r\n"), std::string::npos) << r.out.size();
+  EXPECT_LT(r.out.size(), 1000u);
+}
+
 }  // namespace

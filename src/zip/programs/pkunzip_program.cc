@@ -295,9 +295,12 @@ int PkunzipMain(int argc, char** argv) {
   if (!OpenNamedArchive(kProgram, name, &opened, &out)) {
     code = archive::kExitNoArchive;
   } else if (options.mode != Mode::kList &&
-             (layout = CheckMembersApart(opened.archive)) != archive::Status::kOk) {
+             (layout = opened.archive.split()
+                           ? archive::Status::kSplitArchive
+                           : CheckMembersApart(opened.archive)) != archive::Status::kOk) {
     // Nothing of an archive whose members share bytes is decoded: a
-    // thousand records on one member would unpack it a thousand times.
+    // thousand records on one member would unpack it a thousand times. Nor
+    // of a split archive's last part: its members lie in the parts before.
     out.Line(std::string(kProgram) + ": " + name + ": " + archive::StatusText(layout));
     code = archive::kExitNoArchive;
   } else {
