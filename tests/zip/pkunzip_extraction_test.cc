@@ -150,7 +150,7 @@ TEST_F(ProgramsTest, ExtractionStopsAtTheUnpackLimit) {
        5,
        {"FIRST.TXT", "SECOND.TXT"}},
       {"4", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
-      // The default, 512 MB, for anything that is no number of megabytes.
+      // The default, 128 MB, for anything that is no number of megabytes.
       {nullptr, all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
       {"0", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
       {"1MB", all_lines, 0, {"BOMB.DAT", "FIRST.TXT", "LAST.TXT", "SECOND.TXT"}},
@@ -165,6 +165,74 @@ TEST_F(ProgramsTest, ExtractionStopsAtTheUnpackLimit) {
     EXPECT_EQ(r.out, c.out) << what;
     EXPECT_EQ(r.exit_code, c.exit_code) << what;
     EXPECT_EQ(board_.List(work), c.files) << what;
+  }
+}
+
+// What one run writes is also held to QUARLO_UNPACK_RATIO times the ZIP's
+// size (100 unless set, and never less than 1 MB): a small upload that
+// unpacks to many times its size stops there, an archive of real files
+// passes, and so does a small one of blank text.
+TEST_F(ProgramsTest, ExtractionStopsPastItsRatioToTheArchive) {
+  auto deflated = [](const char* name, const std::string& content) {
+    return TestMember::Packed(name, zip::kDeflated, 0, zip_test::RawDeflate(content), content);
+  };
+  const std::string zeros(3 << 20, '\0');
+  const std::string bomb =
+      zip_test::BuildZip({TestMember::Stored("SMALL.TXT", "small\n"), deflated("ZEROS.DAT", zeros),
+                          TestMember::Stored("LAST.TXT", "last\n")});
+  const std::string mixed = zip_test::BuildZip(
+      {TestMember::Stored("TEXT.TXT", SomeText(8000)), deflated("ZEROS.DAT", zeros)});
+  const std::string blank =
+      zip_test::BuildZip({deflated("BLANK.TXT", std::string(900 << 10, ' '))});
+  const struct {
+    const char* what;
+    const std::string& zip;
+    const char* ratio;  // null: unset
+    std::string out;
+    int exit_code;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"3 MB from a few KB",
+       bomb,
+       nullptr,
+       " Extracting: SMALL.TXT\r\n  Inflating: ZEROS.DAT  -- more than 100 times the archive's "
+       "size unpacked in this run; extraction stopped\r\n",
+       5,
+       {"SMALL.TXT"}},
+      {"an archive that grows 11 times",
+       mixed,
+       nullptr,
+       " Extracting: TEXT.TXT\r\n  Inflating: ZEROS.DAT\r\n",
+       0,
+       {"TEXT.TXT", "ZEROS.DAT"}},
+      {"the same held to 5 times",
+       mixed,
+       "5",
+       " Extracting: TEXT.TXT\r\n  Inflating: ZEROS.DAT  -- more than 5 times the archive's size "
+       "unpacked in this run; extraction stopped\r\n",
+       5,
+       {"TEXT.TXT"}},
+      {"900 KB of blanks, within the floor",
+       blank,
+       nullptr,
+       "  Inflating: BLANK.TXT\r\n",
+       0,
+       {"BLANK.TXT"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string work = "WORK" + std::to_string(++n);
+    board_.Write("FILES/GROWS.ZIP", c.zip);
+    board_.MakeDir(work);
+    RunOptions options = Options({"-o", "C:\\FILES\\GROWS"}, work, "");
+    if (c.ratio != nullptr) options.env.push_back({"QUARLO_UNPACK_RATIO", c.ratio});
+    RunResult r = board_.Run(Program("pkunzip"), options);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(board_.List(work), c.files) << c.what;
+    // Typing and testing write nothing to the disk and are not held.
+    r = RunProgram(board_, "pkunzip", {"-t", "C:\\FILES\\GROWS"});
+    EXPECT_EQ(r.exit_code, 0) << c.what << r.out;
   }
 }
 

@@ -189,7 +189,8 @@ int Run::Type() {
 }
 
 int Run::Extract() {
-  archive::UnpackBudget budget(archive::UnpackLimitMb());
+  archive::UnpackBudget budget(archive::UnpackLimitMb(), archive::UnpackRatio(),
+                               opened_.file.Size());
   ExtractionNames names;
   {
     DirectoryReader reader(opened_.archive);
