@@ -8,6 +8,8 @@
 #include "program_runs.h"
 #include "support/fixtures.h"
 #include "support/scratch_board.h"
+#include "test_packers.h"
+#include "zip/zip_format.h"
 #include "zip_builder.h"
 
 namespace {
@@ -94,6 +96,43 @@ TEST_F(ProgramsTest, PausedDisplayWaitsForTheCallersEnter) {
   // The continuous form never pauses.
   r = RunProgram(board_, "pkunzip", {"-C", "C:\\FILES\\NEWS"}, "", "");
   EXPECT_EQ(r.out, lines);
+}
+
+// Members are typed a block at a time: a CR LF across the blocks stays one
+// line end, bare LFs get their CR, and a page ends after its 24th line
+// wherever the blocks are cut, Stored (the file's own blocks) or Deflated
+// (zlib's).
+TEST_F(ProgramsTest, LongMembersArePagedExactlyAcrossTheirBlocks) {
+  std::string text;
+  for (int i = 0; text.size() < 65000; ++i) text += "Line " + std::to_string(i) + " of the news\n";
+  while (65535 - text.size() > 40) text += "short\r\n";
+  text += std::string(65535 - text.size(), 'x') + "\r\n";  // CR at 65535, LF at 65536
+  for (int i = 0; text.size() < 200000; ++i) text += (i % 3 ? "dos line\r\n" : "unix line\n");
+  board_.Write("FILES/NEWS.ZIP",
+               zip_test::BuildZip({TestMember::Stored("STORED.TXT", text),
+                                   TestMember::Packed("DEFLATED.TXT", zip::kDeflated, 0,
+                                                      zip_test::RawDeflate(text), text)}));
+  const std::string lines = WithCrLf(text);
+  const std::string pause = "-- More --\r          \r";
+  std::string paged;
+  int count = 0;
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find("\r\n", at) + 2;
+    paged += lines.substr(at, end - at);
+    at = end;
+    if (++count % 24 == 0 && at < lines.size()) paged += pause;
+  }
+  std::string keys;
+  for (int i = 0; i < count / 24 + 1; ++i) keys += "\r\n";
+  for (const char* member : {"STORED.TXT", "DEFLATED.TXT"}) {
+    RunResult r = RunProgram(board_, "pkunzip", {"-c", "C:\\FILES\\NEWS", member});
+    EXPECT_EQ(r.exit_code, 0) << member;
+    EXPECT_TRUE(r.out == lines) << member;
+    r = RunProgram(board_, "pkunzip", {"-cm", "C:\\FILES\\NEWS", member}, "", keys);
+    EXPECT_EQ(r.exit_code, 0) << member;
+    EXPECT_TRUE(r.out == paged) << member << ": " << r.out.size() << " bytes, " << paged.size()
+                                << " expected";
+  }
 }
 
 }  // namespace

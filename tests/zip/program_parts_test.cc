@@ -286,6 +286,27 @@ TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
             "\x1b[1mANSI\x1a");
 }
 
+// A decoder may hand on more than a block at once: the text is cut into
+// blocks, and a CR LF across a cut stays one line end.
+TEST(TypedTextTest, LongPiecesAreConvertedWhole) {
+  std::string piece(200000, 'a');
+  for (size_t i = 100; i < piece.size(); i += 97) piece[i] = '\n';
+  piece[65535] = '\r';
+  piece[65536] = '\n';
+  std::string expected;
+  for (size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] == '\n' && piece[i - 1] != '\r') expected += '\r';
+    expected += piece[i];
+  }
+  Capture capture;
+  {
+    dos::CallerOutput out(capture.fd());
+    archive::TypedText text(&out, nullptr, /*on_callers_line=*/true);
+    text.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+  }
+  EXPECT_TRUE(capture.Text() == expected);
+}
+
 // The member's text as it is, but what follows it (our lines, the next
 // member, the door's frame and menu) is not swallowed by a sequence the text
 // left open, nor drawn in a colour it left set.
