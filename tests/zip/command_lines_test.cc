@@ -11,16 +11,11 @@
 #include "support/scratch_board.h"
 #include "zip_builder.h"
 
+namespace zip_test {
 namespace {
 
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
-using zip_test::HaveTool;
-using zip_test::Options;
-using zip_test::Program;
-using zip_test::ProgramsTest;
-using zip_test::RunProgram;
-using zip_test::TestMember;
 
 TEST_F(ProgramsTest, MissingOrBadArchives) {
   board_.Write("FILES/TEXT.ZIP", "This is no ZIP at all\r\n");
@@ -86,3 +81,4 @@ TEST_F(ProgramsTest, TheDoorsCommandThroughTheInterpreter) {
 }
 
 }  // namespace
+}  // namespace zip_test

@@ -13,15 +13,11 @@
 #include "zip/zip_format.h"
 #include "zip_builder.h"
 
+namespace zip_test {
 namespace {
 
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
-using zip_test::Options;
-using zip_test::Program;
-using zip_test::ProgramsTest;
-using zip_test::RunProgram;
-using zip_test::TestMember;
 
 TEST_F(ProgramsTest, HostileArchivesWriteNothingOutsideTheCurrentDirectory) {
   board_.MakeDir("OUTSIDE");
@@ -189,3 +185,4 @@ TEST_F(ProgramsTest, ArchivesWhoseMembersOverlapAreRefused) {
 }
 
 }  // namespace
+}  // namespace zip_test

@@ -14,20 +14,11 @@
 #include "zip/zip_format.h"
 #include "zip_builder.h"
 
+namespace zip_test {
 namespace {
 
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
-using zip_test::HaveTool;
-using zip_test::Options;
-using zip_test::Program;
-using zip_test::ProgramsTest;
-using zip_test::RunProgram;
-using zip_test::SomeText;
-using zip_test::SplitLines;
-using zip_test::TestMember;
-using zip_test::Tool;
-using zip_test::WithCrLf;
 
 TEST_F(ProgramsTest, ExtractionReplacesOnlyWithO) {
   std::vector<TestMember> members = {TestMember::Stored("README.TXT", "new readme\r\n"),
@@ -394,3 +385,4 @@ TEST_F(ProgramsTest, FifoAndDeviceMembersAreServedAsTheirBytes) {
 }
 
 }  // namespace
+}  // namespace zip_test

@@ -12,17 +12,11 @@
 #include "zip/zip_format.h"
 #include "zip_builder.h"
 
+namespace zip_test {
 namespace {
 
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
-using zip_test::Options;
-using zip_test::Program;
-using zip_test::ProgramsTest;
-using zip_test::RunProgram;
-using zip_test::SomeText;
-using zip_test::TestMember;
-using zip_test::WithCrLf;
 
 TEST_F(ProgramsTest, TypingFollowsTheFilespecs) {
   std::vector<TestMember> members = {
@@ -136,3 +130,4 @@ TEST_F(ProgramsTest, LongMembersArePagedExactlyAcrossTheirBlocks) {
 }
 
 }  // namespace
+}  // namespace zip_test

@@ -8,21 +8,10 @@
 #include "program_runs.h"
 #include "support/scratch_board.h"
 
+namespace zip_test {
 namespace {
 
 using quarlo_test::RunResult;
-using zip_test::ExpectSameMembers;
-using zip_test::kHead;
-using zip_test::kRule;
-using zip_test::kTotalRule;
-using zip_test::OurMembers;
-using zip_test::ProgramsTest;
-using zip_test::RunProgram;
-using zip_test::SplitLines;
-using zip_test::Tool;
-using zip_test::UnzipMembers;
-using zip_test::WithCrLf;
-using zip_test::Words;
 
 TEST_F(ProgramsTest, ListingOfAnInfoZipArchive) {
   MakeGamesZip();
@@ -58,3 +47,4 @@ TEST_F(ProgramsTest, ListingShowsTheComment) {
 }
 
 }  // namespace
+}  // namespace zip_test

@@ -13,23 +13,11 @@
 #include "zip/zip_format.h"
 #include "zip_builder.h"
 
+namespace zip_test {
 namespace {
 
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
-using zip_test::ExpectSameMembers;
-using zip_test::HaveTool;
-using zip_test::Options;
-using zip_test::OurMembers;
-using zip_test::Program;
-using zip_test::ProgramsTest;
-using zip_test::RunProgram;
-using zip_test::SomeText;
-using zip_test::SplitLines;
-using zip_test::TestMember;
-using zip_test::Tool;
-using zip_test::UnzipMembers;
-using zip_test::WithCrLf;
 
 // Info-ZIP's deflate packs this in 432 bytes; zlib takes in the last of
 // them while its output is full and still holds the end of the member.
@@ -169,3 +157,4 @@ TEST_F(ProgramsTest, LongNamesAreShownCut) {
 }
 
 }  // namespace
+}  // namespace zip_test
