@@ -70,6 +70,21 @@ void Emit(const uint8_t* data, uint16_t n) {
   }
 }
 
+Result CopyStored() {
+  while (in.left != 0) {
+    uint16_t n = in.left <= out.mask ? static_cast<uint16_t>(in.left) : out.mask + 1u;
+    int32_t got = DosRead(in.handle, out.ring, n);
+    if (got != n) return kReadFailed;
+    in.left -= n;
+    out.total += n;
+    out.emitted = out.total;
+    if (out.total > out.declared) return kOk;
+    Emit(out.ring, n);
+    if (out.write_failed) return kOk;
+  }
+  return kOk;
+}
+
 void FlushRing() {
   // At most a ring's worth waits; what lies beyond the declared length is
   // never handed on (the caller sees total > declared).

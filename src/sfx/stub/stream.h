@@ -85,8 +85,12 @@ inline void PutByte(uint8_t b) {
 }
 // Copies `length` bytes from `distance` back (at most the ring's size).
 void CopyMatch(uint16_t distance, uint16_t length);
-// Hands bytes that bypass the ring straight on (stored members).
+// Hands bytes that bypass the ring straight on.
 void Emit(const uint8_t* data, uint16_t n);
+// A stored member: its bytes read through the ring's memory and handed on.
+Result CopyStored();
+inline uint32_t Total() { return out.total; }
+inline uint32_t Crc() { return out.crc ^ 0xFFFFFFFFul; }
 
 void MakeCrcTable();
 
