@@ -65,7 +65,11 @@ extern "C" __attribute__((noinline)) void DecodeEveryMember(const std::vector<Pa
     Tally& t = (*tallies)[e.method];
     ++t.members;
     t.bytes += sfx_host::output.size();
-    if (r != sfx::kOk || sfx::Total() != e.uncompressed_size || sfx::Crc() != e.crc) ++t.failed;
+    if (r != sfx::kOk || sfx::Total() != e.uncompressed_size || sfx::Crc() != e.crc) {
+      std::fprintf(stderr, "%s: result %d, %u bytes, CRC %08x\n", e.name.c_str(), r, sfx::Total(),
+                   sfx::Crc());
+      ++t.failed;
+    }
   }
 }
 

@@ -77,28 +77,126 @@ Result StoredBlock() {
   return kOk;
 }
 
+enum class Run : uint8_t { kMore, kEnd, kBad };
+
+// The symbols of a coded block until it ends, or until kFillAhead bytes or
+// fewer are left in the input buffer or the ring's end is passed (into the
+// slack after it): no test for the end of the data or of the ring a byte.
+// The bit buffer and positions are held in locals and put back on the way
+// out, and the bit buffer is refilled at most once a code, two bytes at a
+// time.
+Run Symbols() {
+  const uint8_t* p = in_buffer + in.pos;
+  const uint8_t* const p_end = in_buffer + in.end - kFillAhead;
+  uint32_t b = in.bits;
+  uint8_t k = in.count;
+  uint8_t* const ring = out.ring;
+  const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
+  uint16_t pos = out.pos;
+  Run result = Run::kMore;
+  // One code: by the look-up table, or by the bit-at-a-time walk when it is
+  // longer than the table's.
+  auto decode = [&](const Huffman* h) -> int {
+    if (k < 15) {
+      b |= (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8) << k;
+      p += 2;
+      k = static_cast<uint8_t>(k + 16);
+    }
+    uint16_t e = h->fast[b & ((1u << kFastBits) - 1)];
+    if (e != 0) {
+      b >>= e & 15;
+      k = static_cast<uint8_t>(k - (e & 15));
+      return e >> 4;
+    }
+    in.pos = static_cast<uint16_t>(p - in_buffer);
+    in.bits = b;
+    in.count = k;
+    int sym = DecodeSymbol(h);
+    p = in_buffer + in.pos;
+    b = in.bits;
+    k = in.count;
+    return sym;
+  };
+  // `base` plus `x` more bits (at most 13).
+  auto extra = [&](uint16_t base, uint8_t x) -> uint16_t {
+    while (k < x) {
+      b |= static_cast<uint32_t>(*p++) << k;
+      k = static_cast<uint8_t>(k + 8);
+    }
+    base = static_cast<uint16_t>(base + (b & ((1u << x) - 1)));
+    b >>= x;
+    k = static_cast<uint8_t>(k - x);
+    return base;
+  };
+  while (p <= p_end && pos < size) {
+    int sym = decode(&w.literal);
+    if (sym < 256) {
+      if (sym < 0) {
+        result = Run::kBad;
+        break;
+      }
+      ring[pos++] = static_cast<uint8_t>(sym);
+      continue;
+    }
+    sym -= 257;
+    if (sym < 0) {
+      result = Run::kEnd;
+      break;
+    }
+    if (sym >= 29) {
+      result = Run::kBad;
+      break;
+    }
+    uint16_t length = extra(kLengthBase[sym], kLengthExtra[sym]);
+    int d = decode(&w.distance);
+    if (d < 0 || d >= 30) {
+      result = Run::kBad;
+      break;
+    }
+    uint16_t distance = extra(kDistanceBase[d], static_cast<uint8_t>(d < 4 ? 0 : (d - 2) >> 1));
+    // Before the ring first wraps, a match may reach back no further than
+    // the member's start.
+    if (distance > pos && out.before == 0) {
+      result = Run::kBad;
+      break;
+    }
+    uint16_t from = static_cast<uint16_t>((pos - distance) & out.mask);
+    uint16_t to_end = static_cast<uint16_t>(size - from);
+    if (from >= pos && to_end < length) {
+      // The source wraps around the ring's end (one that starts behind the
+      // target reads on into the slack, as the copy writes it).
+      CopyRun(ring + pos, ring + from, to_end);
+      CopyRun(ring + pos + to_end, ring, static_cast<uint16_t>(length - to_end));
+    } else {
+      CopyRun(ring + pos, ring + from, length);
+    }
+    pos = static_cast<uint16_t>(pos + length);
+  }
+  in.pos = static_cast<uint16_t>(p - in_buffer);
+  in.bits = b;
+  in.count = k;
+  out.pos = pos;
+  return result;
+}
+
 Result CodedBlock() {
   for (;;) {
-    int sym = DecodeSymbol(&w.literal);
+    FillInput();
+    Run run = Symbols();
     if (Overrun()) return OutOfData();
-    if (sym < 0) return kCorrupt;
-    if (sym < 256) {
-      PutByte(static_cast<uint8_t>(sym));
-    } else if (sym == 256) {
-      return kOk;
-    } else {
-      sym -= 257;
-      if (sym >= 29) return kCorrupt;
-      uint16_t length = static_cast<uint16_t>(kLengthBase[sym] + GetBits(kLengthExtra[sym]));
-      int d = DecodeSymbol(&w.distance);
-      if (d < 0 || d >= 30) return kCorrupt;
-      uint16_t distance = static_cast<uint16_t>(
-          kDistanceBase[d] + GetBits(static_cast<uint8_t>(d < 4 ? 0 : (d - 2) >> 1)));
-      if (Overrun()) return OutOfData();
-      if (distance > out.total) return kCorrupt;
-      CopyMatch(distance, length);
+    const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
+    if (out.pos >= size) {
+      // Past the ring's end, into the slack: the ring is handed on, and
+      // what lies beyond it starts it again.
+      uint16_t over = static_cast<uint16_t>(out.pos - size);
+      out.pos = size;
+      FlushRing();
+      CopyRun(out.ring, out.ring + size, over);
+      out.pos = over;
     }
-    if (out.total > out.declared || out.write_failed) return kOk;  // the caller sees which
+    if (run == Run::kEnd) return kOk;
+    if (run == Run::kBad) return kCorrupt;
+    if (out.stop) return kOk;  // the caller sees why
   }
 }
 
@@ -120,7 +218,7 @@ Result Inflate() {
     }
     if (Overrun()) return OutOfData();
     if (r != kOk) return r;
-    if (out.total > out.declared || out.write_failed) return kOk;
+    if (out.stop) return kOk;
   } while (!last);
   return kOk;
 }

@@ -306,7 +306,7 @@ bool DoMember(const Member& m, const char* last, const Options& o, Totals* t) {
   }
   StartInput(zip_handle, m.packed);
   Result r = Decode(m);
-  if (r == kOk && out.total <= out.declared) FlushRing();
+  if (r == kOk && Total() <= out.declared) FlushRing();
   const char* problem = nullptr;
   if (out.write_failed) {
     problem = "write error (is the disk full?)";
@@ -314,9 +314,9 @@ bool DoMember(const Member& m, const char* last, const Options& o, Totals* t) {
     problem = "read error, or the archive is truncated";
   } else if (r == kCorrupt) {
     problem = "the compressed data is damaged";
-  } else if (out.total != out.declared) {
+  } else if (Total() != out.declared) {
     problem = "length differs from the directory";
-  } else if ((out.crc ^ 0xFFFFFFFFul) != m.crc) {
+  } else if (Crc() != m.crc) {
     problem = "CRC error";
   }
   if (out.handle >= 0) {

@@ -30,20 +30,29 @@ void StartInput(int handle, uint32_t compressed_size) {
   in.read_failed = false;
 }
 
-uint8_t NextByte() {
-  if (in.pos == in.end) {
-    uint16_t want = in.left < kInBufferSize ? static_cast<uint16_t>(in.left) : kInBufferSize;
-    int32_t got = want == 0 ? 0 : DosRead(in.handle, in_buffer, want);
-    if (got <= 0) {
-      if (got < 0 || want != 0) in.read_failed = true;
-      ++in.padding;
-      return 0;
+void FillInput() {
+  uint16_t have = static_cast<uint16_t>(in.end - in.pos);
+  if (have >= kFillAhead) return;
+  for (uint16_t i = 0; i < have; ++i) in_buffer[i] = in_buffer[in.pos + i];
+  in.pos = 0;
+  in.end = have;
+  uint16_t room = static_cast<uint16_t>(kInBufferSize - have);
+  uint16_t want = in.left < room ? static_cast<uint16_t>(in.left) : room;
+  if (want != 0) {
+    int32_t got = DosRead(in.handle, in_buffer + have, want);
+    if (got != want) {
+      in.read_failed = true;
+      in.left = 0;
+      if (got < 0) got = 0;
+    } else {
+      in.left -= want;
     }
-    in.left -= static_cast<uint32_t>(got);
-    in.pos = 0;
-    in.end = static_cast<uint16_t>(got);
+    in.end = static_cast<uint16_t>(in.end + got);
   }
-  return in_buffer[in.pos++];
+  while (in.end < kFillAhead) {
+    in_buffer[in.end++] = 0;
+    ++in.padding;
+  }
 }
 
 Result OutOfData() { return in.read_failed ? kReadFailed : kCorrupt; }
@@ -51,13 +60,13 @@ Result OutOfData() { return in.read_failed ? kReadFailed : kCorrupt; }
 void StartOutput(int handle, uint32_t declared, uint8_t* ring, uint16_t size, bool zero) {
   out.handle = handle;
   out.declared = declared;
-  out.total = 0;
+  out.before = 0;
   out.crc = 0xFFFFFFFFul;
   out.ring = ring;
   out.mask = static_cast<uint16_t>(size - 1);
-  out.emitted = 0;
   out.pos = 0;
   out.write_failed = false;
+  out.stop = false;
   if (zero) __builtin_memset(ring, 0, size);
 }
 
@@ -76,31 +85,37 @@ Result CopyStored() {
     int32_t got = DosRead(in.handle, out.ring, n);
     if (got != n) return kReadFailed;
     in.left -= n;
-    out.total += n;
-    out.emitted = out.total;
-    if (out.total > out.declared) return kOk;
-    Emit(out.ring, n);
-    if (out.write_failed) return kOk;
+    out.pos = n;
+    FlushRing();
+    if (out.stop) return kOk;
   }
   return kOk;
 }
 
 void FlushRing() {
-  // At most a ring's worth waits; what lies beyond the declared length is
-  // never handed on (the caller sees total > declared).
-  uint16_t n = static_cast<uint16_t>(out.total - out.emitted);
-  uint16_t from = static_cast<uint16_t>((out.pos - n) & out.mask);
-  uint32_t allowed = out.declared > out.emitted ? out.declared - out.emitted : 0;
+  // What lies beyond the declared length is never handed on (the caller
+  // sees the total pass it).
+  uint16_t n = out.pos;
+  uint32_t allowed = out.declared > out.before ? out.declared - out.before : 0;
   if (n > allowed) n = static_cast<uint16_t>(allowed);
-  Emit(out.ring + from, n);
-  out.emitted = out.total;
+  Emit(out.ring, n);
+  out.before += out.pos;
+  out.pos = 0;
+  if (out.before > out.declared || out.write_failed) out.stop = true;
 }
 
 void CopyMatch(uint16_t distance, uint16_t length) {
-  uint16_t from = (out.pos - distance) & out.mask;
-  while (length-- != 0) {
-    PutByte(out.ring[from]);
-    from = (from + 1) & out.mask;
+  const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
+  while (length != 0) {
+    uint16_t from = (out.pos - distance) & out.mask;
+    // A run ends where the ring does, for its source or its target.
+    uint16_t n = length;
+    if (n > size - out.pos) n = static_cast<uint16_t>(size - out.pos);
+    if (n > size - from) n = static_cast<uint16_t>(size - from);
+    CopyRun(out.ring + out.pos, out.ring + from, n);
+    out.pos = static_cast<uint16_t>(out.pos + n);
+    length = static_cast<uint16_t>(length - n);
+    if (out.pos == size) FlushRing();
   }
 }
 
