@@ -79,12 +79,17 @@ Result StoredBlock() {
 
 enum class Run : uint8_t { kMore, kEnd, kBad };
 
+// Between two runs of Symbols: a length read whose distance is yet to come.
+const Huffman* next_code;
+uint16_t pending_length;
+
 // The symbols of a coded block until it ends, or until kFillAhead bytes or
 // fewer are left in the input buffer or the ring's end is passed (into the
 // slack after it): no test for the end of the data or of the ring a byte.
 // The bit buffer and positions are held in locals and put back on the way
-// out, and the bit buffer is refilled at most once a code, two bytes at a
-// time.
+// out, the bit buffer refilled at most once a code, two bytes at a time.
+// Lengths and distances go through the same code look-up and extra bits,
+// which keeps the loop small.
 Run Symbols() {
   const uint8_t* p = in_buffer + in.pos;
   const uint8_t* const p_end = in_buffer + in.end - kFillAhead;
@@ -93,32 +98,61 @@ Run Symbols() {
   uint8_t* const ring = out.ring;
   const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
   uint16_t pos = out.pos;
+  const Huffman* h = next_code;
+  uint16_t length = pending_length;
   Run result = Run::kMore;
-  // One code: by the look-up table, or by the bit-at-a-time walk when it is
-  // longer than the table's.
-  auto decode = [&](const Huffman* h) -> int {
+  while (p <= p_end && pos < size) {
     if (k < 15) {
       b |= (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8) << k;
       p += 2;
       k = static_cast<uint8_t>(k + 16);
     }
+    int sym;
     uint16_t e = h->fast[b & ((1u << kFastBits) - 1)];
     if (e != 0) {
       b >>= e & 15;
       k = static_cast<uint8_t>(k - (e & 15));
-      return e >> 4;
+      sym = e >> 4;
+    } else {
+      // Longer than the look-up table's codes: the bit-at-a-time walk.
+      in.pos = static_cast<uint16_t>(p - in_buffer);
+      in.bits = b;
+      in.count = k;
+      sym = DecodeSymbol(h);
+      p = in_buffer + in.pos;
+      b = in.bits;
+      k = in.count;
     }
-    in.pos = static_cast<uint16_t>(p - in_buffer);
-    in.bits = b;
-    in.count = k;
-    int sym = DecodeSymbol(h);
-    p = in_buffer + in.pos;
-    b = in.bits;
-    k = in.count;
-    return sym;
-  };
-  // `base` plus `x` more bits (at most 13).
-  auto extra = [&](uint16_t base, uint8_t x) -> uint16_t {
+    uint16_t base;
+    uint8_t x;
+    if (h == &w.literal) {
+      if (sym < 256) {
+        if (sym < 0) {
+          result = Run::kBad;
+          break;
+        }
+        ring[pos++] = static_cast<uint8_t>(sym);
+        continue;
+      }
+      sym -= 257;
+      if (sym < 0) {
+        result = Run::kEnd;
+        break;
+      }
+      if (sym >= 29) {
+        result = Run::kBad;
+        break;
+      }
+      base = kLengthBase[sym];
+      x = kLengthExtra[sym];
+    } else {
+      if (sym < 0 || sym >= 30) {
+        result = Run::kBad;
+        break;
+      }
+      base = kDistanceBase[sym];
+      x = static_cast<uint8_t>(sym < 4 ? 0 : (sym - 2) >> 1);
+    }
     while (k < x) {
       b |= static_cast<uint32_t>(*p++) << k;
       k = static_cast<uint8_t>(k + 8);
@@ -126,34 +160,13 @@ Run Symbols() {
     base = static_cast<uint16_t>(base + (b & ((1u << x) - 1)));
     b >>= x;
     k = static_cast<uint8_t>(k - x);
-    return base;
-  };
-  while (p <= p_end && pos < size) {
-    int sym = decode(&w.literal);
-    if (sym < 256) {
-      if (sym < 0) {
-        result = Run::kBad;
-        break;
-      }
-      ring[pos++] = static_cast<uint8_t>(sym);
+    if (h == &w.literal) {
+      length = base;
+      h = &w.distance;
       continue;
     }
-    sym -= 257;
-    if (sym < 0) {
-      result = Run::kEnd;
-      break;
-    }
-    if (sym >= 29) {
-      result = Run::kBad;
-      break;
-    }
-    uint16_t length = extra(kLengthBase[sym], kLengthExtra[sym]);
-    int d = decode(&w.distance);
-    if (d < 0 || d >= 30) {
-      result = Run::kBad;
-      break;
-    }
-    uint16_t distance = extra(kDistanceBase[d], static_cast<uint8_t>(d < 4 ? 0 : (d - 2) >> 1));
+    h = &w.literal;
+    const uint16_t distance = base;
     // Before the ring first wraps, a match may reach back no further than
     // the member's start.
     if (distance > pos && out.before == 0) {
@@ -176,10 +189,13 @@ Run Symbols() {
   in.bits = b;
   in.count = k;
   out.pos = pos;
+  next_code = h;
+  pending_length = length;
   return result;
 }
 
 Result CodedBlock() {
+  next_code = &w.literal;
   for (;;) {
     FillInput();
     Run run = Symbols();

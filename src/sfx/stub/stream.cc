@@ -1,5 +1,6 @@
 #include "sfx/stub/stream.h"
 
+#include "archive/little_endian.h"
 #include "sfx/stub/dos.h"
 
 namespace sfx {
@@ -9,14 +10,20 @@ uint8_t in_buffer[kInBufferSize];
 Output out;
 
 namespace {
-uint32_t crc_table[256];
-}
+// The CRC-32 two bytes a step: [0] is the usual table of one byte, [1]
+// that of a byte followed by a zero byte, so that a step takes both.
+uint32_t crc_table[2][256];
+}  // namespace
 
 void MakeCrcTable() {
   for (uint16_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320ul ^ (c >> 1) : c >> 1;
-    crc_table[n] = c;
+    crc_table[0][n] = c;
+  }
+  for (uint16_t n = 0; n < 256; ++n) {
+    uint32_t c = crc_table[0][n];
+    crc_table[1][n] = crc_table[0][c & 0xFF] ^ (c >> 8);
   }
 }
 
@@ -55,6 +62,16 @@ void FillInput() {
   }
 }
 
+uint8_t NextByte() {
+  if (in.pos == in.end) FillInput();
+  return in_buffer[in.pos++];
+}
+
+bool Overrun() {
+  int16_t taken = static_cast<int16_t>(in.padding - (in.end - in.pos));
+  return taken > 0 && taken * 8 > in.count;
+}
+
 Result OutOfData() { return in.read_failed ? kReadFailed : kCorrupt; }
 
 void StartOutput(int handle, uint32_t declared, uint8_t* ring, uint16_t size, bool zero) {
@@ -72,7 +89,13 @@ void StartOutput(int handle, uint32_t declared, uint8_t* ring, uint16_t size, bo
 
 void Emit(const uint8_t* data, uint16_t n) {
   uint32_t c = out.crc;
-  for (uint16_t i = 0; i < n; ++i) c = crc_table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  const uint8_t* p = data;
+  for (uint16_t pairs = n >> 1; pairs != 0; --pairs) {
+    uint32_t x = c ^ archive::Load16(p);
+    p += 2;
+    c = crc_table[1][x & 0xFF] ^ crc_table[0][(x >> 8) & 0xFF] ^ (x >> 16);
+  }
+  if (n & 1) c = crc_table[0][(c ^ *p) & 0xFF] ^ (c >> 8);
   out.crc = c;
   if (out.handle >= 0 && !out.write_failed && n != 0) {
     if (DosWrite(out.handle, data, n) != n) out.write_failed = true;
@@ -102,6 +125,29 @@ void FlushRing() {
   out.before += out.pos;
   out.pos = 0;
   if (out.before > out.declared || out.write_failed) out.stop = true;
+}
+
+void CopyRun(uint8_t* to, const uint8_t* from, uint16_t n) {
+  const bool repeats = from < to && from + n > to;
+#if defined(__i386__)
+  // String instructions, whose byte order is the repeat's too; where
+  // nothing repeats, two bytes a step.
+  uint32_t count = n;
+  if (repeats) {
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+  } else {
+    asm volatile("shrl $1, %%ecx\n\trep movsw\n\tadcl %%ecx, %%ecx\n\trep movsb"
+                 : "+D"(to), "+S"(from), "+c"(count)
+                 :
+                 : "memory", "cc");
+  }
+#else
+  if (repeats) {
+    while (n-- != 0) *to++ = *from++;
+  } else {
+    __builtin_memcpy(to, from, n);
+  }
+#endif
 }
 
 void CopyMatch(uint16_t distance, uint16_t length) {

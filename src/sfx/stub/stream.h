@@ -40,10 +40,7 @@ void StartInput(int handle, uint32_t compressed_size);
 // buffer is moved to its start and the file read after it, and past the
 // member's end zero bytes are put there and counted.
 void FillInput();
-inline uint8_t NextByte() {
-  if (in.pos == in.end) FillInput();
-  return in_buffer[in.pos++];
-}
+uint8_t NextByte();
 // At most 24 bits.
 inline void NeedBits(uint8_t n) {
   while (in.count < n) {
@@ -65,10 +62,7 @@ inline uint32_t GetBits(uint8_t n) {
 // True once a bit past the member's end has been consumed (not merely
 // looked at: a decoder peeks further ahead than the last symbol needs).
 // The zero bytes still in the buffer are not taken yet.
-inline bool Overrun() {
-  int16_t taken = static_cast<int16_t>(in.padding - (in.end - in.pos));
-  return taken > 0 && taken * 8 > in.count;
-}
+bool Overrun();
 // The decoder's verdict when the data ran out.
 Result OutOfData();
 
@@ -109,28 +103,7 @@ inline void PutByte(uint8_t b) {
 void CopyMatch(uint16_t distance, uint16_t length);
 // `n` bytes from `from` to `to`, byte after byte where `to` lies within
 // them (so that a match longer than its distance repeats itself).
-inline void CopyRun(uint8_t* to, const uint8_t* from, uint16_t n) {
-  const bool repeats = from < to && from + n > to;
-#if defined(__i386__)
-  // String instructions, whose byte order is the repeat's too; where
-  // nothing repeats, two bytes a step.
-  uint32_t count = n;
-  if (repeats) {
-    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
-  } else {
-    asm volatile("shrl $1, %%ecx\n\trep movsw\n\tadcl %%ecx, %%ecx\n\trep movsb"
-                 : "+D"(to), "+S"(from), "+c"(count)
-                 :
-                 : "memory", "cc");
-  }
-#else
-  if (repeats) {
-    while (n-- != 0) *to++ = *from++;
-  } else {
-    __builtin_memcpy(to, from, n);
-  }
-#endif
-}
+void CopyRun(uint8_t* to, const uint8_t* from, uint16_t n);
 // Hands bytes that bypass the ring straight on.
 void Emit(const uint8_t* data, uint16_t n);
 // A stored member: its bytes read through the ring's memory and handed on.
