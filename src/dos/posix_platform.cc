@@ -23,6 +23,7 @@
 #include "dos/open_without_waiting.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
+#include "dos/telnet_line.h"
 #include "dos/terminal_mode.h"
 #include "dos/write_all.h"
 
@@ -131,6 +132,7 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
   // made: the caller's line, and the door that an idle caller ends.
   StartCallerTranslation();
   NameCallerLine();
+  CallerTelnet().Start(kStdInput);
   NameTheDoor();
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
@@ -374,6 +376,9 @@ void PosixPlatform::Execute(const char* program, const char* tail) {
   if (console_.at_end() || HangupSignalled() || BreakSignalled()) return;
   char host[kHostPathMax];
   if (drives_.Resolve(program, host) != 0) return;
+  // A line found to speak telnet after the start, or whose echo changed
+  // sides, is named for the program.
+  if (CallerTelnet().NameForPrograms()) MakeProgramEnvironment();
   RunProgram(host, tail, program_envp_.data());
 }
 
