@@ -132,7 +132,6 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
   // made: the caller's line, and the door that an idle caller ends.
   StartCallerTranslation();
   NameCallerLine();
-  CallerTelnet().Start(kStdInput);
   NameTheDoor();
   FollowCurrentDir();
   tail_ = JoinArguments(argc, argv);
@@ -142,6 +141,7 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
 }
 
 void PosixPlatform::MakeProgramEnvironment() {
+  telnet_named_ = CallerTelnet().NameForPrograms();
   program_environment_.clear();
   static const std::string kPrefix = "QUARLO_DRIVE_";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -158,7 +158,12 @@ void PosixPlatform::MakeProgramEnvironment() {
   program_envp_.push_back(nullptr);
 }
 
-void PosixPlatform::TakeTerminal() { EnterRawTerminal(kStdInput); }
+void PosixPlatform::TakeTerminal() {
+  EnterRawTerminal(kStdInput);
+  // Only a caller's line is a telnet server's (never the sysop's terminal
+  // under --check).
+  CallerTelnet().Start(kStdInput);
+}
 
 int PosixPlatform::FollowCurrentDir() {
   char host[kHostPathMax];
@@ -378,7 +383,7 @@ void PosixPlatform::Execute(const char* program, const char* tail) {
   if (drives_.Resolve(program, host) != 0) return;
   // A line found to speak telnet after the start, or whose echo changed
   // sides, is named for the program.
-  if (CallerTelnet().NameForPrograms()) MakeProgramEnvironment();
+  if (CallerTelnet().NameForPrograms() != telnet_named_) MakeProgramEnvironment();
   RunProgram(host, tail, program_envp_.data());
 }
 

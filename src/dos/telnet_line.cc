@@ -43,16 +43,14 @@ TelnetLine::TelnetLine() {
   options_.AgreedBefore(echoes);
 }
 
-bool TelnetLine::NameForPrograms() {
-  const int now = !telnet() ? 0 : server_echoes() ? 1 : 2;
-  if (now == named_) return false;
-  named_ = now;
-  if (now == 0) {
+int TelnetLine::NameForPrograms() {
+  const int state = !telnet() ? 0 : server_echoes() ? 1 : 2;
+  if (state == 0) {
     unsetenv(kDecision);
   } else {
-    setenv(kDecision, now == 1 ? kEchoes : kLines, 1);
+    setenv(kDecision, state == 1 ? kEchoes : kLines, 1);
   }
-  return true;
+  return state;
 }
 
 TelnetLine& CallerTelnet() {
@@ -80,7 +78,6 @@ void TelnetLine::Start(int fd) {
       }
     }
   }
-  named_ = -1;
   NameForPrograms();
 }
 

@@ -44,8 +44,9 @@ class TelnetLine {
   int Take(uint8_t byte, int fd);
 
   // Sets QUARLO_TELNET_LINE for the programs this one starts, as things
-  // stand; true when that changed it.
-  bool NameForPrograms();
+  // stand; returns what it says (0 raw, 1 the door echoes, 2 the caller's
+  // terminal sends whole lines), so that a caller can see it change.
+  int NameForPrograms();
 
   Mode mode() const { return mode_; }
   bool telnet() const { return mode_ == Mode::kTelnet; }
@@ -61,7 +62,6 @@ class TelnetLine {
 
   Mode mode_ = Mode::kRaw;
   TelnetOptions options_;
-  int named_ = -1;  // what NameForPrograms set last: 0 raw, 1 echoes, 2 lines
 };
 
 // The process's caller's line: the door's own decision once Start ran, a

@@ -124,6 +124,15 @@ TEST(TelnetLineTest, WhoIsTelnetIsTheFirstByteOrTheSysopsWord) {
   }
 }
 
+TEST(TelnetLineTest, TheSysopsCheckIsNoTelnetCall) {
+  // Run by the sysop on a terminal, with the line's environment.
+  ListingBoard board;
+  LiveCaller sysop(board, LineKind::kPty, WithEnv("QUARLO_TELNET", "1", "--check"));
+  sysop.Finish();
+  EXPECT_EQ(Count(sysop.screen(), kIac), 0) << sysop.screen();
+  EXPECT_NE(sysop.screen().find("VEDEZIDA.CTL"), std::string::npos) << sysop.screen();
+}
+
 TEST(TelnetLineTest, AUtf8CallersBackspaceErasesAWholeCharacter) {
   ListingBoard board;
   LiveCaller caller(board, LineKind::kSocket, WithEnv("QUARLO_CALLER_CHARSET", "utf-8"));
