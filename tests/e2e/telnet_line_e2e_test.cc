@@ -20,17 +20,15 @@ const std::string kOffers = kIac + kWill + kEcho + kIac + kWill + kSga;
 // A Unix telnet client's opening on port 23, answered by the door.
 const std::string kClientOpens = kIac + kDo + kSga + kIac + kWill + kTerminalType;
 
-// An area whose FILES.BBS holds a byte 255 (a no-break space in code page
-// 437) on each line, listed through the real interpreter.
+// An area whose FILES.BBS holds a byte 255 (IAC to telnet, a no-break space
+// in code page 437) on each line, listed through the real interpreter.
 class ListingBoard : public DoorBoard {
  public:
   explicit ListingBoard(int lines = 3) : DoorBoard(0, 10) {
     Write("VEDEZIDA.CTL", "C:\\FILES 0 Files\r\n");
     std::string list;
     for (int i = 1; i <= lines; ++i)
-      list += "FILE" + std::to_string(i) +
-              ".ZIP\xFF"
-              "1990\r\n";
+      list += "FILE" + std::to_string(i) + ".ZIP" + kIac + "1990\r\n";
     Write("FILES/FILES.BBS", list);
   }
 };
@@ -61,11 +59,7 @@ TEST(TelnetLineTest, ACallerThatSpeaksTelnetGetsATelnetServer) {
   caller.Type("y\r\0"s);
   // The interpreter's TYPE doubles the 255 of the listing too.
   ASSERT_TRUE(caller.WaitFor("Hit [Enter] to continue")) << caller.screen();
-  EXPECT_EQ(Count(caller.screen(),
-                  ".ZIP\xFF\xFF"
-                  "1990\r\n"),
-            3)
-      << caller.screen();
+  EXPECT_EQ(Count(caller.screen(), ".ZIP" + kIac + kIac + "1990\r\n"), 3) << caller.screen();
   caller.Type("\r\0q\r\0"s);
   RunResult r = caller.Finish();
   EXPECT_EQ(r.exit_code, 0);
