@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_name.h"
-#include "archive/archive_output.h"
-#include "archive/argument_path.h"
-#include "archive/exit_codes.h"
-#include "archive/input_files.h"
 #include "archive/input_source.h"
-#include "archive/progress_lines.h"
-#include "archive/unpack_limit.h"
+#include "archive/programs/archive_name.h"
+#include "archive/programs/archive_output.h"
+#include "archive/programs/argument_path.h"
+#include "archive/programs/exit_codes.h"
+#include "archive/programs/input_files.h"
+#include "archive/programs/progress_lines.h"
+#include "archive/programs/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/dos_error.h"

@@ -1,4 +1,4 @@
-#include "archive/input_files.h"
+#include "archive/programs/input_files.h"
 
 #include <algorithm>
 

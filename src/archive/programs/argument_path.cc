@@ -1,4 +1,4 @@
-#include "archive/argument_path.h"
+#include "archive/programs/argument_path.h"
 
 #include <memory>
 
