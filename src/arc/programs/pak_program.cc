@@ -123,10 +123,10 @@ class Packer {
                         dos::HostErrorText(source.error()) + "); no archive written");
       }
       MemberPlan plan;
-      AddResult added = writer.Add(&source, file.size, file.stored_name, file.stamp, &plan);
+      archive::Status added = writer.Add(&source, file.size, file.stored_name, file.stamp, &plan);
       if (Interrupted())
         return Fail(archive::kExitMemberProblem, "interrupted; no archive written");
-      if (added != AddResult::kOk) return Failed(added, file, output, source);
+      if (added != archive::Status::kOk) return Failed(added, file, output, source);
       out_->Line(archive::AddedLine(file.stored_name, plan.original_size, plan.packed_size,
                                     MethodName(plan.method)));
       ++count;
@@ -149,18 +149,18 @@ class Packer {
     return code;
   }
 
-  int Failed(AddResult added, const archive::InputFile& file, const archive::ArchiveOutput& output,
-             const archive::HostFileSource& source) {
+  int Failed(archive::Status added, const archive::InputFile& file,
+             const archive::ArchiveOutput& output, const archive::HostFileSource& source) {
     std::string name = archive::ShownName(file.host_name);
     switch (added) {
-      case AddResult::kReadFailed:
+      case archive::Status::kReadError:
         return Fail(archive::kExitMemberProblem, name + ": cannot be read (" +
                                                      dos::HostErrorText(source.error()) +
                                                      "); no archive written");
-      case AddResult::kChanged:
+      case archive::Status::kChanged:
         return Fail(archive::kExitMemberProblem,
                     name + ": changed while it was packed; no archive written");
-      case AddResult::kTooLarge:
+      case archive::Status::kTooLarge:
         return Fail(archive::kExitMemberProblem,
                     name + ": 4 GB or more, too large for the archive; no archive written");
       default:

@@ -102,17 +102,17 @@ class Packer {
       }
       MemberInfo info{names[i], file.size, file.stamp.date, file.stamp.time};
       MemberOutcome added = WriteMember(&source, info, &output);
-      switch (added.result) {
-        case MemberResult::kAdded:
+      switch (added.status) {
+        case archive::Status::kOk:
           break;
-        case MemberResult::kReadFailed:
+        case archive::Status::kReadError:
           return Fail(archive::kExitMemberProblem, shown + ": cannot be read (" +
                                                        dos::HostErrorText(source.error()) +
                                                        "); no archive written");
-        case MemberResult::kTooLarge:
+        case archive::Status::kTooLarge:
           return Fail(archive::kExitMemberProblem,
                       shown + ": 4 GB or more, too large for an LZH member; no archive written");
-        case MemberResult::kWriteFailed:
+        default:
           return CannotWrite(output);
       }
       out_->Line(archive::AddedLine(names[i], added.original_size, added.packed_size,
