@@ -34,4 +34,11 @@ void MakeNamesUnique(std::vector<std::string>* names) {
   }
 }
 
+std::vector<std::string> StoredNames(const std::vector<std::string>& host_names) {
+  std::vector<std::string> names;
+  for (const std::string& name : host_names) names.push_back(archive::DosCharacters(name));
+  MakeNamesUnique(&names);
+  return names;
+}
+
 }  // namespace lzh

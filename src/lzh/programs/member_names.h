@@ -14,4 +14,7 @@ namespace lzh {
 // file on DOS.
 void MakeNamesUnique(std::vector<std::string>* names);
 
+// The stored name of each host name: its DOS characters, made unique.
+std::vector<std::string> StoredNames(const std::vector<std::string>& host_names);
+
 }  // namespace lzh
