@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "archive/dos_names.h"
 #include "archive/programs/archive_name.h"
 #include "archive/programs/pack_loop.h"
 #include "dos/ascii_case.h"
 #include "lzh/lzh_format.h"
 #include "lzh/member_writer.h"
-#include "lzh/programs/member_names.h"
 
 namespace lzh {
 
@@ -67,7 +67,7 @@ std::string Parse(int argc, char** argv, archive::PackRequest* request) {
   return "";
 }
 
-constexpr archive::PackProgram kLharc = {"LHARC", kUsage, Parse, StoredNames};
+constexpr archive::PackProgram kLharc = {"LHARC", kUsage, Parse, archive::AssignShortNames};
 
 }  // namespace
 
