@@ -183,6 +183,9 @@ TEST_F(LharcTest, CommandLinesItCannotServe) {
            {"LHARC a /m", 3, "LHARC: no archive named"},
            {"LHARC a /m C:\\FILES\\A.LZH A.TXT", 3, "LHARC: file names are not taken"},
            {"LHARC a /m C:\\NOWHERE\\A.LZH", 2, "LHARC: C:\\NOWHERE\\A.LZH: path not found"},
+           // A control character of the name never reaches the caller's screen.
+           {"LHARC a /m C:\\NOWHERE\\A\x1b[2J.LZH", 2,
+            "LHARC: C:\\NOWHERE\\A?[2J.LZH: path not found"},
        }) {
     RunResult r = Command(c.command);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.command << "\n" << r.out;
