@@ -55,14 +55,14 @@ std::string Join(const std::string& base, const std::string& extension) {
 // width) whatever the names it comes from, so that many names cut to one
 // stem cost one try each, not one for every number given before.
 std::string Numbered(const Parts& parts, std::set<std::string>* taken,
-                     std::map<std::string, uint64_t>* last_number) {
+                     std::map<std::string, unsigned>* last_number) {
   uint64_t limit = 10;
   for (size_t digits = 1;; ++digits, limit *= 10) {
     std::string stem = parts.base.substr(0, digits < 7 ? 7 - digits : 0);
-    uint64_t& number = (*last_number)[stem + "." + parts.extension + "~" + std::to_string(digits)];
+    unsigned& number = (*last_number)[stem + "." + parts.extension + "~" + std::to_string(digits)];
     if (number < limit / 10) number = limit / 10 - 1;
     while (number + 1 < limit) {
-      std::string candidate = Join(stem + "~" + std::to_string(++number), parts.extension);
+      std::string candidate = NumberedName(parts.base, parts.extension, ++number);
       if (taken->insert(candidate).second) return candidate;
     }
   }
@@ -93,6 +93,13 @@ bool IsDosDevice(std::string_view name) {
   return false;
 }
 
+std::string NumberedName(std::string_view base, std::string_view extension, unsigned number) {
+  std::string tail = "~" + std::to_string(number);
+  std::string numbered(base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0));
+  numbered += tail;
+  return extension.empty() ? numbered : numbered + "." + std::string(extension);
+}
+
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names) {
   std::vector<std::string> out(host_names.size());
   std::set<std::string> taken;
@@ -102,7 +109,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
     std::string upper = dos::Upcase(host_names[i]);
     if (IsShortName(upper) && !IsDosDevice(upper) && taken.insert(upper).second) out[i] = upper;
   }
-  std::map<std::string, uint64_t> last_number;
+  std::map<std::string, unsigned> last_number;
   for (size_t i = 0; i < host_names.size(); ++i) {
     if (!out[i].empty()) continue;
     Parts parts = Split(host_names[i]);
