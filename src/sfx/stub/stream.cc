@@ -10,9 +10,9 @@ uint8_t in_buffer[kInBufferSize];
 Output out;
 
 namespace {
-// The CRC-32 two bytes a step: [0] is the usual table of one byte, [1]
-// that of a byte followed by a zero byte, so that a step takes both.
-uint32_t crc_table[2][256];
+// The CRC-32 four bytes a step: [0] is the usual table of one byte, [j]
+// that of a byte followed by j zero bytes, so that a step takes four.
+uint32_t crc_table[4][256];
 }  // namespace
 
 void MakeCrcTable() {
@@ -21,9 +21,11 @@ void MakeCrcTable() {
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320ul ^ (c >> 1) : c >> 1;
     crc_table[0][n] = c;
   }
-  for (uint16_t n = 0; n < 256; ++n) {
-    uint32_t c = crc_table[0][n];
-    crc_table[1][n] = crc_table[0][c & 0xFF] ^ (c >> 8);
+  for (uint8_t j = 1; j < 4; ++j) {
+    for (uint16_t n = 0; n < 256; ++n) {
+      uint32_t c = crc_table[j - 1][n];
+      crc_table[j][n] = crc_table[0][c & 0xFF] ^ (c >> 8);
+    }
   }
 }
 
@@ -40,22 +42,18 @@ void StartInput(int handle, uint32_t compressed_size) {
 void FillInput() {
   uint16_t have = static_cast<uint16_t>(in.end - in.pos);
   if (have >= kFillAhead) return;
-  for (uint16_t i = 0; i < have; ++i) in_buffer[i] = in_buffer[in.pos + i];
+  CopyRun(in_buffer, in_buffer + in.pos, have);
   in.pos = 0;
-  in.end = have;
-  uint16_t room = static_cast<uint16_t>(kInBufferSize - have);
-  uint16_t want = in.left < room ? static_cast<uint16_t>(in.left) : room;
-  if (want != 0) {
-    int32_t got = DosRead(in.handle, in_buffer + have, want);
-    if (got != want) {
-      in.read_failed = true;
-      in.left = 0;
-      if (got < 0) got = 0;
-    } else {
-      in.left -= want;
-    }
-    in.end = static_cast<uint16_t>(in.end + got);
+  uint16_t want = kInBufferSize - kFillAhead;
+  if (in.left < want) want = static_cast<uint16_t>(in.left);
+  int32_t got = want == 0 ? 0 : DosRead(in.handle, in_buffer + have, want);
+  if (got != want) {
+    // What was read is still used; the rest of the member is missing.
+    in.read_failed = true;
+    in.left = want = got > 0 ? static_cast<uint16_t>(got) : 0;
   }
+  in.left -= want;
+  in.end = static_cast<uint16_t>(have + want);
   while (in.end < kFillAhead) {
     in_buffer[in.end++] = 0;
     ++in.padding;
@@ -90,12 +88,13 @@ void StartOutput(int handle, uint32_t declared, uint8_t* ring, uint16_t size, bo
 void Emit(const uint8_t* data, uint16_t n) {
   uint32_t c = out.crc;
   const uint8_t* p = data;
-  for (uint16_t pairs = n >> 1; pairs != 0; --pairs) {
-    uint32_t x = c ^ archive::Load16(p);
-    p += 2;
-    c = crc_table[1][x & 0xFF] ^ crc_table[0][(x >> 8) & 0xFF] ^ (x >> 16);
+  for (uint16_t quads = n >> 2; quads != 0; --quads) {
+    uint32_t x = c ^ archive::Load32(p);
+    p += 4;
+    c = crc_table[3][x & 0xFF] ^ crc_table[2][(x >> 8) & 0xFF] ^ crc_table[1][(x >> 16) & 0xFF] ^
+        crc_table[0][x >> 24];
   }
-  if (n & 1) c = crc_table[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+  for (uint8_t i = n & 3; i != 0; --i) c = crc_table[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
   out.crc = c;
   if (out.handle >= 0 && !out.write_failed && n != 0) {
     if (DosWrite(out.handle, data, n) != n) out.write_failed = true;
@@ -151,17 +150,15 @@ void CopyRun(uint8_t* to, const uint8_t* from, uint16_t n) {
 }
 
 void CopyMatch(uint16_t distance, uint16_t length) {
-  const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
   while (length != 0) {
     uint16_t from = (out.pos - distance) & out.mask;
     // A run ends where the ring does, for its source or its target.
-    uint16_t n = length;
-    if (n > size - out.pos) n = static_cast<uint16_t>(size - out.pos);
-    if (n > size - from) n = static_cast<uint16_t>(size - from);
+    uint16_t n = static_cast<uint16_t>(out.mask + 1u - (from > out.pos ? from : out.pos));
+    if (n > length) n = length;
     CopyRun(out.ring + out.pos, out.ring + from, n);
     out.pos = static_cast<uint16_t>(out.pos + n);
     length = static_cast<uint16_t>(length - n);
-    if (out.pos == size) FlushRing();
+    if (out.pos > out.mask) FlushRing();
   }
 }
 

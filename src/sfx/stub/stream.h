@@ -28,7 +28,7 @@ struct Input {
   bool read_failed;
 };
 extern Input in;
-constexpr uint16_t kInBufferSize = 4096;
+constexpr uint16_t kInBufferSize = 2048;
 // The most bytes a decoder takes from the buffer between two calls of
 // FillInput (Deflate's longest symbol with its length and distance, read
 // two bytes ahead).
