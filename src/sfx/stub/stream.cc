@@ -16,16 +16,17 @@ uint32_t crc_table[4][256];
 }  // namespace
 
 void MakeCrcTable() {
-  for (uint16_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320ul ^ (c >> 1) : c >> 1;
-    crc_table[0][n] = c;
-  }
-  for (uint8_t j = 1; j < 4; ++j) {
-    for (uint16_t n = 0; n < 256; ++n) {
-      uint32_t c = crc_table[j - 1][n];
-      crc_table[j][n] = crc_table[0][c & 0xFF] ^ (c >> 8);
+  uint32_t* t = crc_table[0];
+  for (uint16_t n = 0; n < 1024; ++n) {
+    uint32_t c;
+    if (n < 256) {
+      c = n;
+      for (uint8_t k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320ul ^ (c >> 1) : c >> 1;
+    } else {
+      c = t[n - 256];
+      c = t[c & 0xFF] ^ (c >> 8);
     }
+    t[n] = c;
   }
 }
 
@@ -46,7 +47,7 @@ void FillInput() {
   in.pos = 0;
   uint16_t want = kInBufferSize - kFillAhead;
   if (in.left < want) want = static_cast<uint16_t>(in.left);
-  int32_t got = want == 0 ? 0 : DosRead(in.handle, in_buffer + have, want);
+  int32_t got = DosRead(in.handle, in_buffer + have, want);
   if (got != want) {
     // What was read is still used; the rest of the member is missing.
     in.read_failed = true;
@@ -54,9 +55,11 @@ void FillInput() {
   }
   in.left -= want;
   in.end = static_cast<uint16_t>(have + want);
-  while (in.end < kFillAhead) {
-    in_buffer[in.end++] = 0;
-    ++in.padding;
+  if (in.end < kFillAhead) {
+    uint16_t zeros = static_cast<uint16_t>(kFillAhead - in.end);
+    __builtin_memset(in_buffer + in.end, 0, zeros);
+    in.padding = static_cast<uint16_t>(in.padding + zeros);
+    in.end = kFillAhead;
   }
 }
 
