@@ -2,9 +2,14 @@
 // member at a time, so this state is global: the decoders' inner loops then
 // need no pointers passed around, which keeps the code small.
 //
+// The stub runs on DOS machines and emulators that take an instruction a
+// cycle, so the work a byte is kept small: counts are kept per ring or per
+// match, matches copied by string instructions, the CRC taken over blocks.
+//
 // In: the member's compressed bytes through a buffer, least significant
-// bit first. Past the member's end zero bits are supplied and counted,
-// so that decoders test for the end once a symbol.
+// bit first. Past the member's end zero bytes are supplied and counted,
+// so that decoders test for the end once a symbol (Inflate once a run of
+// symbols).
 //
 // Out: a ring of a power-of-two size in the work space, which is also the
 // history that LZ77 matches copy from; each time it fills it is handed on
@@ -102,7 +107,8 @@ inline void PutByte(uint8_t b) {
 // run at a time.
 void CopyMatch(uint16_t distance, uint16_t length);
 // `n` bytes from `from` to `to`, byte after byte where `to` lies within
-// them (so that a match longer than its distance repeats itself).
+// them (so that a match longer than its distance repeats itself); by
+// string instructions in the stub.
 void CopyRun(uint8_t* to, const uint8_t* from, uint16_t n);
 // Hands bytes that bypass the ring straight on.
 void Emit(const uint8_t* data, uint16_t n);
