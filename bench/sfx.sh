@@ -31,10 +31,7 @@ cd "$work"
 mkdir tools out
 # DOSBox's defaults (core=auto, cycles=auto) but for sound, and the
 # dynamic core at full speed.
-cat > tools/default.con <<'CONF'
-[sdl]
-output=surface
-[mixer]
+quiet='[mixer]
 nosound=true
 [speaker]
 pcspeaker=false
@@ -43,25 +40,9 @@ sbtype=none
 [gus]
 gus=false
 [midi]
-mpu401=none
-CONF
-cat > tools/dosbox.con <<'CONF'
-[sdl]
-output=surface
-[cpu]
-core=dynamic
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-CONF
+mpu401=none'
+printf '[sdl]\noutput=surface\n%s\n' "$quiet" > tools/default.con
+printf '[sdl]\noutput=surface\n[cpu]\ncore=dynamic\ncycles=max\n%s\n' "$quiet" > tools/dosbox.con
 
 echo "stub: $(stat -c %s "$stub") bytes added to the ZIP (unzipsfx, a Linux ELF: $(stat -c %s /usr/bin/unzipsfx 2>/dev/null || echo '?') bytes)"
 table_row "ZIP2EXE: the stub added to the ZIP" "$(stat -c %s "$stub") bytes" \
@@ -108,7 +89,7 @@ echo "DOSBox start-up, taken off above: $(ms $startup)"
 # The text ZIP at DOSBox's defaults and at full speed.
 mkdir text
 (cd /usr/include && find . -name '*.h' -type f | LC_ALL=C sort | xargs cat 2>/dev/null || true) | head -c 6000000 > text/all || true
-for i in 0 1 2; do tail -c +$((i * 2000000 + 1)) text/all | head -c 2000000 > "text/PART$i.TXT"; done
+for i in 0 1 2; do tail -c +$((i * 2000000 + 1)) text/all | head -c 2000000 > "text/PART$i.TXT" || true; done
 rm text/all
 if command -v zip >/dev/null && [ "$(cat text/PART*.TXT | wc -c)" -eq 6000000 ]; then
   (cd text && zip -q -9 ../TEXT.ZIP PART0.TXT PART1.TXT PART2.TXT)

@@ -147,7 +147,8 @@ void CopyRun(uint8_t* to, const uint8_t* from, uint16_t n) {
   if (repeats) {
     while (n-- != 0) *to++ = *from++;
   } else {
-    __builtin_memcpy(to, from, n);
+    // The source may lie within the target's run ahead of it.
+    __builtin_memmove(to, from, n);
   }
 #endif
 }
