@@ -13,6 +13,8 @@ const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
 const uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
@@ -46,16 +48,16 @@ bool ReadDynamic() {
       l[i++] = static_cast<uint8_t>(sym);
       continue;
     }
-    uint8_t value = 0, repeat;
+    // 16 repeats the last length 3 to 6 times, 17 and 18 a zero 3 to 10
+    // and 11 to 138 times.
+    static const uint8_t kRepeatBase[3] = {3, 3, 11}, kRepeatBits[3] = {2, 3, 7};
+    uint8_t value = 0;
     if (sym == 16) {
       if (i == 0) return false;
       value = l[i - 1];
-      repeat = static_cast<uint8_t>(3 + GetBits(2));
-    } else if (sym == 17) {
-      repeat = static_cast<uint8_t>(3 + GetBits(3));
-    } else {
-      repeat = static_cast<uint8_t>(11 + GetBits(7));
     }
+    sym -= 16;
+    uint8_t repeat = static_cast<uint8_t>(kRepeatBase[sym] + GetBits(kRepeatBits[sym]));
     if (i + repeat > total) return false;
     while (repeat-- != 0) l[i++] = value;
   }
@@ -69,12 +71,9 @@ Result StoredBlock() {
   uint16_t length = static_cast<uint16_t>(GetBits(16));
   uint16_t check = static_cast<uint16_t>(GetBits(16));
   if (static_cast<uint16_t>(~check) != length) return kCorrupt;
-  while (length-- != 0) {
-    uint8_t b = static_cast<uint8_t>(GetBits(8));
-    if (Overrun()) return OutOfData();
-    PutByte(b);
-  }
-  return kOk;
+  // Bytes past the member's end are zeros, and found out once at the end.
+  while (length-- != 0) PutByte(static_cast<uint8_t>(GetBits(8)));
+  return Overrun() ? OutOfData() : kOk;
 }
 
 enum class Run : uint8_t { kMore, kEnd, kBad };
@@ -151,7 +150,7 @@ Run Symbols() {
         break;
       }
       base = kDistanceBase[sym];
-      x = static_cast<uint8_t>(sym < 4 ? 0 : (sym - 2) >> 1);
+      x = kDistanceExtra[sym];
     }
     while (k < x) {
       b |= static_cast<uint32_t>(*p++) << k;

@@ -69,8 +69,9 @@ uint8_t NextByte() {
 }
 
 bool Overrun() {
+  // Negative while real bytes are still unread.
   int16_t taken = static_cast<int16_t>(in.padding - (in.end - in.pos));
-  return taken > 0 && taken * 8 > in.count;
+  return taken * 8 > in.count;
 }
 
 Result OutOfData() { return in.read_failed ? kReadFailed : kCorrupt; }
