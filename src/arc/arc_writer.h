@@ -39,7 +39,8 @@ enum class AddResult {
 // another method wins, the squashed data is taken back first.
 class ArcWriter {
  public:
-  ArcWriter(archive::RewritableOutput* out, bool squash = true) : out_(out), encoder_(squash) {}
+  ArcWriter(archive::RewritableOutput* out, MethodSet methods = MethodSet::kPak)
+      : out_(out), encoder_(methods) {}
 
   // Adds one member read from `source`, a file listed `expected_size`
   // bytes long; *plan tells what was written.

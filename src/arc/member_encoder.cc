@@ -10,14 +10,18 @@ namespace arc {
 
 namespace {
 
-// Packed bytes of the first pass: counted for squeezing, and crunched.
+// Packed bytes of the first pass: counted for squeezing, crunched, and
+// crushed.
 struct TrialPacked {
   uint64_t* counts;
   LzwEncoder<kCrunchBits>* crunch;
   const bool* crunch_live;
+  CrushEncoder* crush;
+  const bool* crush_live;
   void Put(const uint8_t* data, size_t n) {
     for (size_t i = 0; i < n; ++i) ++counts[data[i]];
     if (*crunch_live) crunch->Put(data, n);
+    if (*crush_live) crush->Put(data, n);
   }
 };
 
@@ -50,11 +54,30 @@ bool KeptOutput::Deliver(const uint8_t* data, size_t n) {
 
 void KeptOutput::WriteTo(archive::ByteOutput* out) { out->Put(bytes_.data(), bytes_.size()); }
 
-MemberEncoder::MemberEncoder(bool squash, size_t keep_crunched)
-    : squash_(squash),
+void KeptTokens::Reset() {
+  tokens_.clear();
+  whole_ = true;
+}
+
+void KeptTokens::Take(const Lz77Token* tokens, size_t n) {
+  next_->Take(tokens, n);
+  if (!whole_) return;
+  if (tokens_.size() + n > limit_) {
+    whole_ = false;
+    std::vector<Lz77Token>().swap(tokens_);
+    return;
+  }
+  tokens_.insert(tokens_.end(), tokens, tokens + n);
+}
+
+MemberEncoder::MemberEncoder(MethodSet methods, size_t keep_crunched, size_t keep_tokens)
+    : pak_(methods == MethodSet::kPak),
       buffers_{std::make_unique<uint8_t[]>(kReadSize), std::make_unique<uint8_t[]>(kReadSize)},
       crunch_(new LzwEncoder<kCrunchBits>),
       squash_lzw_(new LzwEncoder<kSquashBits>),
+      crush_(new CrushEncoder),
+      parser_(new Lz77Parser),
+      kept_tokens_(keep_tokens, &distill_counts_),
       kept_crunch_(keep_crunched) {}
 
 MemberEncoder::~MemberEncoder() = default;
@@ -65,13 +88,17 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   std::fill(std::begin(counts_), std::end(counts_), 0);
   kept_crunch_.Reset();
   kept_crunch_.Put(static_cast<uint8_t>(kCrunchBits));
-  archive::CountingOutput squash_count;
+  archive::CountingOutput squash_count, crush_count;
   if (squash_out == nullptr) squash_out = &squash_count;
   uint64_t squash_start = squash_out->count();
   crunch_->Start(&kept_crunch_);
   squash_lzw_->Start(squash_out);
-  bool crunch_live = true, squash_live = squash_;
-  TrialPacked packed{counts_, crunch_.get(), &crunch_live};
+  crush_->Start(&crush_count);
+  distill_counts_.Reset();
+  kept_tokens_.Reset();
+  if (pak_) parser_->Start(&kept_tokens_);
+  bool crunch_live = true, squash_live = pak_, crush_live = pak_;
+  TrialPacked packed{counts_, crunch_.get(), &crunch_live, crush_.get(), &crush_live};
   RunLengthEncoder<TrialPacked> run_length(&packed);
   // A method already past the file's length can never beat storing it:
   // it stops there, which makes incompressible files cheap.
@@ -80,8 +107,15 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
     squash_lzw_->Put(data, n);
     if (squash_out->count() - squash_start > expected_size) squash_live = false;
   };
-  std::optional<ChunkWorker> worker;
-  if (squash_live && expected_size >= kSecondThreadFrom) worker.emplace(squash);
+  auto distill = [&](const uint8_t* data, size_t n) {
+    if (pak_) parser_->Put(data, n);
+  };
+  // Large files are squashed and distilled on threads of their own.
+  std::optional<ChunkWorker> squasher, distiller;
+  if (pak_ && expected_size >= kSecondThreadFrom) {
+    squasher.emplace(squash);
+    distiller.emplace(distill);
+  }
   archive::Crc16 crc;
   uint64_t original = 0;
   for (int turn = 0;; turn ^= 1) {
@@ -91,35 +125,51 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
     original += n;
-    if (worker) {
-      worker->Hand(buffer, n);
+    if (squasher) {
+      squasher->Hand(buffer, n);
+      distiller->Hand(buffer, n);
     } else {
       squash(buffer, n);
+      distill(buffer, n);
     }
     crc.Update(buffer, n);
     run_length.Put(buffer, n);
     if (crunch_live && kept_crunch_.count() > expected_size) crunch_live = false;
+    if (crush_live && (crush_count.count() > expected_size || crush_->failed())) crush_live = false;
   }
-  if (worker) worker->Wait();
+  if (squasher) {
+    squasher->Wait();
+    distiller->Wait();
+  }
   run_length.Finish();
   if (crunch_live) crunch_->Finish();
+  if (crush_live) crush_->Finish();
+  if (crush_->failed()) crush_live = false;
   // Whether it was all kept is known once the last bytes are handed over.
   kept_crunch_.Flush();
+  crush_count.Flush();
   if (squash_live) squash_lzw_->Finish();
+  if (pak_) {
+    parser_->Finish();
+    distill_code_.Build(distill_counts_);
+  }
 
   uint64_t packed_size = 0;
   for (uint64_t c : counts_) packed_size += c;
   squeeze_code_.Build(counts_);
   plan->original_size = original;
   plan->crc = crc.value();
+  std::fill(std::begin(plan->size_of), std::end(plan->size_of), UINT64_MAX);
   plan->size_of[kStored] = original;
   plan->size_of[kPacked] = packed_size;
   plan->size_of[kSqueezed] = squeeze_code_.EncodedSize(counts_);
   plan->size_of[kCrunched] = crunch_live ? kept_crunch_.count() : UINT64_MAX;
   plan->size_of[kSquashed] = squash_live ? squash_out->count() - squash_start : UINT64_MAX;
+  plan->size_of[kCrushed] = crush_live ? crush_count.count() : UINT64_MAX;
+  if (pak_) plan->size_of[kDistilled] = distill_code_.EncodedSize(distill_counts_);
   // The simpler method wins a tie.
   plan->method = kStored;
-  for (uint8_t m : {kPacked, kSqueezed, kCrunched, kSquashed}) {
+  for (uint8_t m : {kPacked, kSqueezed, kCrunched, kSquashed, kCrushed, kDistilled}) {
     if (plan->size_of[m] < plan->size_of[plan->method]) plan->method = m;
   }
   plan->packed_size = plan->size_of[plan->method];
@@ -134,12 +184,21 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
     if (out->failed()) return EncodeResult::kWriteFailed;
     return out->count() - start == plan.packed_size ? EncodeResult::kOk : EncodeResult::kChanged;
   }
+  if (plan.method == kDistilled && kept_tokens_.whole()) {
+    DistillWriter distilled(&distill_code_, out);
+    kept_tokens_.WriteTo(&distilled);
+    distilled.Finish();
+    if (out->failed()) return EncodeResult::kWriteFailed;
+    return out->count() - start == plan.packed_size ? EncodeResult::kOk : EncodeResult::kChanged;
+  }
   if (!source->Rewind()) return EncodeResult::kReadFailed;
   PackedOut packed_out{out};
   RunLengthEncoder<PackedOut> packed(&packed_out);
   SqueezeEncoder squeezer(&squeeze_code_, out);
   RunLengthEncoder<SqueezeEncoder> squeezed(&squeezer);
   RunLengthEncoder<LzwEncoder<kCrunchBits>> crunched(crunch_.get());
+  RunLengthEncoder<CrushEncoder> crushed(crush_.get());
+  std::optional<DistillWriter> distilled;
   switch (plan.method) {
     case kSqueezed:
       squeeze_code_.WriteTree(out);
@@ -150,6 +209,13 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
       break;
     case kSquashed:
       squash_lzw_->Start(out);
+      break;
+    case kCrushed:
+      crush_->Start(out);
+      break;
+    case kDistilled:
+      distilled.emplace(&distill_code_, out);
+      parser_->Start(&*distilled);
       break;
     default:
       break;
@@ -181,6 +247,12 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
       case kSquashed:
         squash_lzw_->Put(buffers_[0].get(), n);
         break;
+      case kCrushed:
+        crushed.Put(buffers_[0].get(), n);
+        break;
+      case kDistilled:
+        parser_->Put(buffers_[0].get(), n);
+        break;
       default:
         break;
     }
@@ -200,6 +272,14 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
       break;
     case kSquashed:
       squash_lzw_->Finish();
+      break;
+    case kCrushed:
+      crushed.Finish();
+      crush_->Finish();
+      break;
+    case kDistilled:
+      parser_->Finish();
+      distilled->Finish();
       break;
     default:
       break;

@@ -33,6 +33,9 @@ struct Extractor {
   const char* name;
   const char* program;
   const char* command;
+  // Given each member of an ARC archive cut into an archive of its own
+  // (unar misreads LZW members after the first of an archive).
+  bool member_by_member;
 };
 
 extern const Extractor kNomarch;
@@ -41,6 +44,8 @@ extern const Extractor kArc;
 extern const Extractor kLhasa;
 extern const Extractor kBsdtar;
 extern const Extractor kUnzip;
+// Reads PAK's own methods as well as ARC's.
+extern const Extractor kUnar;
 
 // What the tool extracts; *ok is false when it reports a failure.
 Files ExtractWith(const Extractor& tool, const std::string& archive, bool* ok,

@@ -109,7 +109,8 @@ class Packer {
                                                dos::HostErrorText(output.error()) + ")");
     }
     out_->Line("Creating archive: " + archive::ShownName(line_.archive));
-    ArcWriter writer(&output);
+    // /C keeps to the methods every ARC reader takes.
+    ArcWriter writer(&output, line_.arc_form ? MethodSet::kEveryArcReader : MethodSet::kPak);
     size_t count = 0;
     uint64_t original = 0, packed = 0;
     for (const archive::InputFile& file : files) {
