@@ -86,6 +86,7 @@ void SeedsOf(const fs::path& zip_path, const fs::path& out) {
     } else {
       std::string plain = packed.substr(0, 16 << 10);
       WriteSeed(out / "arc_roundtrip", name, plain);
+      WriteSeed(out / "pak_roundtrip", name, plain);
       WriteSeed(out / "lzh_roundtrip", name, std::string(1, '\0') + plain);
     }
   }
@@ -195,6 +196,7 @@ void FixtureSeeds(const fs::path& out) {
   };
   for (const auto& [name, file] : files) {
     WriteSeed(out / "arc_roundtrip", name, file);
+    WriteSeed(out / "pak_roundtrip", name, file);
     WriteSeed(out / "lzh_roundtrip", name, std::string(1, '\0') + file);
     WriteSeed(out / "lzh_roundtrip", std::string(name) + "-byte-reads",
               std::string(1, '\1') + file);
