@@ -1,6 +1,7 @@
 #include "arc/distill.h"
 
 #include <algorithm>
+#include <cmath>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -96,6 +97,16 @@ void DistillCounts::Take(const Lz77Token* tokens, size_t n) {
       produced_ += t.length;
     }
   }
+}
+
+uint64_t DistillCounts::EstimatedBits() const {
+  uint64_t total = 0;
+  for (uint64_t c : counts_) total += c;
+  double bits = 0;
+  for (uint64_t c : counts_) {
+    if (c > 0) bits += static_cast<double>(c) * std::log2(static_cast<double>(total) / c);
+  }
+  return static_cast<uint64_t>(bits) + distance_bits_;
 }
 
 bool DistillCode::BuildWithin(const uint64_t counts[kDistillSymbols], int max_length) {

@@ -35,6 +35,10 @@ class DistillCounts : public Lz77Sink {
   void Take(const Lz77Token* tokens, size_t n) override;
   const uint64_t* counts() const { return counts_; }  // the end symbol not among them
   uint64_t distance_bits() const { return distance_bits_; }
+  uint64_t produced() const { return produced_; }
+  // The bits an ideal code for the counts so far would take, distances
+  // included: near what the distilled data will come to.
+  uint64_t EstimatedBits() const;
 
  private:
   uint64_t counts_[kDistillSymbols] = {};

@@ -122,7 +122,12 @@ void Lz77Parser::Parse(bool final) {
       break;
     }
     int distance = 0;
-    int length = InsertAndFind(pos_, held_length_, &distance);
+    int length = 0;
+    if (held_length_ >= kLazyUpTo) {
+      Insert(pos_);  // long enough: not worth a search for a longer one
+    } else {
+      length = InsertAndFind(pos_, held_length_, &distance);
+    }
     if (held_length_ > 0) {
       if (length > held_length_) {
         // The next position does better: the held match's first byte alone.

@@ -1,5 +1,6 @@
 #include "arc/member_encoder.h"
 
+#include <iterator>
 #include <optional>
 
 #include "arc/chunk_worker.h"
@@ -9,6 +10,8 @@
 namespace arc {
 
 namespace {
+
+constexpr uint8_t kTokenMark = 0xFF;
 
 // Packed bytes of the first pass: counted for squeezing, crunched, and
 // crushed.
@@ -55,20 +58,58 @@ bool KeptOutput::Deliver(const uint8_t* data, size_t n) {
 void KeptOutput::WriteTo(archive::ByteOutput* out) { out->Put(bytes_.data(), bytes_.size()); }
 
 void KeptTokens::Reset() {
-  tokens_.clear();
+  bytes_.clear();
   whole_ = true;
 }
 
 void KeptTokens::Take(const Lz77Token* tokens, size_t n) {
   next_->Take(tokens, n);
   if (!whole_) return;
-  if (tokens_.size() + n > limit_) {
+  // A token takes at most 4 bytes.
+  if (bytes_.size() + 4 * n > limit_) {
     whole_ = false;
-    std::vector<Lz77Token>().swap(tokens_);
+    std::vector<uint8_t>().swap(bytes_);
     return;
   }
-  tokens_.insert(tokens_.end(), tokens, tokens + n);
+  for (size_t i = 0; i < n; ++i) {
+    const Lz77Token& t = tokens[i];
+    if (t.length == 0) {
+      bytes_.push_back(static_cast<uint8_t>(t.value));
+      if (t.value == kTokenMark) bytes_.push_back(0);
+    } else {
+      uint8_t match[] = {kTokenMark, static_cast<uint8_t>(t.length - 2),
+                         static_cast<uint8_t>(t.value), static_cast<uint8_t>(t.value >> 8)};
+      bytes_.insert(bytes_.end(), match, match + 4);
+    }
+  }
 }
+
+void KeptTokens::WriteTo(Lz77Sink* out) const {
+  Lz77Token batch[4096];
+  size_t used = 0;
+  for (size_t at = 0; at < bytes_.size();) {
+    if (used == std::size(batch)) {
+      out->Take(batch, used);
+      used = 0;
+    }
+    uint8_t b = bytes_[at++];
+    if (b != kTokenMark) {
+      batch[used++] = {0, b};
+    } else if (bytes_[at] == 0) {
+      batch[used++] = {0, kTokenMark};
+      ++at;
+    } else {
+      batch[used++] = {static_cast<uint16_t>(bytes_[at] + 2),
+                       static_cast<uint16_t>(bytes_[at + 1] | bytes_[at + 2] << 8)};
+      at += 3;
+    }
+  }
+  out->Take(batch, used);
+}
+
+MemberEncoder::MemberEncoder(MethodSet methods)
+    : MemberEncoder(methods, methods == MethodSet::kPak ? kPakKeepCrunched : kKeepCrunched,
+                    methods == MethodSet::kPak ? kKeepTokens : 0) {}
 
 MemberEncoder::MemberEncoder(MethodSet methods, size_t keep_crunched, size_t keep_tokens)
     : pak_(methods == MethodSet::kPak),
@@ -100,15 +141,45 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   bool crunch_live = true, squash_live = pak_, crush_live = pak_;
   TrialPacked packed{counts_, crunch_.get(), &crunch_live, crush_.get(), &crush_live};
   RunLengthEncoder<TrialPacked> run_length(&packed);
+  // After chunk k, what the distilled data come to so far, in slot k % 3:
+  // the LZW methods are measured at chunk k against slot (k - 1) % 3. The
+  // distiller (on its thread) is then at most one chunk ahead of any of
+  // them, so it writes another slot, and the choice never depends on
+  // which thread ran first.
+  struct Estimate {
+    uint64_t produced = 0;  // the bytes the counted tokens cover
+    uint64_t bits = 0;
+  } estimate[3];
+  uint64_t distill_chunk = 0;
+  auto distill = [&](const uint8_t* data, size_t n) {
+    if (!pak_) return;
+    parser_->Put(data, n);
+    estimate[distill_chunk++ % 3] = {distill_counts_.produced(), distill_counts_.EstimatedBits()};
+  };
+  // An LZW method far behind the distilled data so far (`out` bytes for
+  // the `in` bytes before this chunk) is given up: it would not win, and
+  // the LZW methods cost more time than the rest of the first pass.
+  auto behind = [&](uint64_t chunk, uint64_t out, uint64_t in) {
+    if (!pak_ || chunk == 0) return false;
+    const Estimate& e = estimate[(chunk - 1) % 3];
+    if (e.produced < kBehindFrom || in == 0) return false;
+    // out / in > 1.15 * (e.bits / 8) / e.produced
+    return static_cast<double>(out) * 8 * static_cast<double>(e.produced) >
+           1.15 * static_cast<double>(e.bits) * static_cast<double>(in);
+  };
   // A method already past the file's length can never beat storing it:
-  // it stops there, which makes incompressible files cheap.
+  // it stops there, which makes incompressible files cheap. The squasher
+  // counts its own chunks and input: it may run on a thread of its own,
+  // handed each chunk after the distiller.
+  uint64_t squash_chunk = 0, squash_in = 0;
   auto squash = [&](const uint8_t* data, size_t n) {
+    if (squash_live && behind(squash_chunk, squash_out->count() - squash_start, squash_in))
+      squash_live = false;
+    ++squash_chunk;
+    squash_in += n;
     if (!squash_live) return;
     squash_lzw_->Put(data, n);
     if (squash_out->count() - squash_start > expected_size) squash_live = false;
-  };
-  auto distill = [&](const uint8_t* data, size_t n) {
-    if (pak_) parser_->Put(data, n);
   };
   // Large files are squashed and distilled on threads of their own.
   std::optional<ChunkWorker> squasher, distiller;
@@ -118,20 +189,22 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   }
   archive::Crc16 crc;
   uint64_t original = 0;
-  for (int turn = 0;; turn ^= 1) {
-    uint8_t* buffer = buffers_[turn].get();
+  for (uint64_t chunk = 0;; ++chunk) {
+    uint8_t* buffer = buffers_[chunk % 2].get();
     long got = source->Read(buffer, kReadSize);
     if (got < 0) return EncodeResult::kReadFailed;
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
-    original += n;
     if (squasher) {
-      squasher->Hand(buffer, n);
       distiller->Hand(buffer, n);
+      squasher->Hand(buffer, n);
     } else {
-      squash(buffer, n);
       distill(buffer, n);
+      squash(buffer, n);
     }
+    if (crunch_live && behind(chunk, kept_crunch_.count(), original)) crunch_live = false;
+    if (crush_live && behind(chunk, crush_count.count(), original)) crush_live = false;
+    original += n;
     crc.Update(buffer, n);
     run_length.Put(buffer, n);
     if (crunch_live && kept_crunch_.count() > expected_size) crunch_live = false;

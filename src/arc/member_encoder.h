@@ -62,32 +62,40 @@ class KeptOutput : public archive::ByteOutput {
   bool whole_ = true;
 };
 
-// Distilled tokens kept from the first pass while they fit a limit, each
-// batch handed on to `next` as well.
+// Distilled tokens kept from the first pass while they fit a limit (in
+// bytes), each batch handed on to `next` as well. They are kept short: a
+// literal is its byte (0xFF doubled), a match 0xFF, its length less 2 and
+// its distance in two bytes.
 class KeptTokens : public Lz77Sink {
  public:
   KeptTokens(size_t limit, Lz77Sink* next) : limit_(limit), next_(next) {}
   void Reset();
   void Take(const Lz77Token* tokens, size_t n) override;
   bool whole() const { return whole_; }
-  void WriteTo(Lz77Sink* out) const { out->Take(tokens_.data(), tokens_.size()); }
+  void WriteTo(Lz77Sink* out) const;
 
  private:
   size_t limit_;
   Lz77Sink* next_;
-  std::vector<Lz77Token> tokens_;
+  std::vector<uint8_t> bytes_;
   bool whole_ = true;
 };
 
 class MemberEncoder {
  public:
+  // What the first pass keeps, by default: for every ARC reader, crunched
+  // data up to 4 MB; for PAK, where the distilled data win most often,
+  // their tokens up to 8 MB and crunched data up to 1 MB. Peak memory stays
+  // under 16 MB either way.
   static constexpr size_t kKeepCrunched = 4 * 1024 * 1024;
-  static constexpr size_t kKeepTokens = 512 * 1024;  // 2 MB
+  static constexpr size_t kPakKeepCrunched = 1024 * 1024;
+  static constexpr size_t kKeepTokens = 8 * 1024 * 1024;
 
-  // Crunched data up to `keep` bytes, and as many distilled tokens, are
-  // kept from the first pass (0: always written by a second pass).
-  explicit MemberEncoder(MethodSet methods = MethodSet::kPak, size_t keep = kKeepCrunched,
-                         size_t keep_tokens = kKeepTokens);
+  explicit MemberEncoder(MethodSet methods = MethodSet::kPak);
+  // Crunched data up to `keep_crunched` bytes and distilled tokens up to
+  // `keep_tokens` are kept from the first pass (0: always written by a
+  // second pass).
+  MemberEncoder(MethodSet methods, size_t keep_crunched, size_t keep_tokens);
   ~MemberEncoder();
   MemberEncoder(const MemberEncoder&) = delete;
   MemberEncoder& operator=(const MemberEncoder&) = delete;
@@ -106,9 +114,13 @@ class MemberEncoder {
 
  private:
   static constexpr size_t kReadSize = 64 * 1024;
-  // Files from this length on are squashed on a second thread during the
-  // first pass; for shorter ones starting it costs more than it saves.
+  // Files from this length on are squashed and distilled on threads of
+  // their own during the first pass; for shorter ones starting them costs
+  // more than it saves.
   static constexpr uint64_t kSecondThreadFrom = 256 * 1024;
+  // The LZW methods are measured against the distilled data only once
+  // this much is distilled: before, the estimate says little.
+  static constexpr uint64_t kBehindFrom = 256 * 1024;
   struct Trial;
 
   bool pak_;

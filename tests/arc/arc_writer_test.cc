@@ -95,8 +95,7 @@ TEST(ArcWriterTest, PaksOwnMethodsOnEveryInputReadBackInUnar) {
   } cases[] = {
       {arc::kCrushed, 0},
       {arc::kDistilled, 0},
-      // The tokens of the first pass written as they are (all but the
-      // largest input fit), or for the largest a second pass.
+      // The tokens of the first pass written as they are.
       {arc::kDistilled, arc::MemberEncoder::kKeepTokens},
   };
   for (const Case& c : cases) {
