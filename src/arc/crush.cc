@@ -11,12 +11,26 @@ int After(int entry, int first, int last) { return entry == last ? first : entry
 
 }  // namespace
 
-CrushEncoder::CrushEncoder() { path_.reserve(kEntries); }
+CrushEncoder::CrushEncoder() {
+  path_.reserve(kEntries);
+  for (int e = 0; e < kEntries; ++e) {
+    prefix_[e] = kNone;
+    last_[e] = static_cast<uint8_t>(e);
+    usage_[e] = 0;
+  }
+  std::memset(marked_, 0, sizeof marked_);
+  std::memset(bucket_, 0xff, sizeof bucket_);  // kNone
+  std::memset(next_, 0xff, sizeof next_);
+}
 
 void CrushEncoder::Start(archive::ByteOutput* out) {
   bits_ = archive::LsbBitWriter(out);
   pending_.clear();
   at_ = 0;
+  // Only the strings the last member defined are taken out of the hash:
+  // clearing all of it would cost more than a small file's coding. The
+  // marks count on.
+  for (int e = kFirstString; e < defined_; ++e) bucket_[Hash(prefix_[e], last_[e])] = kNone;
   previous_ = kNone;
   defined_ = kFirstString;
   width_ = 1;
@@ -26,16 +40,7 @@ void CrushEncoder::Start(archive::ByteOutput* out) {
   std::memset(window_, 0, sizeof window_);
   window_at_ = 0;
   window_strings_ = 0;
-  mark_ = 0;
   failed_ = false;
-  for (int e = 0; e < kEntries; ++e) {
-    prefix_[e] = kNone;
-    last_[e] = static_cast<uint8_t>(e);
-    usage_[e] = 0;
-  }
-  std::memset(marked_, 0, sizeof marked_);
-  std::memset(bucket_, 0xff, sizeof bucket_);  // kNone
-  std::memset(next_, 0xff, sizeof next_);
 }
 
 void CrushEncoder::Put(const uint8_t* data, size_t n) {
@@ -112,7 +117,10 @@ bool CrushEncoder::CodeOne(bool final) {
   int victim = kNone, stop = 0;
   if (previous_ != kNone && defined_ == kEntries) {
     for (;;) {
-      ++mark_;
+      if (++mark_ == 0) {  // after 2^32 marks: none may look current
+        std::memset(marked_, 0, sizeof marked_);
+        mark_ = 1;
+      }
       for (size_t k = 0; k < use; ++k) marked_[path_[k]] = mark_;
       victim = Victim(&stop);
       if (marked_[victim] != mark_) break;

@@ -25,15 +25,28 @@ int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
 
 }  // namespace
 
-Lz77Parser::Lz77Parser() { std::memset(buf_, 0, sizeof buf_); }
-
-void Lz77Parser::Start(Lz77Sink* sink) {
-  sink_ = sink;
-  base_ = pos_ = end_ = 0;
-  held_length_ = held_distance_ = 0;
-  used_ = 0;
+Lz77Parser::Lz77Parser() {
+  std::memset(buf_, 0, sizeof buf_);
   std::memset(head_, 0, sizeof head_);
   std::memset(prev_, 0, sizeof prev_);
+}
+
+void Lz77Parser::Start(Lz77Sink* sink, uint64_t expected_size) {
+  sink_ = sink;
+  // A new member starts beyond the window of the last, so that the chains
+  // need no clearing (which would cost more than a small file's parse):
+  // what they hold is too far back to be taken. Positions start from 0
+  // again when the member might not fit below 4 GB.
+  constexpr uint64_t kPositions = uint64_t{1} << 32;
+  uint64_t start = static_cast<uint64_t>(end_) + kWindow + 1;
+  if (start >= kPositions || expected_size >= kPositions - start) {
+    std::memset(head_, 0, sizeof head_);
+    std::memset(prev_, 0, sizeof prev_);
+    start = 0;
+  }
+  base_ = pos_ = end_ = static_cast<uint32_t>(start);
+  held_length_ = held_distance_ = 0;
+  used_ = 0;
 }
 
 void Lz77Parser::Put(const uint8_t* data, size_t n) {

@@ -8,7 +8,8 @@
 // A position is parsed only once the longest match and the next position's
 // are in view (or at the end), so the tokens do not depend on how the
 // input was cut into pieces: a second pass over the same bytes gives the
-// same tokens.
+// same tokens. Positions count on from member to member (32 bits: a
+// member is below 4 GB).
 #pragma once
 
 #include <cstddef>
@@ -38,8 +39,10 @@ class Lz77Parser {
   Lz77Parser(const Lz77Parser&) = delete;
   Lz77Parser& operator=(const Lz77Parser&) = delete;
 
-  // Begins a new member whose tokens go to `sink`.
-  void Start(Lz77Sink* sink);
+  // Begins a new member of about `expected_size` bytes (more only if it
+  // grew since it was listed; a member is below 4 GB) whose tokens go to
+  // `sink`.
+  void Start(Lz77Sink* sink, uint64_t expected_size);
   void Put(const uint8_t* data, size_t n);
   // Parses what is left and hands on the last tokens.
   void Finish();

@@ -137,8 +137,13 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   crush_->Start(&crush_count);
   distill_counts_.Reset();
   kept_tokens_.Reset();
-  if (pak_) parser_->Start(&kept_tokens_);
-  bool crunch_live = true, squash_live = pak_, crush_live = pak_;
+  if (pak_) parser_->Start(&kept_tokens_, expected_size);
+  // For PAK, a file under 256 KB is neither crunched nor squashed:
+  // crushed data, which runs on the same packed bytes, is then as small or
+  // within a few bytes (measured on 3,000 C headers: no byte more in all;
+  // TEST.PCX 20 bytes more), and the two took a quarter of the time.
+  bool lzw_for_pak = pak_ && expected_size >= kSecondThreadFrom;
+  bool crunch_live = !pak_ || lzw_for_pak, squash_live = lzw_for_pak, crush_live = pak_;
   TrialPacked packed{counts_, crunch_.get(), &crunch_live, crush_.get(), &crush_live};
   RunLengthEncoder<TrialPacked> run_length(&packed);
   // After chunk k, what the distilled data come to so far, in slot k % 3:
@@ -288,7 +293,7 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
       break;
     case kDistilled:
       distilled.emplace(&distill_code_, out);
-      parser_->Start(&*distilled);
+      parser_->Start(&*distilled, plan.original_size);
       break;
     default:
       break;
