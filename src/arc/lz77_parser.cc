@@ -2,28 +2,9 @@
 
 #include <cstring>
 
+#include "archive/match_length.h"
+
 namespace arc {
-
-namespace {
-
-// Bytes that agree from a and b on, at most `limit`; whole words at a time.
-int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
-  int n = 0;
-  while (n < limit) {
-    uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    uint64_t diff = x ^ y;
-    if (diff != 0) {
-      n += __builtin_ctzll(diff) >> 3;  // little-endian host: the first differing byte
-      return n < limit ? n : limit;
-    }
-    n += 8;
-  }
-  return limit;
-}
-
-}  // namespace
 
 Lz77Parser::Lz77Parser() {
   std::memset(buf_, 0, sizeof buf_);
@@ -110,7 +91,7 @@ int Lz77Parser::InsertAndFind(uint32_t position, int better_than, int* distance)
     const uint8_t* there = buf_ + (candidate - base_);
     // A longer match must agree in the byte one past the best.
     if (there[best] == here[best] && there[0] == here[0]) {
-      int len = CommonLength(here, there, limit);
+      int len = archive::CommonLength(here, there, limit);
       if (len > best) {
         best = len;
         found = len;

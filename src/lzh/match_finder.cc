@@ -2,26 +2,11 @@
 
 #include <cstring>
 
+#include "archive/match_length.h"
+
 namespace lzh {
 
 namespace {
-
-// Bytes that agree from a and b on, at most `limit`; whole words at a time.
-int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
-  int n = 0;
-  while (n < limit) {
-    uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    uint64_t diff = x ^ y;
-    if (diff != 0) {
-      n += __builtin_ctzll(diff) >> 3;  // little-endian host: the first differing byte
-      return n < limit ? n : limit;
-    }
-    n += 8;
-  }
-  return limit;
-}
 
 uint16_t Load16(const uint8_t* p) {
   uint16_t v;
@@ -96,7 +81,7 @@ int MatchFinder::InsertAndFind(int better_than, int* distance) {
     const uint8_t* there = buf_ + (candidate - base_);
     // A longer match must agree in the two bytes ending one past the best.
     if (Load16(there + best - 1) == Load16(here + best - 1) && there[0] == here[0]) {
-      int len = CommonLength(here, there, limit);
+      int len = archive::CommonLength(here, there, limit);
       if (len > best) {
         best = len;
         found = len;
