@@ -132,18 +132,19 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   archive::CountingOutput squash_count, crush_count;
   if (squash_out == nullptr) squash_out = &squash_count;
   uint64_t squash_start = squash_out->count();
-  crunch_->Start(&kept_crunch_);
-  squash_lzw_->Start(squash_out);
-  crush_->Start(&crush_count);
-  distill_counts_.Reset();
-  kept_tokens_.Reset();
-  if (pak_) parser_->Start(&kept_tokens_, expected_size);
   // For PAK, a file under 256 KB is neither crunched nor squashed:
   // crushed data, which runs on the same packed bytes, is then as small or
   // within a few bytes (measured on 3,000 C headers: no byte more in all;
   // TEST.PCX 20 bytes more), and the two took a quarter of the time.
   bool lzw_for_pak = pak_ && expected_size >= kSecondThreadFrom;
   bool crunch_live = !pak_ || lzw_for_pak, squash_live = lzw_for_pak, crush_live = pak_;
+  // A method that does not run leaves its tables as they are.
+  if (crunch_live) crunch_->Start(&kept_crunch_);
+  if (squash_live) squash_lzw_->Start(squash_out);
+  if (crush_live) crush_->Start(&crush_count);
+  distill_counts_.Reset();
+  kept_tokens_.Reset();
+  if (pak_) parser_->Start(&kept_tokens_, expected_size);
   TrialPacked packed{counts_, crunch_.get(), &crunch_live, crush_.get(), &crush_live};
   RunLengthEncoder<TrialPacked> run_length(&packed);
   // After chunk k, what the distilled data come to so far, in slot k % 3:
