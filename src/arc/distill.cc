@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -107,6 +108,52 @@ uint64_t DistillCounts::EstimatedBits() const {
     if (c > 0) bits += static_cast<double>(c) * std::log2(static_cast<double>(total) / c);
   }
   return static_cast<uint64_t>(bits) + distance_bits_;
+}
+
+void LengthSplit::Clear() {
+  std::fill(std::begin(first_part_), std::end(first_part_), 0);
+  any_ = false;
+}
+
+bool LengthSplit::Choose(const DistillCounts& counts) {
+  Clear();
+  const uint64_t* c = counts.counts();
+  auto used = [&](int length) {
+    return c[257 + length - Lz77Parser::kMinMatch] > 0 && first_part_[length] == 0;
+  };
+  // Shortest first: a length cut can be no part of a longer one.
+  for (int length = 2 * Lz77Parser::kMinMatch; length <= Lz77Parser::kMaxMatch; ++length) {
+    uint64_t n = c[257 + length - Lz77Parser::kMinMatch];
+    if (n == 0 || n > kRareUpTo) continue;
+    for (int first = length - Lz77Parser::kMinMatch; first >= Lz77Parser::kMinMatch; --first) {
+      if (used(first) && used(length - first)) {
+        first_part_[length] = static_cast<uint8_t>(first);
+        any_ = true;
+        break;
+      }
+    }
+  }
+  return any_;
+}
+
+void LengthSplit::Take(const Lz77Token* tokens, size_t n) {
+  Lz77Token out[2 * 512];
+  size_t used = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (used + 2 > std::size(out)) {
+      next_->Take(out, used);
+      used = 0;
+    }
+    const Lz77Token& t = tokens[i];
+    int first = t.length == 0 ? 0 : first_part_[t.length];
+    if (first == 0) {
+      out[used++] = t;
+    } else {
+      out[used++] = {static_cast<uint16_t>(first), t.value};
+      out[used++] = {static_cast<uint16_t>(t.length - first), t.value};
+    }
+  }
+  next_->Take(out, used);
 }
 
 bool DistillCode::BuildWithin(const uint64_t counts[kDistillSymbols], int max_length) {

@@ -46,6 +46,27 @@ class DistillCounts : public Lz77Sink {
   uint64_t produced_ = 0;
 };
 
+// Matches of rare lengths cut in two of lengths in use, at the same
+// distance (the second part goes on copying where the first stopped): a
+// length used once or twice costs more as a leaf of the code than as one
+// more match. Plan decides, from the kept tokens of a member, whether it
+// pays; the writer then cuts the same matches.
+class LengthSplit : public Lz77Sink {
+ public:
+  // Chooses the cuts for `counts`; false when there is none to make.
+  bool Choose(const DistillCounts& counts);
+  void Clear();
+  bool any() const { return any_; }
+  void set_next(Lz77Sink* next) { next_ = next; }
+  void Take(const Lz77Token* tokens, size_t n) override;
+
+ private:
+  static constexpr int kRareUpTo = 2;
+  Lz77Sink* next_ = nullptr;
+  bool any_ = false;
+  uint8_t first_part_[Lz77Parser::kMaxMatch + 1] = {};  // 0: not cut
+};
+
 class DistillCode {
  public:
   // Builds the code for the counted symbols and the end symbol.

@@ -228,9 +228,26 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   kept_crunch_.Flush();
   crush_count.Flush();
   if (squash_live) squash_lzw_->Finish();
+  split_.Clear();
   if (pak_) {
     parser_->Finish();
     distill_code_.Build(distill_counts_);
+    // With the tokens at hand, matches of rare lengths are cut where that
+    // makes the member smaller.
+    if (kept_tokens_.whole() && split_.Choose(distill_counts_)) {
+      DistillCounts cut;
+      cut.Reset();
+      split_.set_next(&cut);
+      kept_tokens_.WriteTo(&split_);
+      DistillCode cut_code;
+      cut_code.Build(cut);
+      if (cut_code.EncodedSize(cut) < distill_code_.EncodedSize(distill_counts_)) {
+        distill_counts_ = cut;
+        distill_code_ = cut_code;
+      } else {
+        split_.Clear();
+      }
+    }
   }
 
   uint64_t packed_size = 0;
@@ -265,7 +282,12 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
   }
   if (plan.method == kDistilled && kept_tokens_.whole()) {
     DistillWriter distilled(&distill_code_, out);
-    kept_tokens_.WriteTo(&distilled);
+    if (split_.any()) {
+      split_.set_next(&distilled);
+      kept_tokens_.WriteTo(&split_);
+    } else {
+      kept_tokens_.WriteTo(&distilled);
+    }
     distilled.Finish();
     if (out->failed()) return EncodeResult::kWriteFailed;
     return out->count() - start == plan.packed_size ? EncodeResult::kOk : EncodeResult::kChanged;

@@ -132,6 +132,7 @@ class MemberEncoder {
   std::unique_ptr<Lz77Parser> parser_;
   DistillCounts distill_counts_;
   DistillCode distill_code_;
+  LengthSplit split_;  // the cuts the kept tokens are written with
   KeptTokens kept_tokens_;
   SqueezeCode squeeze_code_;
   uint64_t counts_[256] = {};
