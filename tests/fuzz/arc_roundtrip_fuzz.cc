@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   archive::MemorySource source(file.data(), file.size());
   arc::MemberPlan plan;
   constexpr archive::DosStamp kStamp{(32 << 9) | (9 << 5) | 19, (14 << 11) | (21 << 5) | 3};
-  Require(writer.Add(&source, file.size(), "CHOSEN.DAT", kStamp, &plan) == arc::AddResult::kOk);
+  Require(writer.Add(&source, file.size(), "CHOSEN.DAT", kStamp, &plan) == archive::Status::kOk);
   arc::MemberEncoder encoder;
   const struct {
     const char* name;

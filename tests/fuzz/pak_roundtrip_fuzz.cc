@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   arc::ArcWriter writer(&chosen, arc::MethodSet::kPak);
   archive::MemorySource source(file.data(), file.size());
   arc::MemberPlan plan;
-  Require(writer.Add(&source, file.size(), "CHOSEN.DAT", kStamp, &plan) == arc::AddResult::kOk);
+  Require(writer.Add(&source, file.size(), "CHOSEN.DAT", kStamp, &plan) == archive::Status::kOk);
   Require(chosen.Flush());
   Require(ReadBack(board, chosen.bytes()) == file);
 
