@@ -15,8 +15,11 @@ namespace {
 // the tree fits, so that every code goes out in one write.
 constexpr int kMaxCodeLength = 28;
 
-// unar reads no distilled data whose bit stream (after the count and the
-// width) is shorter than this; such a member never beats storing anyway.
+// unar reads a byte past the one that holds the end symbol (it fails
+// with "attempted to read more data than was available" when the data end
+// there), and no bit stream (after the count and the width) shorter than
+// four bytes: the stream ends with a zero byte, and is padded to four.
+constexpr uint64_t kTrailingBytes = 1;
 constexpr uint64_t kShortestStream = 4;
 
 // The distance's upper bits d (0-63): their code, bits in reading order.
@@ -230,7 +233,7 @@ uint64_t DistillCode::EncodedSize(const DistillCounts& counts) const {
   uint64_t bits = static_cast<uint64_t>(entries_) * static_cast<uint64_t>(entry_bits_) +
                   lengths_[kDistillEnd] + counts.distance_bits();
   for (int s = 0; s < kDistillSymbols; ++s) bits += counts.counts()[s] * lengths_[s];
-  return 3 + std::max<uint64_t>((bits + 7) / 8, kShortestStream);
+  return 3 + std::max<uint64_t>((bits + 7) / 8 + kTrailingBytes, kShortestStream);
 }
 
 DistillWriter::DistillWriter(const DistillCode* code, archive::ByteOutput* out)
@@ -259,6 +262,7 @@ void DistillWriter::Take(const Lz77Token* tokens, size_t n) {
 void DistillWriter::Finish() {
   bits_.Write(code_->code(kDistillEnd), code_->length(kDistillEnd));
   bits_.AlignToByte();
+  for (uint64_t i = 0; i < kTrailingBytes; ++i) out_->Put(0);
   while (out_->count() - start_ < 3 + kShortestStream) out_->Put(0);
 }
 
