@@ -23,6 +23,16 @@ quarlo_test::RunResult MakeProgram(const quarlo_test::ScratchBoard& board, const
   return board.Run(Zip2Exe(), options);
 }
 
+std::string Stub() {
+  return quarlo_test::ReadHostFile(quarlo_test::BuildDir() + "/libexec/sfxstub.exe");
+}
+
+void JoinProgram(const quarlo_test::ScratchBoard& board, const std::string& base,
+                 const std::string& zip) {
+  board.MakeDir(kTools);
+  board.Write(std::string(kTools) + "/" + base + ".EXE", Stub() + zip);
+}
+
 quarlo_test::RunResult RunTool(const quarlo_test::ScratchBoard& board, const std::string& path,
                                std::vector<std::string> args, const std::string& cwd) {
   quarlo_test::RunOptions options;

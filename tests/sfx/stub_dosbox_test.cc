@@ -413,4 +413,132 @@ TEST(StubInDosBoxTest, UsageAndUnknownOptions) {
   }
 }
 
+TEST(StubInDosBoxTest, ADeviceNameIsAskedOfDosAndTheMembersAfterItAreKept) {
+  NEED_DOSBOX();
+  // EMMXXXX0 is the driver DOSBox installs for expanded memory; CONFIG$,
+  // KEYBD$ and SCREEN$ are drivers of other DOSes, which DOSBox lacks, so
+  // there they are files.
+  ScratchBoard board;
+  DosRun run = MakeAndRun(
+      board,
+      zip_test::BuildZip(
+          {TestMember::Stored("EMMXXXX0", "not the driver"),
+           TestMember::Stored("CONFIG$", "config"), TestMember::Stored("KEYBD$", "keyboard"),
+           TestMember::Stored("SCREEN$", "screen"), TestMember::Stored("AFTER.TXT", "still here")}),
+      "-o");
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"),
+            (std::map<std::string, std::string>{{"AFTER.TXT", "still here"},
+                                                {"CONFIG$", "config"},
+                                                {"EMMXXX~1", "not the driver"},
+                                                {"KEYBD$", "keyboard"},
+                                                {"SCREEN$", "screen"}}))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, " Extracting: EMMXXX~1 (EMMXXXX0)\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "5 files extracted\r\n")) << run.out;
+}
+
+TEST(StubInDosBoxTest, NamesThatMeetInThisRunGetNamesOfTheirOwn) {
+  NEED_DOSBOX();
+  // Folders are dropped, and every character CP437 lacks becomes one _:
+  // each pair would end up as one file. A file that was there before the
+  // run is replaced as -o says.
+  auto utf8 = [](const char* name, const char* content) {
+    TestMember m = TestMember::Stored(name, content);
+    m.flags |= zip::kFlagUtf8;
+    return m;
+  };
+  ScratchBoard board;
+  board.MakeDir("WORK");
+  board.Write("WORK/README.TXT", "there before the run");
+  DosRun run =
+      MakeAndRun(board,
+                 zip_test::BuildZip({TestMember::Stored("one/README.TXT", "first"),
+                                     TestMember::Stored("two/readme.txt", "second"),
+                                     utf8("\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\x31.txt", "file"),
+                                     utf8("\xd1\x82\xd0\xb5\xd1\x81\xd1\x82\x31.txt", "test"),
+                                     TestMember::Stored("three/README.TXT", "third")}),
+                 "-o");
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"), (std::map<std::string, std::string>{{"README.TXT", "first"},
+                                                                      {"README~1.TXT", "second"},
+                                                                      {"README~2.TXT", "third"},
+                                                                      {"____1~1.TXT", "file"},
+                                                                      {"____1~2.TXT", "test"}}))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, " Extracting: README~1.TXT (readme.txt)\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "5 files extracted\r\n")) << run.out;
+}
+
+// A ZIP of three members whose end record is patched by `patch`.
+std::string ZipWithEndRecord(void (*patch)(std::string* zip, size_t end)) {
+  std::string zip =
+      zip_test::BuildZip({TestMember::Stored("A.TXT", "alpha"), TestMember::Stored("B.TXT", "beta"),
+                          TestMember::Stored("C.TXT", "gamma")});
+  patch(&zip, zip.size() - zip::kEndOfCentralDirSize);
+  return zip;
+}
+
+TEST(StubInDosBoxTest, ADamagedOrOverlappingArchiveIsRefusedBeforeAnythingIsWritten) {
+  NEED_DOSBOX();
+  // Made by joining the stub and the ZIP: ZIP2EXE makes no program of them.
+  TestMember bomb = TestMember::Stored("BOMB.TXT", std::string(5000, 'b'));
+  std::vector<TestMember> bombs = {bomb};
+  for (int i = 0; i < 40; ++i) {
+    TestMember again = bomb;
+    again.name = "BOMB" + std::to_string(i) + ".TXT";
+    again.local_header_at = 0;
+    bombs.push_back(again);
+  }
+  // The second member's record points into the first one's data.
+  TestMember inside = TestMember::Stored("INSIDE.TXT", "xxxx");
+  inside.local_header_at = 40;
+  zip_test::ArchiveOptions reversed;
+  reversed.directory_order = {1, 0};
+  struct Case {
+    const char* what;
+    std::string zip;
+    const char* says;
+  } cases[] = {
+      {"many records on one local header", zip_test::BuildZip(bombs),
+       ": members overlap one another, refused\r\n"},
+      {"a record into another member, listed first",
+       zip_test::BuildZip({TestMember::Stored("OUTER.TXT", std::string(100, 'o')), inside},
+                          reversed),
+       ": members overlap one another, refused\r\n"},
+      {"a directory of 0 bytes that declares members",
+       ZipWithEndRecord([](std::string* zip, size_t end) {
+         std::string& z = *zip;
+         uint32_t offset = static_cast<uint32_t>(end);
+         for (int i = 0; i < 4; ++i) {
+           z[end + 12 + i] = 0;
+           z[end + 16 + i] = static_cast<char>(offset >> (8 * i));
+         }
+       }),
+       ": the central directory is damaged\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchBoard board;
+    sfx_test::JoinProgram(board, "GAMES", c.zip);
+    board.MakeDir("WORK");
+    DosRun run = RunInDosBox(board, "C:\\WORK", "D:\\GAMES.EXE");
+    EXPECT_EQ(run.errorlevel, 2) << run.out << run.log;
+    EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
+    EXPECT_TRUE(board.List("WORK").empty()) << run.out;
+  }
+
+  // Listed out of their order in the file but apart: extracted.
+  ScratchBoard board;
+  sfx_test::JoinProgram(
+      board, "GAMES",
+      zip_test::BuildZip(
+          {TestMember::Stored("A.TXT", "alpha"), TestMember::Stored("B.TXT", "beta")}, reversed));
+  board.MakeDir("WORK");
+  DosRun run = RunInDosBox(board, "C:\\WORK", "D:\\GAMES.EXE");
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"),
+            (std::map<std::string, std::string>{{"A.TXT", "alpha"}, {"B.TXT", "beta"}}));
+}
+
 }  // namespace

@@ -23,12 +23,9 @@ using quarlo_test::ScratchBoard;
 using sfx_test::kTools;
 using sfx_test::MakeProgram;
 using sfx_test::RunTool;
+using sfx_test::Stub;
 
 const std::string kTool = kTools;
-
-std::string Stub() {
-  return quarlo_test::ReadHostFile(quarlo_test::BuildDir() + "/libexec/sfxstub.exe");
-}
 
 // Some files, zipped by Info-ZIP with `flags` in the board's SRC folder;
 // the ZIP's bytes.

@@ -54,6 +54,15 @@ bool DosExists(const char* path, uint16_t* attributes) {
   return true;
 }
 
+bool DosIsDevice(const char* path) {
+  int handle = DosOpenRead(path);
+  if (handle < 0) return false;
+  Regs r = {0x4400, static_cast<uint16_t>(handle), 0, 0};
+  bool device = Int21(&r) && (r.dx & 0x80) != 0;
+  DosClose(handle);
+  return device;
+}
+
 int32_t DosRead(int handle, void* buffer, uint16_t n) {
   Regs r = {0x3F00, static_cast<uint16_t>(handle), n, Near(buffer)};
   return Int21(&r) ? r.ax : -1;

@@ -20,6 +20,10 @@ bool DosClose(int handle);
 bool DosDelete(const char* path);
 // True when a file or directory of that name exists; *attributes gets its DOS attributes.
 bool DosExists(const char* path, uint16_t* attributes);
+// True when DOS takes `path` for a character device (the driver's name, as
+// CON or EMMXXXX0, whatever drivers are installed): the device bit of the
+// handle that opening it gives.
+bool DosIsDevice(const char* path);
 // Bytes moved, or -1 on failure.
 int32_t DosRead(int handle, void* buffer, uint16_t n);
 int32_t DosWrite(int handle, const void* buffer, uint16_t n);

@@ -30,6 +30,8 @@ union Workspace {
     uint8_t stack[8192];
     uint8_t ring[2048];
   } shrink;
+  // Where each member lies in the file: [start, end) (zip_directory.cc).
+  uint32_t spans[4096][2];
 };
 
 extern Workspace work;
