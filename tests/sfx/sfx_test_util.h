@@ -27,6 +27,12 @@ std::string Stub();
 void JoinProgram(const quarlo_test::ScratchBoard& board, const std::string& base,
                  const std::string& zip);
 
+// ZIPs PKUNZIP calls damaged or overlapping: an end record that declares
+// three members over a directory of 0 bytes; forty directory records on
+// one local header.
+std::string ZeroByteDirectoryZip();
+std::string OneHeaderManyRecordsZip();
+
 // Runs an independent tool with `cwd` (below the board root) current.
 quarlo_test::RunResult RunTool(const quarlo_test::ScratchBoard& board, const std::string& path,
                                std::vector<std::string> args, const std::string& cwd);

@@ -207,10 +207,19 @@ std::string DamagedArchive() {
        TestMember::Stored("GOOD2.TXT", "last")});
 }
 
+// Joined by hand (ZIP2EXE would Deflate the BZip2 member again): runs
+// GAMES.EXE of `zip` from C:\WORK.
+DosRun JoinAndRun(const ScratchBoard& board, const std::string& zip,
+                  const std::string& options = "") {
+  sfx_test::JoinProgram(board, "GAMES", zip);
+  board.MakeDir("WORK");
+  return RunInDosBox(board, "C:\\WORK", "D:\\GAMES.EXE" + (options.empty() ? "" : " " + options));
+}
+
 TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept) {
   NEED_DOSBOX();
   ScratchBoard board;
-  DosRun run = MakeAndRun(board, DamagedArchive());
+  DosRun run = JoinAndRun(board, DamagedArchive());
   EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
   EXPECT_EQ(Files(board, "WORK"),
             (std::map<std::string, std::string>{{"FIXED.TXT", kFixedText},
@@ -227,7 +236,7 @@ TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept
   EXPECT_TRUE(Contains(run.out, "4 files extracted, 3 failed\r\n")) << run.out;
 
   ScratchBoard test_board;
-  DosRun tested = MakeAndRun(test_board, DamagedArchive(), "-t");
+  DosRun tested = JoinAndRun(test_board, DamagedArchive(), "-t");
   EXPECT_EQ(tested.errorlevel, 1) << tested.out << tested.log;
   EXPECT_TRUE(Contains(tested.out, "    Testing: BADCRC.TXT  -- CRC error\r\n")) << tested.out;
   EXPECT_TRUE(test_board.List("WORK").empty());
@@ -470,27 +479,10 @@ TEST(StubInDosBoxTest, NamesThatMeetInThisRunGetNamesOfTheirOwn) {
   EXPECT_TRUE(Contains(run.out, "5 files extracted\r\n")) << run.out;
 }
 
-// A ZIP of three members whose end record is patched by `patch`.
-std::string ZipWithEndRecord(void (*patch)(std::string* zip, size_t end)) {
-  std::string zip =
-      zip_test::BuildZip({TestMember::Stored("A.TXT", "alpha"), TestMember::Stored("B.TXT", "beta"),
-                          TestMember::Stored("C.TXT", "gamma")});
-  patch(&zip, zip.size() - zip::kEndOfCentralDirSize);
-  return zip;
-}
-
 TEST(StubInDosBoxTest, ADamagedOrOverlappingArchiveIsRefusedBeforeAnythingIsWritten) {
   NEED_DOSBOX();
-  // Made by joining the stub and the ZIP: ZIP2EXE makes no program of them.
-  TestMember bomb = TestMember::Stored("BOMB.TXT", std::string(5000, 'b'));
-  std::vector<TestMember> bombs = {bomb};
-  for (int i = 0; i < 40; ++i) {
-    TestMember again = bomb;
-    again.name = "BOMB" + std::to_string(i) + ".TXT";
-    again.local_header_at = 0;
-    bombs.push_back(again);
-  }
-  // The second member's record points into the first one's data.
+  // Made by joining the stub and the ZIP: ZIP2EXE makes no program of
+  // them. In the second, a record points into the other member's data.
   TestMember inside = TestMember::Stored("INSIDE.TXT", "xxxx");
   inside.local_header_at = 40;
   zip_test::ArchiveOptions reversed;
@@ -500,29 +492,19 @@ TEST(StubInDosBoxTest, ADamagedOrOverlappingArchiveIsRefusedBeforeAnythingIsWrit
     std::string zip;
     const char* says;
   } cases[] = {
-      {"many records on one local header", zip_test::BuildZip(bombs),
+      {"many records on one local header", sfx_test::OneHeaderManyRecordsZip(),
        ": members overlap one another, refused\r\n"},
       {"a record into another member, listed first",
        zip_test::BuildZip({TestMember::Stored("OUTER.TXT", std::string(100, 'o')), inside},
                           reversed),
        ": members overlap one another, refused\r\n"},
-      {"a directory of 0 bytes that declares members",
-       ZipWithEndRecord([](std::string* zip, size_t end) {
-         std::string& z = *zip;
-         uint32_t offset = static_cast<uint32_t>(end);
-         for (int i = 0; i < 4; ++i) {
-           z[end + 12 + i] = 0;
-           z[end + 16 + i] = static_cast<char>(offset >> (8 * i));
-         }
-       }),
+      {"a directory of 0 bytes that declares members", sfx_test::ZeroByteDirectoryZip(),
        ": the central directory is damaged\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchBoard board;
-    sfx_test::JoinProgram(board, "GAMES", c.zip);
-    board.MakeDir("WORK");
-    DosRun run = RunInDosBox(board, "C:\\WORK", "D:\\GAMES.EXE");
+    DosRun run = JoinAndRun(board, c.zip);
     EXPECT_EQ(run.errorlevel, 2) << run.out << run.log;
     EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
     EXPECT_TRUE(board.List("WORK").empty()) << run.out;
@@ -530,15 +512,72 @@ TEST(StubInDosBoxTest, ADamagedOrOverlappingArchiveIsRefusedBeforeAnythingIsWrit
 
   // Listed out of their order in the file but apart: extracted.
   ScratchBoard board;
-  sfx_test::JoinProgram(
-      board, "GAMES",
-      zip_test::BuildZip(
-          {TestMember::Stored("A.TXT", "alpha"), TestMember::Stored("B.TXT", "beta")}, reversed));
-  board.MakeDir("WORK");
-  DosRun run = RunInDosBox(board, "C:\\WORK", "D:\\GAMES.EXE");
+  DosRun run = JoinAndRun(board, zip_test::BuildZip({TestMember::Stored("A.TXT", "alpha"),
+                                                     TestMember::Stored("B.TXT", "beta")},
+                                                    reversed));
   EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
   EXPECT_EQ(Files(board, "WORK"),
             (std::map<std::string, std::string>{{"A.TXT", "alpha"}, {"B.TXT", "beta"}}));
+}
+
+// Members of the methods the stub lacks, which ZIP2EXE Deflates again,
+// with their contents.
+std::vector<std::pair<TestMember, std::string>> MembersOfOtherMethods() {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i * 7 % 1000) + " of text\r\n";
+  std::string noise;
+  uint32_t x = 99;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1103515245 + 12345;
+    noise += static_cast<char>(x >> 24);
+  }
+  const std::string short_text = text.substr(0, 900);
+  TestMember described =
+      TestMember::Packed("DESCRIB.BZ2", zip::kBzip2, 0, zip_test::Bzip2(text), text);
+  described.descriptor = true;
+  return {
+      {TestMember::Stored("FIRST.TXT", "stored before them"), "stored before them"},
+      {TestMember::Packed("TEXT.BZ2", zip::kBzip2, 0, zip_test::Bzip2(text), text), text},
+      {TestMember::Packed("TEXT.LZM", zip::kLzma, zip::kFlagLzmaEndMarker, zip_test::ZipLzma(text),
+                          text),
+       text},
+      {TestMember::Packed("NOMARK.LZM", zip::kLzma, 0, zip_test::ZipLzmaWithoutMarker(noise),
+                          noise),
+       noise},
+      // Deflate's codes below length 258 are Deflate64's too.
+      {TestMember::Packed("TEXT.D64", zip::kDeflate64, 0, zip_test::RawDeflate(short_text),
+                          short_text),
+       short_text},
+      {described, text},
+      {TestMember::Packed("EMPTY.LZM", zip::kLzma, zip::kFlagLzmaEndMarker, zip_test::ZipLzma(""),
+                          ""),
+       ""},
+      {TestMember::Stored("LAST.TXT", "stored after them"), "stored after them"},
+  };
+}
+
+TEST(StubInDosBoxTest, MembersOfMethodsTheStubLacksExtractByteForByte) {
+  NEED_DOSBOX();
+  for (bool zip64 : {false, true}) {
+    SCOPED_TRACE(zip64 ? "with ZIP64 records" : "plain");
+    std::vector<TestMember> members;
+    std::map<std::string, std::string> expected;
+    for (auto& [member, content] : MembersOfOtherMethods()) {
+      member.zip64 = zip64 && !member.descriptor;
+      members.push_back(member);
+      expected[member.name] = content;
+    }
+    zip_test::ArchiveOptions options;
+    options.zip64_end = zip64;
+    options.prefix = "an old stub";
+    ScratchBoard board;
+    DosRun run = MakeAndRun(board, zip_test::BuildZip(members, options));
+    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+    EXPECT_EQ(Files(board, "WORK"), expected) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Inflating: TEXT.BZ2\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
+        << run.out;
+  }
 }
 
 }  // namespace
