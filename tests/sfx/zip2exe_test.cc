@@ -47,6 +47,17 @@ std::string InfoZip(const ScratchBoard& board, const std::vector<std::string>& f
   return board.Read("SRC/OUT.ZIP");
 }
 
+// Info-ZIP and 7-Zip test TOOLS/GAMES.EXE with no warning.
+void ExpectToolsTestItClean(const ScratchBoard& board) {
+  RunResult unzip = RunTool(board, "/usr/bin/unzip", {"-t", "GAMES.EXE"}, kTool);
+  EXPECT_EQ(unzip.exit_code, 0) << unzip.out << unzip.err;
+  EXPECT_EQ((unzip.out + unzip.err).find("warning"), std::string::npos) << unzip.out << unzip.err;
+  // -tzip: a DOS program is no Windows PE, which the .EXE would make 7z try first.
+  RunResult seven = RunTool(board, "/usr/bin/7z", {"t", "-tzip", "GAMES.EXE"}, kTool);
+  EXPECT_EQ(seven.exit_code, 0) << seven.out << seven.err;
+  EXPECT_EQ(seven.out.find("WARNING"), std::string::npos) << seven.out;
+}
+
 TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
   QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/zip"), "Info-ZIP zip (/usr/bin/zip)");
   QUARLO_NEED_FIXTURE(sfx_test::HaveTool("/usr/bin/unzip"), "Info-ZIP unzip (/usr/bin/unzip)");
@@ -88,13 +99,7 @@ TEST(Zip2ExeTest, OffsetsAreMovedSoIndependentToolsTestItClean) {
     const size_t members = static_cast<size_t>(before.directory_offset());
     EXPECT_TRUE(program.compare(stub.size(), members, zip, 0, members) == 0);
 
-    RunResult unzip = RunTool(board, "/usr/bin/unzip", {"-t", "GAMES.EXE"}, kTool);
-    EXPECT_EQ(unzip.exit_code, 0) << unzip.out << unzip.err;
-    EXPECT_EQ((unzip.out + unzip.err).find("warning"), std::string::npos) << unzip.out << unzip.err;
-    // -tzip: a DOS program is no Windows PE, which the .EXE would make 7z try first.
-    RunResult seven = RunTool(board, "/usr/bin/7z", {"t", "-tzip", "GAMES.EXE"}, kTool);
-    EXPECT_EQ(seven.exit_code, 0) << seven.out << seven.err;
-    EXPECT_EQ(seven.out.find("WARNING"), std::string::npos) << seven.out;
+    ExpectToolsTestItClean(board);
 
     // Our reader finds every offset exactly where the ZIP now says it is.
     archive::HostArchiveFile file;
@@ -265,12 +270,7 @@ TEST(Zip2ExeTest, MembersOfMethodsTheStubLacksAreDeflatedAgainAndToolsTestItClea
   RunResult made = MakeProgram(board, "GAMES", zip);
   ASSERT_EQ(made.exit_code, 0) << made.out;
 
-  RunResult unzip = RunTool(board, "/usr/bin/unzip", {"-t", "GAMES.EXE"}, kTool);
-  EXPECT_EQ(unzip.exit_code, 0) << unzip.out << unzip.err;
-  EXPECT_EQ((unzip.out + unzip.err).find("warning"), std::string::npos) << unzip.out << unzip.err;
-  RunResult seven = RunTool(board, "/usr/bin/7z", {"t", "-tzip", "GAMES.EXE"}, kTool);
-  EXPECT_EQ(seven.exit_code, 0) << seven.out << seven.err;
-  EXPECT_EQ(seven.out.find("WARNING"), std::string::npos) << seven.out;
+  ExpectToolsTestItClean(board);
 
   // Each member as the program holds it: the stub's methods as they were,
   // the others Deflated, with the CRC, length, date and time kept.
