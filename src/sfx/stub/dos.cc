@@ -37,6 +37,18 @@ uint8_t FarByte(uint16_t seg, uint16_t off) {
   return value;
 }
 
+void FarStoreByte(uint16_t seg, uint16_t off, uint8_t value) {
+  asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%k1)"
+               :
+               : "r"(seg), "r"(uint32_t{off}), "q"(value)
+               : "memory");
+}
+
+uint16_t DosAllocate(uint16_t paragraphs) {
+  Regs r = {0x4800, paragraphs, 0, 0};
+  return Int21(&r) ? r.ax : 0;
+}
+
 int DosOpenRead(const char* path) { return HandleCall(0x3D00, path, 0); }
 int DosCreate(const char* path) { return HandleCall(0x3C00, path, 0); }
 

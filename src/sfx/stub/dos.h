@@ -12,6 +12,9 @@ extern "C" uint16_t psp_segment;
 
 // Reads a byte at seg:off outside our own segment (the PSP, the environment).
 uint8_t FarByte(uint16_t seg, uint16_t off);
+void FarStoreByte(uint16_t seg, uint16_t off, uint8_t value);
+// The segment of `paragraphs` * 16 bytes of memory from DOS, or 0.
+uint16_t DosAllocate(uint16_t paragraphs);
 
 // Returns -1 on failure, else the handle.
 int DosOpenRead(const char* path);

@@ -1,6 +1,7 @@
 #include "sfx/stub/dos_name.h"
 
 #include "archive/dos_devices.h"
+#include "sfx/stub/dos.h"
 
 namespace sfx {
 
@@ -77,6 +78,26 @@ void NameSet::Add(const char* dos) {
 bool NameSet::MayHold(const char* dos) const {
   uint16_t h = Hash(dos);
   return (bits[h >> 3] >> (h & 7)) & 1;
+}
+
+void LargeNameSet::Start() {
+  segment = DosAllocate(8192 / 16);
+  for (uint16_t i = 0; segment != 0 && i < 8192; ++i) FarStoreByte(segment, i, 0);
+}
+
+bool LargeNameSet::Look(const char* dos, bool add) {
+  if (segment == 0) return true;
+  // Two 16-bit hashes, the halves of one 32-bit one.
+  uint32_t h = 2166136261u;
+  for (const char* p = dos; *p != 0; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
+  bool found = true;
+  for (uint8_t k = 0; k < 2; ++k, h >>= 16) {
+    uint16_t at = static_cast<uint16_t>(h) >> 3;
+    uint8_t byte = FarByte(segment, at), bit = static_cast<uint8_t>(1u << (h & 7));
+    if ((byte & bit) == 0) found = false;
+    if (add) FarStoreByte(segment, at, byte | bit);
+  }
+  return found;
 }
 
 void LastPart::Feed(const uint8_t* bytes, uint16_t n, bool utf8) {

@@ -38,6 +38,20 @@ struct NameSet {
   bool MayHold(const char* dos) const;
 };
 
+// The same for many names: 65,536 bits (8 KB from DOS, outside our
+// segment), two of them a name, so that another name is seldom found.
+// Without the memory every name may be in it.
+struct LargeNameSet {
+  uint16_t segment;
+  void Start();
+  void Add(const char* dos) { Look(dos, true); }
+  bool MayHold(const char* dos) { return Look(dos, false); }
+
+ private:
+  // Whether both bits are set; with `add`, sets them.
+  bool Look(const char* dos, bool add);
+};
+
 // Writes the 8.3 form of `last` into `dos` (13 bytes) when `last` already
 // is one; false when it must be mapped (or is no name at all).
 bool IsDosName(const char* last, char* dos);

@@ -35,7 +35,7 @@ int zip_handle;
 // a member of that name would overwrite the archive being read.
 char own_name_here[13];
 // The members' own 8.3 names given so far in this run.
-NameSet given;
+LargeNameSet given;
 
 // The command tail in the PSP: a length byte at 80h, the text from 81h.
 void ReadOptions(Options* o) {
@@ -453,6 +453,7 @@ extern "C" uint8_t StubMain() {
     return kArchiveFailed;
   }
   RewindDirectory();
+  given.Start();
   Totals t = {};
   for (;;) {
     uint32_t here = DirectoryPosition();

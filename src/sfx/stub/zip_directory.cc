@@ -249,37 +249,28 @@ void NoteLayout(const Member& m) {
     end += Load16(h + 26) + Load16(h + 28);
     end = file_size - end < m.packed || end > file_size ? file_size : end + m.packed;
   }
-  if (spans_noted != 0 && start < work.spans[spans_noted - 1][1]) spans_in_order = false;
+  if (spans_noted != 0 && start < work.spans[spans_noted - 1].end) spans_in_order = false;
   if (spans_noted == kMaxSpans) {
     // In order so far, only the last one is needed again.
     spans_dropped = true;
     if (!spans_in_order) return;
-    work.spans[0][1] = work.spans[kMaxSpans - 1][1];
+    work.spans[0] = work.spans[kMaxSpans - 1];
     spans_noted = 1;
   }
-  work.spans[spans_noted][0] = start;
-  work.spans[spans_noted][1] = end;
-  ++spans_noted;
+  work.spans[spans_noted++] = {start, end};
 }
 
 Layout JudgeLayout() {
   if (spans_in_order) return Layout::kApart;
   if (spans_dropped) return Layout::kTooManyToSort;
-  // Shell sort by start, then each must start where the one before ended.
-  for (uint16_t gap = spans_noted / 2; gap != 0; gap /= 2) {
-    for (uint16_t i = gap; i < spans_noted; ++i) {
-      uint32_t start = work.spans[i][0], end = work.spans[i][1];
-      uint16_t j = i;
-      for (; j >= gap && work.spans[j - gap][0] > start; j -= gap) {
-        work.spans[j][0] = work.spans[j - gap][0];
-        work.spans[j][1] = work.spans[j - gap][1];
-      }
-      work.spans[j][0] = start;
-      work.spans[j][1] = end;
-    }
-  }
+  // Out of order: each pair (at most 4096 members, so no sort is needed).
+  const Workspace::Span* spans = work.spans;
   for (uint16_t i = 1; i < spans_noted; ++i) {
-    if (work.spans[i][0] < work.spans[i - 1][1]) return Layout::kOverlapping;
+    for (uint16_t j = 0; j < i; ++j) {
+      if (spans[i].start < spans[j].end && spans[j].start < spans[i].end) {
+        return Layout::kOverlapping;
+      }
+    }
   }
   return Layout::kApart;
 }
