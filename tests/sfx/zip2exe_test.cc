@@ -300,4 +300,23 @@ TEST(Zip2ExeTest, MembersOfMethodsTheStubLacksAreDeflatedAgainAndToolsTestItClea
   EXPECT_EQ(reader.status(), archive::Status::kOk);
 }
 
+TEST(Zip2ExeTest, ADamagedMemberOfAnotherMethodIsCarriedForTheProgramToNameAndTheRestKept) {
+  // Its CRC is wrong: the program carries its bytes under that CRC, so on
+  // DOS it is named a CRC error, deleted, and the members after it kept.
+  zip_test::TestMember bad =
+      zip_test::TestMember::Packed("BAD.TXT", zip::kBzip2, 0, zip_test::Bzip2("abc"), "abc");
+  bad.crc ^= 1;
+  ScratchBoard board;
+  RunResult made = MakeProgram(
+      board, "GAMES", zip_test::BuildZip({bad, zip_test::TestMember::Stored("GOOD.TXT", "good")}));
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+  archive::HostArchiveFile file;
+  ASSERT_EQ(file.Open(board.Path(kTool + "/GAMES.EXE")), archive::Status::kOk);
+  archive::Status status;
+  EXPECT_EQ(zip_test::ReadMember(file, "BAD.TXT", &status), "abc");
+  EXPECT_EQ(status, archive::Status::kBadCrc);
+  EXPECT_EQ(zip_test::ReadMember(file, "GOOD.TXT", &status), "good");
+  EXPECT_EQ(status, archive::Status::kOk);
+}
+
 }  // namespace
