@@ -239,28 +239,28 @@ bool WriteMovedZip(archive::ArchiveFile& file, const zip::ZipArchive& zip, uint6
     at += size;
   }
   const uint64_t new_dir_size = out->count() - new_dir_start;
-  const int64_t dir_growth =
-      static_cast<int64_t>(new_dir_size) - static_cast<int64_t>(zip.directory_size());
 
   // What follows the directory (ZIP64 end record and locator, the end
-  // record, the comment) is small: read whole, patched, written.
-  const int64_t total = move + grown;
+  // record, the comment) is small: read whole, patched, written. The
+  // directory's place and size are written as they now are (the new ZIP
+  // starts at the file's start), whatever the old fields said of the old
+  // place: a reader then finds it where the old one was found.
   std::vector<uint8_t> tail(static_cast<size_t>(file.Size() - dir_end));
   if (!mover.Read(dir_end, tail.data(), tail.size())) return false;
   const uint64_t end = zip.end_record_offset() - dir_end;
   if (zip.zip64()) {
     const uint64_t record64 = zip.zip64_record_offset() - dir_end;
     archive::Store64(tail.data() + record64 + 40, new_dir_size);
-    Move64(tail.data() + record64 + 48, total);
+    archive::Store64(tail.data() + record64 + 48, new_dir_start);
     const uint64_t locator = end - zip::kZip64LocatorSize;
     if (Load32(tail.data() + locator) == zip::kZip64LocatorSignature)
-      Move64(tail.data() + locator + 8, total + dir_growth);
+      archive::Store64(tail.data() + locator + 8, new_dir_start + new_dir_size + record64);
   }
-  if (Load32(tail.data() + end + 12) != zip::kZip64Marker32) {
-    if (!Fits32(new_dir_size)) return mover.Fail(too_far);
-    archive::Store32(tail.data() + end + 12, static_cast<uint32_t>(new_dir_size));
+  for (auto [at, value] : {std::pair<uint64_t, uint64_t>{12, new_dir_size}, {16, new_dir_start}}) {
+    if (Load32(tail.data() + end + at) == zip::kZip64Marker32) continue;
+    if (!Fits32(value)) return mover.Fail(too_far);
+    archive::Store32(tail.data() + end + at, static_cast<uint32_t>(value));
   }
-  if (!Move32(tail.data() + end + 16, total)) return mover.Fail(too_far);
   return mover.Write(tail.data(), tail.size());
 }
 
