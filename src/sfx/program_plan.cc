@@ -45,10 +45,11 @@ archive::ExitCode PlanProgram(const zip::ZipArchive& zip, std::vector<zip::Entry
     *problem = archive::StatusText(layout);
     return archive::kExitNoArchive;
   }
-  // Decoding them is unpacking: the run's limit holds.
-  archive::UnpackBudget budget(archive::UnpackLimitMb());
+  // Decoding them is unpacking: the run's limits hold (what the program
+  // holds of them is no larger than what is decoded, less Deflate's gain).
+  archive::UnpackBudget budget(archive::UnpackLimitMb(), archive::UnpackRatio(), zip.file().Size());
   if (!budget.Take(to_decode)) {
-    *problem = "more than " + std::to_string(budget.limit_mb()) + " MB to unpack and Deflate again";
+    *problem = budget.Refusal();
     return archive::kExitStopped;
   }
   return archive::kExitOk;

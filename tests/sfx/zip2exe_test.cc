@@ -132,6 +132,9 @@ TEST(Zip2ExeTest, AnotherStubFromTheEnvironmentMakesAProgramThatRunsHere) {
 TEST(Zip2ExeTest, FailuresSayWhyAndLeaveNothingBehind) {
   zip_test::TestMember encrypted = zip_test::TestMember::Stored("SECRET.TXT", "12 bytes of header");
   encrypted.flags |= zip::kFlagEncrypted;
+  const std::string big_bzip2 = zip_test::BuildZip({zip_test::TestMember::Packed(
+      "BIG.TXT", zip::kBzip2, 0, zip_test::Bzip2(std::string(3 << 20, 'x')),
+      std::string(3 << 20, 'x'))});
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -189,12 +192,17 @@ TEST(Zip2ExeTest, FailuresSayWhyAndLeaveNothingBehind) {
        "U.TXT: unsupported compression method (Unk:77)"},
       {"more to Deflate again than the unpack limit",
        {"GAMES"},
-       zip_test::BuildZip({zip_test::TestMember::Packed("BIG.TXT", zip::kBzip2, 0,
-                                                        zip_test::Bzip2(std::string(3 << 20, 'x')),
-                                                        std::string(3 << 20, 'x'))}),
-       {{"QUARLO_UNPACK_LIMIT_MB", "2"}},
+       big_bzip2,
+       {{"QUARLO_UNPACK_LIMIT_MB", "2"}, {"QUARLO_UNPACK_RATIO", "100000"}},
        5,
-       "ZIP2EXE: GAMES.ZIP: more than 2 MB to unpack and Deflate again; no program written"},
+       "ZIP2EXE: GAMES.ZIP: more than 2 MB unpacked in this run; no program written"},
+      {"more to Deflate again than the ratio allows",
+       {"GAMES"},
+       big_bzip2,
+       {},
+       5,
+       "ZIP2EXE: GAMES.ZIP: more than 100 times the archive's size unpacked in this run; no "
+       "program written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
