@@ -12,8 +12,8 @@
 #include "archive/archive_file.h"
 #include "archive/rewritable_output.h"
 #include "sfx/moved_zip.h"
-#include "sfx/program_plan.h"
-#include "sfx/stub/methods.h"
+#include "sfx/programs/program_plan.h"
+#include "sfx/stub_methods.h"
 #include "zip/zip_archive.h"
 
 namespace {

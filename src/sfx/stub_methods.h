@@ -1,5 +1,5 @@
 // The compression methods the DOS stub decodes itself: every method of the
-// DOS-era PKZIPs (main.cc's Verb names the same ones). ZIP2EXE Deflates
+// DOS-era PKZIPs (stub/main.cc's Verb names the same ones). ZIP2EXE Deflates
 // members of any other method again.
 #pragma once
 

@@ -1,8 +1,8 @@
-#include "sfx/program_plan.h"
+#include "sfx/programs/program_plan.h"
 
-#include "archive/progress_lines.h"
-#include "archive/unpack_limit.h"
-#include "sfx/stub/methods.h"
+#include "archive/programs/progress_lines.h"
+#include "archive/programs/unpack_limit.h"
+#include "sfx/stub_methods.h"
 #include "zip/member_layout.h"
 #include "zip/member_reader.h"
 #include "zip/methods.h"

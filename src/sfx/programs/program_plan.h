@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/exit_codes.h"
+#include "archive/programs/exit_codes.h"
 #include "zip/zip_archive.h"
 
 namespace sfx {
