@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kBoardUser = 65534;  // nobody
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // A board whose door lives in DOOR\, below drive C's root, with one area.
 class CheckBoard : public ScratchBoard {
  public:

@@ -18,18 +18,6 @@ namespace {
 
 constexpr char kEarlier[] = "2026-12-31 23:59:59 - an earlier line\n";
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // The log as the door left it: the earlier line kept, then the door's lines
 // with their stamp taken off ("@" stands for the board's host directory).
 // Fails when a line lacks the time or the node's drop file.
