@@ -23,8 +23,8 @@ constexpr const char* kHelp =
     "  /q, /Q     the board is QuickBBS: graphics 1 shows the ANSI menu, F lists an area\n"
     "  /r, /R     the board is RBBS-PC\n"
     "  --check    checks the drive map, the drop file, VEDEZIDA.CTL, each area's\n"
-    "             FILES.BBS, C:\\COMMAND.COM and the archivers; exit status 1 when\n"
-    "             something would stop the door\n"
+    "             FILES.BBS, C:\\COMMAND.COM and the archivers, and what the user it\n"
+    "             runs as may write; exit status 1 when something would stop the door\n"
     "\n"
     "Environment:\n"
     "  QUARLO_DRIVE_C=DIR, QUARLO_DRIVE_D=DIR, ...   the host directory of each drive\n"
@@ -33,6 +33,8 @@ constexpr const char* kHelp =
     "  QUARLO_CLEAR_HOMES=1   a cursor home after each screen clear (xterm-type terminals)\n"
     "  QUARLO_CALLER_CHARSET=utf-8   send the caller UTF-8 instead of code page 437\n"
     "  QUARLO_IDLE_MINUTES=N  end the door after N minutes without a key (default 10, 0 off)\n"
+    "  QUARLO_LOG=FILE        append the sysop's lines to FILE (else standard error, or\n"
+    "                         syslog when standard error is the caller's line)\n"
     "\n"
     "See quarlo(1) and the sysop guide (share/doc/quarlo/sysop-guide.md).\n";
 
