@@ -148,6 +148,18 @@ enigma "$work/enigma/drop/node2/DORINFO2.DEF" "$work/enigma-stop.out"
 ! grep -qa 'quarlo:' "$work/enigma-stop.out" || fail "ENiGMA: the sysop's line reached the caller"
 grep -q "quarlo: runtime error 002 at 0003:0010: file not found: opening $work/enigma/drop/node2/DORINFO2.DEF" \
   "$door/quarlo.log" || fail "ENiGMA: no line in the log: $(cat "$door/quarlo.log")"
+# The door alone, no log file named, standard error the caller's pty: the
+# sysop's line goes to syslog, never to the caller.
+port=$(free_port)
+(cd "$door" && exec env -i PATH=/usr/bin:/bin QUARLO_DRIVE_C="$board" QUARLO_DROP_FILE=/nonexistent \
+    socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "EXEC:$prefix/bin/quarlo /q,pty,stderr,setsid") \
+    2>"$work/alone.err" &
+pids+=($!)
+wait_listening "$port"
+call "$port" "$work/alone.out"
+grep -qa 'Runtime error 002 at 0003:0010.' "$work/alone.out" ||
+  fail "the door alone: the caller saw no report: $(cat -v "$work/alone.out")"
+! grep -qa 'quarlo:' "$work/alone.out" || fail "the door alone: the sysop's line reached the caller"
 grep -q "^ *QUARLO_IDLE_MINUTES=[1-9]" <(sed -n '/^### ENiGMA/,/^### Synchronet/p' "$guide") ||
   fail "the ENiGMA recipe sets no idle limit"
 echo "ENiGMA command line: passed"
