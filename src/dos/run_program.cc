@@ -244,10 +244,10 @@ void EndRunningProgram(int signal_number) {
 
 void RunProgram(const char* host_program, const char* tail, char* const* environment) {
   struct stat st;
-  if (stat(host_program, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = errno;
+  const bool found = stat(host_program, &st) == 0;
+  if (!found || !S_ISREG(st.st_mode)) {
     LogForSysop(std::string(program_invocation_short_name) + ": could not start " + host_program +
-                ": " + (S_ISREG(st.st_mode) || error != 0 ? strerror(error) : "no plain file"));
+                ": " + (found ? "no plain file" : strerror(errno)));
     return;
   }
   char* const argv[] = {const_cast<char*>(host_program), const_cast<char*>(tail), nullptr};

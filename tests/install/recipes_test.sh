@@ -149,17 +149,30 @@ enigma "$work/enigma/drop/node2/DORINFO2.DEF" "$work/enigma-stop.out"
 grep -q "quarlo: runtime error 002 at 0003:0010: file not found: opening $work/enigma/drop/node2/DORINFO2.DEF" \
   "$door/quarlo.log" || fail "ENiGMA: no line in the log: $(cat "$door/quarlo.log")"
 # The door alone, no log file named, standard error the caller's pty: the
-# sysop's line goes to syslog, never to the caller.
-port=$(free_port)
-(cd "$door" && exec env -i PATH=/usr/bin:/bin QUARLO_DRIVE_C="$board" QUARLO_DROP_FILE=/nonexistent \
-    socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "EXEC:$prefix/bin/quarlo /q,pty,stderr,setsid") \
-    2>"$work/alone.err" &
-pids+=($!)
-wait_listening "$port"
-call "$port" "$work/alone.out"
-grep -qa 'Runtime error 002 at 0003:0010.' "$work/alone.out" ||
-  fail "the door alone: the caller saw no report: $(cat -v "$work/alone.out")"
-! grep -qa 'quarlo:' "$work/alone.out" || fail "the door alone: the sysop's line reached the caller"
+# sysop's lines go to syslog, never to the caller. First a stop (socat may
+# cut the end of what a program writes just before it exits, so the report
+# is looked for by its start), then a line the door goes on after: no
+# COMMAND.COM on a copy of the board.
+alone() {
+  port=$(free_port)
+  (cd "$1/doors/quarlo" && exec env -i PATH=/usr/bin:/bin QUARLO_DRIVE_C="$1" "${@:3}" \
+      socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "EXEC:$prefix/bin/quarlo /q,pty,stderr,setsid") \
+      2>"$work/alone.err" &
+  pids+=($!)
+  wait_listening "$port"
+  call "$port" "$2"
+  ! grep -qa 'quarlo:' "$2" || fail "the door alone: the sysop's line reached the caller: $(cat -v "$2")"
+}
+alone "$board" "$work/alone-stop.out" QUARLO_DROP_FILE=/nonexistent
+grep -qa 'Runtim' "$work/alone-stop.out" ||
+  fail "the door alone: the caller saw no report: $(cat -v "$work/alone-stop.out")"
+cp -a "$board" "$work/board-without-shell"
+rm "$work/board-without-shell/COMMAND.COM"
+alone "$work/board-without-shell" "$work/alone-shell.out"
+[ "$(grep -ao 'Choice:' "$work/alone-shell.out" | wc -l)" -ge 2 ] ||
+  fail "the door alone: no menu after V without COMMAND.COM: $(cat -v "$work/alone-shell.out")"
+echo "the door alone, no log file: passed"
+
 grep -q "^ *QUARLO_IDLE_MINUTES=[1-9]" <(sed -n '/^### ENiGMA/,/^### Synchronet/p' "$guide") ||
   fail "the ENiGMA recipe sets no idle limit"
 echo "ENiGMA command line: passed"
