@@ -9,6 +9,7 @@
 #include "door/menu_loop.h"
 #include "door/set_up_check.h"
 #include "dos/posix_platform.h"
+#include "dos/program_start.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
       std::printf("problem  the drive map: %s\n", error.c_str());
       return 1;
     }
-    std::fprintf(stderr, "quarlo: %s\n", error.c_str());
+    dos::ReportSetUpError("quarlo", error);
     return 2;
   }
   dos::SetPlatform(&platform);
