@@ -10,6 +10,7 @@
 #include "dos/ascii_case.h"
 #include "dos/host_inspection.h"
 #include "dos/posix_platform.h"
+#include "dos/sysop_log.h"
 #include "services/io_errors.h"
 #include "services/process.h"
 #include "services/text_stream.h"
@@ -262,6 +263,34 @@ void CheckWritable(dos::PosixPlatform& platform) {
   }
 }
 
+// Where the sysop's lines go: a log file the user cannot write would send
+// them to syslog, where nobody looks for them.
+void CheckLog() {
+  const std::string file = dos::SysopLogFile();
+  if (file.empty()) {
+    Finding("ok",
+            "the sysop's lines go to standard error (syslog when that is the caller's line); "
+            "QUARLO_LOG=FILE names a log file");
+    return;
+  }
+  const dos::HostInspection log = dos::InspectHost(file);
+  const size_t slash = file.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : file.substr(0, slash);
+  const bool writable = log.entry == dos::HostEntry::kMissing
+                            ? dos::InspectHost(dir).writable
+                            : log.entry == dos::HostEntry::kFile && log.writable;
+  if (writable) {
+    Finding("ok", "the sysop's lines go to %s (QUARLO_LOG)", file.c_str());
+  } else {
+    Finding("warning",
+            "QUARLO_LOG names %s, which this user cannot write: the sysop's lines go to "
+            "syslog instead; make it writable by the board's user",
+            file.c_str());
+  }
+}
+
 void CheckInterpreter(dos::PosixPlatform& platform) {
   const std::string host = HostOf(platform, "C:\\COMMAND.COM");
   const dos::HostInspection shell = dos::InspectHost(host);
@@ -297,6 +326,7 @@ int RunSetUpCheck(dos::PosixPlatform& platform) {
   CheckDropFile(platform);
   CheckAreas(platform);
   CheckWritable(platform);
+  CheckLog();
   CheckInterpreter(platform);
   std::fflush(stdout);
   if (g_problems > 0) {

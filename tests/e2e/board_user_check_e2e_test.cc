@@ -31,9 +31,10 @@ class CheckBoard : public ScratchBoard {
 
   // The check in DOOR\, as the board's user: root hands the board to
   // nobody and drops to that user first.
-  RunResult Check(void (*spoil)(const CheckBoard&)) const {
+  RunResult Check(void (*spoil)(const CheckBoard&), const std::string& log) const {
     RunOptions options;
     options.cwd = "DOOR";
+    if (!log.empty()) options.env = {{"QUARLO_LOG", Path(log)}};
     if (getuid() != 0) {
       spoil(*this);
       return Run(BuildDir() + "/quarlo", WithArgs(options, {"--check"}));
@@ -63,7 +64,8 @@ TEST(BoardUserCheckTest, FindsWhatStopsConversionsAndNamesTheFix) {
   struct Case {
     const char* name;
     void (*spoil)(const CheckBoard&);
-    std::string finding;  // "@" is the board's root
+    std::string finding;   // "@" is the board's root
+    std::string log = "";  // QUARLO_LOG, below the board's root
   } cases[] = {
       {"nothing wrong", [](const CheckBoard&) {}, "ok       KILLARCS.BAT can be made in @/DOOR"},
       {"nothing wrong, the root", [](const CheckBoard&) {},
@@ -83,6 +85,17 @@ TEST(BoardUserCheckTest, FindsWhatStopsConversionsAndNamesTheFix) {
       {"drive C's root read-only", [](const CheckBoard& b) { chmod(b.root().c_str(), 0555); },
        "problem  drive C:'s root (@) is not writable by this user: every conversion stops making "
        "its work directory \\_$LHTMP there; make it writable by the board's user"},
+      {"the log in the door's directory", [](const CheckBoard&) {},
+       "ok       the sysop's lines go to @/DOOR/quarlo.log (QUARLO_LOG)", "DOOR/quarlo.log"},
+      // Lines the log file cannot take go to syslog, where nobody looks.
+      {"a log the user cannot write",
+       [](const CheckBoard& b) {
+         b.MakeDir("LOGS");
+         chmod(b.Path("LOGS").c_str(), 0555);
+       },
+       "warning  QUARLO_LOG names @/LOGS/quarlo.log, which this user cannot write: the sysop's "
+       "lines go to syslog instead; make it writable by the board's user",
+       "LOGS/quarlo.log"},
       {"a relative area directory",
        [](const CheckBoard& b) {
          b.MakeDir("DOOR/FILES/GAMES");
@@ -114,7 +127,7 @@ TEST(BoardUserCheckTest, FindsWhatStopsConversionsAndNamesTheFix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CheckBoard board;
-    RunResult r = board.Check(c.spoil);
+    RunResult r = board.Check(c.spoil, c.log);
     const std::string finding = ReplaceAll(c.finding, "@", board.root());
     EXPECT_NE(r.out.find(finding + "\n"), std::string::npos) << r.out << r.err;
     const bool problem = c.finding.rfind("problem", 0) == 0;

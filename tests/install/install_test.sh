@@ -67,6 +67,12 @@ cmp -s "$board2/doors/quarlo/VEDEZIDA.CTL" "$prefix/share/quarlo/VEDEZIDA.CTL" |
 check=$(cd "$board2/doors/quarlo" && env -i PATH=/usr/bin:/bin QUARLO_DRIVE_C="$board2" \
         "$prefix/bin/quarlo" --check) || fail "the made door directory does not check clean: $check"
 
+# The check with quarlo-door's settings, as the board runs the door.
+check=$(env -i PATH=/usr/bin:/bin "$prefix/bin/quarlo-door" "$board2/doors/quarlo" --check) ||
+  fail "quarlo-door --check: $check"
+grep -qF "ok       the sysop's lines go to $(cd "$board2" && pwd -P)/doors/quarlo/quarlo.log (QUARLO_LOG)" <<<"$check" ||
+  fail "quarlo-door --check does not check with its settings: $check"
+
 # quarlo-door: the door directory's settings, the log and the cursor home
 # by default, the exact bytes one setting away, a bad line refused.
 door2=$board2/doors/quarlo
