@@ -176,3 +176,19 @@ echo "the door alone, no log file: passed"
 grep -q "^ *QUARLO_IDLE_MINUTES=[1-9]" <(sed -n '/^### ENiGMA/,/^### Synchronet/p' "$guide") ||
   fail "the ENiGMA recipe sets no idle limit"
 echo "ENiGMA command line: passed"
+
+# Synchronet's command lines, on standard input and output: the one for
+# node 1, and the one that reads the node's own drop file (node 2 here, a
+# plain-text caller, so no screen clear).
+synchronet=$(grep -m1 '^    Command Line ' "$guide" | sed 's/^    Command Line  *//')
+[ -n "$synchronet" ] || fail "the guide has no Synchronet command line"
+synchronet=${synchronet//\/usr\/local/$prefix}
+synchronet=${synchronet//\/srv\/bbs/$board}
+out=$(printf 'v\rGAMES\r\rq\r' | (cd "$door" && env -i PATH=/usr/bin:/bin SBBSNNUM=1 $synchronet))
+grep -qF 'HELLO.TXT' <<<"$out" || fail "Synchronet: no listing: $out"
+nodes=$(recipe "/bin/sh -c 'exec /usr/local/bin/quarlo-door")
+sed 's/^2\r$/0\r/' "$door/DORINFO1.DEF" >"$door/DORINFO2.DEF"
+out=$(printf 'v\rGAMES\r\rq\r' | (cd "$door" && env -i PATH=/usr/bin:/bin SBBSNNUM=2 sh -c "$nodes"))
+grep -qF 'HELLO.TXT' <<<"$out" || fail "Synchronet, node 2: no listing: $out"
+! grep -qF $'\e[2J' <<<"$out" || fail "Synchronet, node 2: the door did not read DORINFO2.DEF"
+echo "Synchronet command lines: passed"
