@@ -34,6 +34,8 @@ constexpr const char* kHelp =
     "  QUARLO_CLEAR_HOMES=1   a cursor home after each screen clear (xterm-type terminals)\n"
     "  QUARLO_CALLER_CHARSET=utf-8   send the caller UTF-8 instead of code page 437\n"
     "  QUARLO_IDLE_MINUTES=N  end the door after N minutes without a key (default 10, 0 off)\n"
+    "  QUARLO_UNPACK_LIMIT_MB=N   a conversion unpacks at most N MB (default 128)\n"
+    "  QUARLO_UNPACK_RATIO=N  ... and at most N times its ZIP's size (default 100; 1 MB at least)\n"
     "  QUARLO_LOG=FILE        append the sysop's lines to FILE (else standard error, or\n"
     "                         syslog when standard error is the caller's line)\n"
     "\n"
