@@ -163,9 +163,13 @@ alone() {
   call "$port" "$2"
   ! grep -qa 'quarlo:' "$2" || fail "the door alone: the sysop's line reached the caller: $(cat -v "$2")"
 }
-alone "$board" "$work/alone-stop.out" QUARLO_DROP_FILE=/nonexistent
+# socat may drop all of it too: a call that shows nothing is made again.
+for _ in 1 2 3 4 5; do
+  alone "$board" "$work/alone-stop.out" QUARLO_DROP_FILE=/nonexistent
+  grep -qa 'Runtim' "$work/alone-stop.out" && break
+done
 grep -qa 'Runtim' "$work/alone-stop.out" ||
-  fail "the door alone: the caller saw no report: $(cat -v "$work/alone-stop.out")"
+  fail "the door alone: the caller saw no report in five calls: $(cat -v "$work/alone-stop.out")"
 cp -a "$board" "$work/board-without-shell"
 rm "$work/board-without-shell/COMMAND.COM"
 alone "$work/board-without-shell" "$work/alone-shell.out"
