@@ -95,7 +95,8 @@ for p in g++ cmake zlib1g-dev; do grep -qx "$p" <<<"$build_deps" || fail "instal
 for p in libgtest-dev zip dosbox socat clang-format; do
   ! grep -qx "$p" <<<"$build_deps" || fail "install-deps build installs the test tool $p"
 done
-bash "$source/scripts/install-deps" --list | grep -qx dosbox || fail "install-deps lost the test tools"
+all_deps=$(bash "$source/scripts/install-deps" --list)
+grep -qx dosbox <<<"$all_deps" || fail "install-deps lost the test tools"
 plan=$(make -s -n -C "$source" install BUILD="$build" PREFIX="$work/nowhere")
 grep -q '^scripts/install-deps build$' <<<"$plan" || fail "make install installs more than building needs: $plan"
 grep -q -- '--target .*quarlo-nightly' <<<"$plan" || fail "make install builds more than the programs: $plan"
@@ -108,7 +109,7 @@ grep -q 'Building the door' <<<"$(make -s -n -C "$source" demo BUILD="$build")" 
 fake=$work/fake-build
 mkdir -p "$fake"
 for f in quarlo quarlo-command libexec; do ln -s "$(cd "$build" && pwd)/$f" "$fake/$f"; done
-if locale -a 2>/dev/null | grep -qix 'c.utf-\?8'; then
+if grep -qix 'c.utf-\?8' <<<"$(locale -a 2>/dev/null)"; then
   demo=$(printf 'q\r\n' | LC_ALL=C.UTF-8 bash "$source/scripts/demo-board" "$fake" 2>&1)
   grep -qF '╔' <<<"$demo" || fail "the demo on a UTF-8 terminal draws no UTF-8 frame: $(head -c 300 <<<"$demo")"
 else
