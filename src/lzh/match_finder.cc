@@ -23,18 +23,12 @@ int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
   return limit;
 }
 
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 }  // namespace
 
 MatchFinder::MatchFinder(archive::InputSource* source, MatchLimits limits)
     : source_(source), limits_(limits) {
-  std::memset(head_, 0, sizeof head_);
-  std::memset(prev_, 0, sizeof prev_);
+  std::memset(root_, 0, sizeof root_);
+  std::memset(subtree_, 0, sizeof subtree_);
   std::memset(buf_, 0, sizeof buf_);
 }
 
@@ -68,44 +62,63 @@ uint32_t MatchFinder::HashAt(uint32_t position) const {
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
-void MatchFinder::Insert() {
-  if (Ahead() < kMinMatch) return;
-  uint32_t h = HashAt(pos_);
-  prev_[pos_ % kChainSlots] = head_[h];
-  head_[h] = pos_ + 1;
-}
+int MatchFinder::InsertAndFindAll(Match* matches) { return Walk(matches); }
 
-int MatchFinder::InsertAndFind(int better_than, int* distance) {
-  int limit = Ahead() < kMaxMatch ? Ahead() : kMaxMatch;
+// The walk down the tree keeps two open links: where the next position
+// found to sort before the new one is to hang (under the last such
+// position's "after" side), and likewise for one that sorts after. Each
+// node met goes to one side, and the walk goes on into that node's
+// subtree that faces the new position. The bytes both sides are known to
+// share with the new position are where the next comparison starts.
+int MatchFinder::Walk(Match* matches) {
+  const int limit = Ahead() < kMaxMatch ? Ahead() : kMaxMatch;
   if (limit < kMinMatch) return 0;
-  uint32_t h = HashAt(pos_);
-  uint32_t next = head_[h];
-  prev_[pos_ % kChainSlots] = next;
-  head_[h] = pos_ + 1;
-
-  int best = better_than < kMinMatch - 1 ? kMinMatch - 1 : better_than;
-  if (best >= limit) return 0;
-  int found = 0;
-  int chain = limits_.max_chain;
-  if (better_than >= limits_.good_length) chain >>= 2;
+  const uint32_t h = HashAt(pos_);
+  uint32_t node = root_[h];
+  root_[h] = pos_ + 1;
+  uint32_t* hang[2] = {&subtree_[pos_ % kTreeSlots][kBefore], &subtree_[pos_ % kTreeSlots][kAfter]};
+  int shared[2] = {0, 0};
   const uint8_t* here = buf_ + (pos_ - base_);
-  while (next != 0 && chain-- > 0) {
-    uint32_t candidate = next - 1;
-    uint32_t back = pos_ - candidate;
+  const int nice = limits_.nice_length < limit ? limits_.nice_length : limit;
+  int known = 0;
+  int best = kMinMatch - 1;
+  int found = 0;
+  for (int depth = limits_.max_depth; depth > 0 && node != 0; --depth) {
+    const uint32_t candidate = node - 1;
+    const uint32_t back = pos_ - candidate;
     if (back > static_cast<uint32_t>(kWindowSize) || candidate < base_) break;
     const uint8_t* there = buf_ + (candidate - base_);
-    // A longer match must agree in the two bytes ending one past the best.
-    if (Load16(there + best - 1) == Load16(here + best - 1) && there[0] == here[0]) {
-      int len = CommonLength(here, there, limit);
-      if (len > best) {
-        best = len;
-        found = len;
-        *distance = static_cast<int>(back);
-        if (len >= limits_.nice_length || len == limit) break;
+    uint32_t* below = subtree_[candidate % kTreeSlots];
+    known += CommonLength(here + known, there + known, limit - known);
+    if (known > best) {
+      best = known;
+      if (matches != nullptr) {
+        if (found == kMaxMatchesPerSearch) --found;
+        matches[found++] = Match{static_cast<uint16_t>(known), static_cast<uint16_t>(back)};
+      }
+      if (known >= nice) {
+        // The new position takes this node's place: they agree as far as
+        // anything will be compared, so its subtrees become the new one's.
+        *hang[kBefore] = below[kBefore];
+        *hang[kAfter] = below[kAfter];
+        return found;
       }
     }
-    next = prev_[candidate % kChainSlots];
+    if (there[known] < here[known]) {
+      *hang[kBefore] = node;
+      hang[kBefore] = &below[kAfter];  // what sorts between them lies on its far side
+      node = *hang[kBefore];
+      shared[kBefore] = known;
+    } else {
+      *hang[kAfter] = node;
+      hang[kAfter] = &below[kBefore];
+      node = *hang[kAfter];
+      shared[kAfter] = known;
+    }
+    known = shared[kBefore] < shared[kAfter] ? shared[kBefore] : shared[kAfter];
   }
+  *hang[kBefore] = 0;
+  *hang[kAfter] = 0;
   return found;
 }
 

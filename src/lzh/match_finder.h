@@ -1,7 +1,10 @@
-// Longest earlier occurrences of the bytes ahead, within the 8 KB window,
-// found through hash chains: every position is entered under a hash of
-// its first three bytes, and a search walks that chain from the newest
-// entry back, as far as the window or the chain limit allows.
+// Earlier occurrences of the bytes ahead, within the 8 KB window, found
+// through binary trees: the positions whose first three bytes hash alike
+// form one tree, ordered by the bytes that follow them, with the newest
+// position at its root. Entering a position walks down from the root,
+// splitting the tree around it, and meets on the way the positions that
+// agree with it longest; so every position can be searched, which a
+// parse by cost needs, at the price of one walk each.
 //
 // The input streams through a fixed buffer; positions count from the
 // start of the member (a level-1 member is below 4 GB, so 32 bits do).
@@ -14,10 +17,20 @@
 
 namespace lzh {
 
+// One match of the bytes ahead: `length` of them agree with those
+// `distance` back.
+struct Match {
+  uint16_t length;
+  uint16_t distance;
+};
+
+// A search reports at most this many matches, each longer than the one
+// before; past it the longest so far replaces the last.
+inline constexpr int kMaxMatchesPerSearch = 24;
+
 struct MatchLimits {
-  int max_chain = 256;          // chain entries looked at per search
-  int good_length = 32;         // with a match this long already, look at a quarter of them
-  int nice_length = kMaxMatch;  // stop searching at a match this long
+  int max_depth = 24;    // tree nodes looked at per position
+  int nice_length = 96;  // a match this long ends the walk
 };
 
 class MatchFinder {
@@ -31,26 +44,27 @@ class MatchFinder {
   bool Fill();
   // Bytes from the current position to the end of what has been read.
   int Ahead() const { return static_cast<int>(end_ - pos_); }
-  bool at_end() const { return eof_ && pos_ == end_; }
   uint8_t ByteAt(uint32_t position) const { return buf_[position - base_]; }
   uint32_t position() const { return pos_; }
+  int nice_length() const { return limits_.nice_length; }
 
-  // Enters the current position into its chain and searches the window for
-  // the longest match of the bytes ahead, better than `better_than`.
-  // Returns its length (0 when none reaches kMinMatch or beats the bar) and
-  // sets *distance (1 .. kWindowSize).
-  int InsertAndFind(int better_than, int* distance);
-  // Enters the current position without searching.
-  void Insert();
+  // Enters the current position and reports the matches met on the way,
+  // each longer than the one before (for a length, the first reported
+  // match that reaches it is the nearest the walk met). Returns how many
+  // were put into matches[0 .. kMaxMatchesPerSearch).
+  int InsertAndFindAll(Match* matches);
+  // Enters the current position, reporting nothing.
+  void Insert() { Walk(nullptr); }
   void Advance() { ++pos_; }
 
  private:
   static constexpr int kHashBits = 15;
-  static constexpr int kChainSlots = 2 * kWindowSize;  // a slot is reused only beyond the window
+  static constexpr int kTreeSlots = 2 * kWindowSize;  // a slot is reused only beyond the window
   static constexpr int kBufferSize = 1 << 17;
   static constexpr int kPadding = kMaxMatch + 8;  // reads of whole words past the end stay inside
 
   uint32_t HashAt(uint32_t position) const;
+  int Walk(Match* matches);
   void Slide();
 
   archive::InputSource* source_;
@@ -59,8 +73,12 @@ class MatchFinder {
   uint32_t pos_ = 0;
   uint32_t end_ = 0;
   bool eof_ = false;
-  uint32_t head_[1 << kHashBits];  // newest position + 1 per hash, 0 for none
-  uint32_t prev_[kChainSlots];     // the next older position + 1 on the chain
+  uint32_t root_[1 << kHashBits];  // newest position + 1 per hash, 0 for none
+  // Each position's subtrees (position + 1, 0 for none): the positions
+  // whose bytes sort before it, and after it.
+  static constexpr int kBefore = 0;
+  static constexpr int kAfter = 1;
+  uint32_t subtree_[kTreeSlots][2];
   uint8_t buf_[kBufferSize + kPadding];
 };
 
