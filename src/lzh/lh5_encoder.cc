@@ -11,8 +11,7 @@ namespace {
 
 struct EncoderState {
   EncoderState(archive::InputSource* source, archive::ByteOutput* out, const MatchLimits& limits)
-      : finder(source, limits), bits(out), planner(&bits), parser(&finder, &planner) {}
-  MatchFinder finder;
+      : bits(out), planner(&bits), parser(source, &planner, limits) {}
   archive::MsbBitWriter bits;
   BlockPlanner planner;
   OptimalParser parser;
@@ -22,7 +21,7 @@ struct EncoderState {
 
 EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
                         uint64_t give_up_above, const EncoderSettings& settings) {
-  // About 3 MB of tables and buffers: on the heap, not the stack.
+  // About 1 MB of tables and buffers: on the heap, not the stack.
   auto state = std::make_unique<EncoderState>(source, out, settings.limits);
   const uint64_t start = out->count();
   auto packed = [&]() { return out->count() - start; };

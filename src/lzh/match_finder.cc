@@ -25,44 +25,11 @@ int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
 
 }  // namespace
 
-MatchFinder::MatchFinder(archive::InputSource* source, MatchLimits limits)
-    : source_(source), limits_(limits) {
+void MatchFinder::Start(const uint8_t* data, uint32_t size) {
+  data_ = data;
+  size_ = size;
   std::memset(root_, 0, sizeof root_);
-  std::memset(subtree_, 0, sizeof subtree_);
-  std::memset(buf_, 0, sizeof buf_);
 }
-
-// Keeps the window behind the current position and moves it to the front.
-void MatchFinder::Slide() {
-  uint32_t keep_from = pos_ > base_ + kWindowSize ? pos_ - kWindowSize : base_;
-  uint32_t shift = keep_from - base_;
-  if (shift == 0) return;
-  std::memmove(buf_, buf_ + shift, end_ - keep_from);
-  base_ = keep_from;
-}
-
-bool MatchFinder::Fill() {
-  while (!eof_ && Ahead() < kMaxMatch) {
-    if (end_ - base_ == static_cast<uint32_t>(kBufferSize)) Slide();
-    size_t room = kBufferSize - (end_ - base_);
-    long got = source_->Read(buf_ + (end_ - base_), room);
-    if (got < 0) return false;
-    if (got == 0) {
-      eof_ = true;
-    } else {
-      end_ += static_cast<uint32_t>(got);
-    }
-  }
-  return true;
-}
-
-uint32_t MatchFinder::HashAt(uint32_t position) const {
-  const uint8_t* p = buf_ + (position - base_);
-  uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-  return (v * 2654435761u) >> (32 - kHashBits);
-}
-
-int MatchFinder::InsertAndFindAll(Match* matches) { return Walk(matches); }
 
 // The walk down the tree keeps two open links: where the next position
 // found to sort before the new one is to hang (under the last such
@@ -70,24 +37,28 @@ int MatchFinder::InsertAndFindAll(Match* matches) { return Walk(matches); }
 // node met goes to one side, and the walk goes on into that node's
 // subtree that faces the new position. The bytes both sides are known to
 // share with the new position are where the next comparison starts.
-int MatchFinder::Walk(Match* matches) {
-  const int limit = Ahead() < kMaxMatch ? Ahead() : kMaxMatch;
+int MatchFinder::Walk(uint32_t position, Match* matches) {
+  const uint32_t ahead = size_ - position;
+  const int limit = ahead < static_cast<uint32_t>(kMaxMatch) ? static_cast<int>(ahead) : kMaxMatch;
   if (limit < kMinMatch) return 0;
-  const uint32_t h = HashAt(pos_);
+  const uint8_t* here = data_ + position;
+  const uint32_t v =
+      static_cast<uint32_t>(here[0]) << 16 | static_cast<uint32_t>(here[1]) << 8 | here[2];
+  const uint32_t h = (v * 2654435761u) >> (32 - kHashBits);
   uint32_t node = root_[h];
-  root_[h] = pos_ + 1;
-  uint32_t* hang[2] = {&subtree_[pos_ % kTreeSlots][kBefore], &subtree_[pos_ % kTreeSlots][kAfter]};
+  root_[h] = position + 1;
+  uint32_t* hang[2] = {&subtree_[position % kTreeSlots][kBefore],
+                       &subtree_[position % kTreeSlots][kAfter]};
   int shared[2] = {0, 0};
-  const uint8_t* here = buf_ + (pos_ - base_);
   const int nice = limits_.nice_length < limit ? limits_.nice_length : limit;
   int known = 0;
   int best = kMinMatch - 1;
   int found = 0;
   for (int depth = limits_.max_depth; depth > 0 && node != 0; --depth) {
     const uint32_t candidate = node - 1;
-    const uint32_t back = pos_ - candidate;
-    if (back > static_cast<uint32_t>(kWindowSize) || candidate < base_) break;
-    const uint8_t* there = buf_ + (candidate - base_);
+    const uint32_t back = position - candidate;
+    if (back > static_cast<uint32_t>(kWindowSize)) break;
+    const uint8_t* there = data_ + candidate;
     uint32_t* below = subtree_[candidate % kTreeSlots];
     known += CommonLength(here + known, there + known, limit - known);
     if (known > best) {
