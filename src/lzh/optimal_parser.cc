@@ -77,7 +77,7 @@ void OptimalParser::FillByLength(Costs* costs) {
 
 // Offers the match of each length in [from, to] at p, `distance` back, to
 // the positions it leads to. Four lengths at a time where the processor
-// has the vectors for it: this is where the parse spends most of its time.
+// has the vectors for it: this is the innermost loop of the parse.
 inline void OptimalParser::Relax(int p, uint32_t base, uint32_t distance, int from, int to,
                                  const Costs& costs) {
   uint32_t* cost = path_cost_ + p;
@@ -114,24 +114,22 @@ inline void OptimalParser::Relax(int p, uint32_t base, uint32_t distance, int fr
 
 void OptimalParser::FindPath(const Chunk& chunk, const Costs& costs, SymbolCounts* counts) {
   const int n = chunk.positions;
-  const uint8_t* bytes_ = chunk.own();
-  const uint32_t* first_match_ = chunk.first_match;
-  const Match* matches_ = chunk.matches;
-  constexpr uint32_t kUnreached = INT32_MAX;  // compared as signed four at a time
-  std::fill(path_cost_, path_cost_ + n + 1, kUnreached);
+  const uint8_t* bytes = chunk.own();
+  constexpr uint32_t kUnreached = INT32_MAX;              // compared as signed four at a time
+  std::fill(path_cost_, path_cost_ + n + 4, kUnreached);  // and the lanes read past the end
   path_cost_[0] = 0;
   for (int p = 0; p < n; ++p) {
     const uint32_t here = path_cost_[p];
-    uint32_t literal = here + costs.literal_length[bytes_[p]];
+    uint32_t literal = here + costs.literal_length[bytes[p]];
     if (literal < path_cost_[p + 1]) {
       path_cost_[p + 1] = literal;
       step_to_[p + 1] = 1;
     }
     int shorter = kMinMatch - 1;
     const int room = n - p;
-    for (uint32_t m = first_match_[p]; m < first_match_[p + 1] && shorter < room; ++m) {
-      const int longest = std::min<int>(matches_[m].length, room);
-      const uint32_t distance = matches_[m].distance;
+    for (uint32_t m = chunk.first_match[p]; m < chunk.first_match[p + 1] && shorter < room; ++m) {
+      const int longest = std::min<int>(chunk.matches[m].length, room);
+      const uint32_t distance = chunk.matches[m].distance;
       const uint32_t base = here + costs.distance_class[DistanceClass(distance - 1)];
       // Past kEveryLengthUpTo only the match's own length is weighed: a
       // long match is rarely worth cutting short, and trying each of its
@@ -159,7 +157,7 @@ void OptimalParser::FindPath(const Chunk& chunk, const Costs& costs, SymbolCount
   for (int p = 0; p < n; p += StepLength(step_to_[p])) {
     const uint32_t step = step_to_[p];
     if (StepLength(step) == 1) {
-      ++counts->literal_length[bytes_[p]];
+      ++counts->literal_length[bytes[p]];
     } else {
       ++counts->literal_length[LengthSymbol(StepLength(step))];
       ++counts->distance_class[DistanceClass(StepDistance(step) - 1u)];
