@@ -25,19 +25,20 @@ EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
   auto state = std::make_unique<EncoderState>(source, out, settings.limits);
   const uint64_t start = out->count();
   auto packed = [&]() { return out->count() - start; };
-  auto stop = [&](EncodeResult r) { return EncodeOutcome{r, packed()}; };
+  auto stop = [&](archive::Status status, bool grew = false) {
+    return EncodeOutcome{status, grew, packed()};
+  };
   for (;;) {
     OptimalParser::Step step = state->parser.ParseChunk();
-    if (step == OptimalParser::Step::kReadFailed) return stop(EncodeResult::kReadFailed);
-    if (out->failed()) return stop(EncodeResult::kWriteFailed);
-    if (packed() > give_up_above) return stop(EncodeResult::kGrew);
+    if (step == OptimalParser::Step::kReadFailed) return stop(archive::Status::kReadError);
+    if (out->failed()) return stop(archive::Status::kWriteError);
+    if (packed() > give_up_above) return stop(archive::Status::kOk, true);
     if (step == OptimalParser::Step::kEnd) break;
   }
   state->planner.Finish();
   state->bits.AlignToByte();
-  if (out->failed()) return stop(EncodeResult::kWriteFailed);
-  if (packed() > give_up_above) return stop(EncodeResult::kGrew);
-  return stop(EncodeResult::kDone);
+  if (out->failed()) return stop(archive::Status::kWriteError);
+  return stop(archive::Status::kOk, packed() > give_up_above);
 }
 
 }  // namespace lzh
