@@ -25,10 +25,22 @@ int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
 
 }  // namespace
 
+MatchFinder::MatchFinder(MatchLimits limits) : limits_(limits) {
+  std::memset(root_, 0, sizeof root_);
+}
+
 void MatchFinder::Start(const uint8_t* data, uint32_t size) {
+  // The block's positions are entered under stamps above every earlier
+  // block's, so nothing of those needs clearing.
+  const uint64_t next = uint64_t{first_} + size_ + 1;
+  if (next + size + 1 > UINT32_MAX) {
+    std::memset(root_, 0, sizeof root_);
+    first_ = 0;
+  } else {
+    first_ = static_cast<uint32_t>(next);
+  }
   data_ = data;
   size_ = size;
-  std::memset(root_, 0, sizeof root_);
 }
 
 // The walk down the tree keeps two open links: where the next position
@@ -46,7 +58,7 @@ int MatchFinder::Walk(uint32_t position, Match* matches) {
       static_cast<uint32_t>(here[0]) << 16 | static_cast<uint32_t>(here[1]) << 8 | here[2];
   const uint32_t h = (v * 2654435761u) >> (32 - kHashBits);
   uint32_t node = root_[h];
-  root_[h] = position + 1;
+  root_[h] = first_ + position + 1;
   uint32_t* hang[2] = {&subtree_[position % kTreeSlots][kBefore],
                        &subtree_[position % kTreeSlots][kAfter]};
   int shared[2] = {0, 0};
@@ -54,8 +66,8 @@ int MatchFinder::Walk(uint32_t position, Match* matches) {
   int known = 0;
   int best = kMinMatch - 1;
   int found = 0;
-  for (int depth = limits_.max_depth; depth > 0 && node != 0; --depth) {
-    const uint32_t candidate = node - 1;
+  for (int depth = limits_.max_depth; depth > 0 && node > first_; --depth) {
+    const uint32_t candidate = node - 1 - first_;
     const uint32_t back = position - candidate;
     if (back > static_cast<uint32_t>(kWindowSize)) break;
     const uint8_t* there = data_ + candidate;

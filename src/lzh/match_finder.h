@@ -38,7 +38,7 @@ struct MatchLimits {
 
 class MatchFinder {
  public:
-  explicit MatchFinder(MatchLimits limits = {}) : limits_(limits) {}
+  explicit MatchFinder(MatchLimits limits = {});
   MatchFinder(const MatchFinder&) = delete;
   MatchFinder& operator=(const MatchFinder&) = delete;
 
@@ -68,10 +68,12 @@ class MatchFinder {
   MatchLimits limits_;
   const uint8_t* data_ = nullptr;
   uint32_t size_ = 0;
-  uint32_t root_[1 << kHashBits];  // newest position + 1 per hash, 0 for none
-  // Each position's subtrees (position + 1, 0 for none): the positions
-  // whose bytes sort before it, and after it. Written by every walk, so
-  // they need no clearing.
+  // Positions are kept as stamps, first_ + position + 1: a stamp of
+  // first_ or below (0 among them) is none.
+  uint32_t first_ = 0;
+  uint32_t root_[1 << kHashBits];  // the newest position per hash
+  // Each position's subtrees: the positions whose bytes sort before it,
+  // and after it. Written by every walk, so they need no clearing.
   uint32_t subtree_[kTreeSlots][2];
 };
 

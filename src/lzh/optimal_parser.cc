@@ -26,14 +26,17 @@ int StepDistance(uint32_t step) { return static_cast<int>(step >> 16); }
 
 OptimalParser::OptimalParser(archive::InputSource* source, BlockPlanner* planner,
                              MatchLimits limits)
-    : source_(source), planner_(planner), chunks_(std::make_unique<Chunk[]>(kChunksHeld)) {
+    : source_(source), planner_(planner), limits_(limits) {
   FirstGuess(&costs_);
+}
+
+void OptimalParser::StartWorkers() {
   for (int w = 0; w < kWorkers; ++w) {
-    finders_[w] = std::make_unique<MatchFinder>(limits);
+    if (finders_[w] == nullptr) finders_[w] = std::make_unique<MatchFinder>(limits_);
     MatchFinder* finder = finders_[w].get();
     // The worker is handed the chunk to search by its index.
     workers_[w] = std::make_unique<archive::ChunkWorker>(
-        [this, finder](const uint8_t*, size_t index) { Search(&chunks_[index], finder); });
+        [this, finder](const uint8_t*, size_t index) { Search(chunks_[index].get(), finder); });
   }
 }
 
@@ -169,10 +172,10 @@ bool OptimalParser::ReadChunk(Chunk* chunk) {
   std::memcpy(chunk->bytes, carry_, carry_length_);
   int held = carry_length_;
   const int want = carry_reach_back_ + kChunkBytes + kMaxMatch;
-  while (held < want) {
+  while (held < want && !source_ended_) {
     long got = source_->Read(chunk->bytes + held, want - held);
     if (got < 0) return false;
-    if (got == 0) break;
+    if (got == 0) source_ended_ = true;
     held += static_cast<int>(got);
   }
   std::memset(chunk->bytes + held, 0, kMatchPadding);
@@ -189,13 +192,25 @@ bool OptimalParser::ReadChunk(Chunk* chunk) {
 }
 
 bool OptimalParser::HandNext() {
-  Chunk* chunk = &chunks_[handed_ % kChunksHeld];
+  std::unique_ptr<Chunk>& slot = chunks_[handed_ % kChunksHeld];
+  // Made when first needed, and not zeroed: only what is read and found
+  // is touched, so a small file costs little.
+  if (slot == nullptr) slot.reset(new Chunk);
+  Chunk* chunk = slot.get();
   if (!ReadChunk(chunk)) return false;
   if (chunk->positions == 0) {
     input_ended_ = true;
     return true;
   }
-  workers_[handed_ % kWorkers]->Hand(nullptr, static_cast<size_t>(handed_ % kChunksHeld));
+  if (handed_ == 0 && source_ended_ && chunk->reach_back + chunk->positions == chunk->held) {
+    // The whole input in one chunk, as most files are: searched here, with
+    // no thread started for it.
+    if (finders_[0] == nullptr) finders_[0] = std::make_unique<MatchFinder>(limits_);
+    Search(chunk, finders_[0].get());
+  } else {
+    if (workers_[0] == nullptr) StartWorkers();
+    workers_[handed_ % kWorkers]->Hand(nullptr, static_cast<size_t>(handed_ % kChunksHeld));
+  }
   ++handed_;
   return true;
 }
@@ -226,8 +241,8 @@ OptimalParser::Step OptimalParser::ParseChunk() {
     if (!HandNext()) return Step::kReadFailed;
   }
   if (parsed_ == handed_) return Step::kEnd;
-  workers_[parsed_ % kWorkers]->Wait();
-  const Chunk& chunk = chunks_[parsed_ % kChunksHeld];
+  if (workers_[0] != nullptr) workers_[parsed_ % kWorkers]->Wait();
+  const Chunk& chunk = *chunks_[parsed_ % kChunksHeld];
   // The worker just done takes the chunk after the next while this one is
   // parsed; its slot held the chunk parsed last.
   if (!input_ended_ && !HandNext()) return Step::kReadFailed;

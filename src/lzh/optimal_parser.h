@@ -72,6 +72,7 @@ class OptimalParser {
   bool HandNext();
   // Finds every match of the chunk's own positions (on a worker).
   static void Search(Chunk* chunk, MatchFinder* finder);
+  void StartWorkers();
 
   // Finds the cheapest path through `chunk` under `costs`, then counts its
   // symbols into *counts.
@@ -85,16 +86,18 @@ class OptimalParser {
 
   archive::InputSource* source_;
   BlockPlanner* planner_;
-  Costs costs_;         // from the path through the chunk before
-  int64_t parsed_ = 0;  // chunks parsed
-  int64_t handed_ = 0;  // chunks read and handed to a worker
-  bool input_ended_ = false;
+  MatchLimits limits_;
+  Costs costs_;                // from the path through the chunk before
+  int64_t parsed_ = 0;         // chunks parsed
+  int64_t handed_ = 0;         // chunks read and handed to a worker
+  bool input_ended_ = false;   // no chunk is left to read
+  bool source_ended_ = false;  // the source has given its last byte
   // The input the next chunk reads first: the window before its first
   // byte, and what the chunk before read past its end.
   uint8_t carry_[kWindowSize + kMaxMatch];
   int carry_length_ = 0;
   int carry_reach_back_ = 0;  // of it, bytes before the next chunk's first
-  std::unique_ptr<Chunk[]> chunks_;
+  std::unique_ptr<Chunk> chunks_[kChunksHeld];
   std::unique_ptr<MatchFinder> finders_[kWorkers];
   // Per position, the cost of the cheapest path there and its last step
   // (StepLength, StepDistance); room for four at a time past the end.
