@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "arc/chunk_worker.h"
 #include "arc/run_length.h"
+#include "archive/chunk_worker.h"
 #include "archive/crc16.h"
 
 namespace arc {
@@ -80,7 +80,7 @@ archive::Status MemberEncoder::Plan(archive::InputSource* source, uint64_t expec
     squash_lzw_->Put(data, n);
     if (squash_out->count() - squash_start > expected_size) squash_live = false;
   };
-  std::optional<ChunkWorker> worker;
+  std::optional<archive::ChunkWorker> worker;
   if (squash_live && expected_size >= kSecondThreadFrom) worker.emplace(squash);
   archive::Crc16 crc;
   uint64_t original = 0;
