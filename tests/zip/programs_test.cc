@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/crlf_lines.h"
 #include "support/fixtures.h"
 #include "support/scratch_board.h"
 #include "test_packers.h"
@@ -22,6 +23,7 @@ namespace {
 using quarlo_test::RunOptions;
 using quarlo_test::RunResult;
 using quarlo_test::ScratchBoard;
+using quarlo_test::SplitLines;
 using zip_test::TestMember;
 
 std::string Program(const char* name) { return quarlo_test::BuildDir() + "/libexec/" + name; }
@@ -49,17 +51,6 @@ void Tool(const ScratchBoard& board, const std::string& path, std::vector<std::s
           const std::string& cwd = "", const std::string& input = "") {
   RunResult r = board.Run(path, Options(std::move(args), cwd, input));
   ASSERT_EQ(r.exit_code, 0) << path << ": " << r.out << r.err;
-}
-
-std::vector<std::string> SplitLines(const std::string& text, const char* end = "\r\n") {
-  std::vector<std::string> lines;
-  size_t start = 0, at;
-  while ((at = text.find(end, start)) != std::string::npos) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + strlen(end);
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
 }
 
 std::vector<std::string> Words(const std::string& line) {
