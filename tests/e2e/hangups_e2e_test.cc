@@ -152,7 +152,10 @@ TEST_P(HangUpTest, TheDoorAndItsProgramsEndAtOnce) {
   if (point.working != nullptr) {
     const std::string where = point.where ? board.Path(point.where) : "";
     bool at_work = false;
-    for (int i = 0; i < 20000 && !at_work; ++i) {
+    // Each look scans /proc, slow on a busy machine or under the
+    // sanitizers: 20000 looks, for 5 s at most.
+    const double give_up = Now() + 5;
+    for (int i = 0; i < 20000 && !at_work && Now() < give_up; ++i) {
       for (pid_t pid : caller.Running(point.working)) {
         at_work = at_work || point.where == nullptr || WritesInto(pid, where);
       }
