@@ -80,6 +80,13 @@ bool IsDosDevice(std::string_view name) {
   return false;
 }
 
+std::string NumberedName(std::string_view base, std::string_view extension, unsigned number) {
+  std::string tail = "~" + std::to_string(number);
+  std::string numbered(base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0));
+  numbered += tail;
+  return extension.empty() ? numbered : numbered + "." + std::string(extension);
+}
+
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names) {
   std::vector<std::string> out(host_names.size());
   std::set<std::string> taken;
@@ -101,8 +108,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
     }
     unsigned& number = next_number[plain];
     for (;;) {
-      std::string tail = "~" + std::to_string(++number);
-      std::string candidate = Join(parts.base.substr(0, 8 - tail.size()) + tail, parts.extension);
+      std::string candidate = NumberedName(parts.base, parts.extension, ++number);
       if (taken.insert(candidate).second) {
         out[i] = candidate;
         break;

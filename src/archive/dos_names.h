@@ -33,4 +33,10 @@ bool IsDosDevice(std::string_view name);
 // too (CON~1, NUL~1.TXT), so that the member is a file on DOS.
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names);
 
+// The numbered form of a name, as AssignShortNames numbers one: "~" and
+// `number` end the base, which is cut so that both fit in eight
+// characters; the extension follows as it is. NumberedName("LONGFILE",
+// "TXT", 2) is "LONGFI~2.TXT".
+std::string NumberedName(std::string_view base, std::string_view extension, unsigned number);
+
 }  // namespace archive

@@ -42,6 +42,8 @@ const char* StatusText(Status status) {
       return "the name cannot be used here";
     case Status::kUnpackLimit:
       return "over the unpack limit";
+    case Status::kSplitArchive:
+      return "the last part of a split archive; its other parts are needed";
   }
   return "unknown error";
 }

@@ -25,6 +25,7 @@ enum class Status {
   kOverlappingMembers,  // two members share bytes of the archive: refused whole
   kNameRefused,         // a file of the member's name cannot be put in place
   kUnpackLimit,         // writing the member would pass the run's unpack limit
+  kSplitArchive,        // the last part of a split archive: the others hold the members
 };
 
 // A short lower-case phrase ("CRC error"), never empty.
