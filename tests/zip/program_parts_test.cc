@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "archive/typed_text.h"
-#include "archive/unpack_limit.h"
+#include "archive/programs/typed_text.h"
+#include "archive/programs/unpack_limit.h"
 #include "dos/caller_output.h"
 #include "support/full_disk.h"
 #include "support/read_back.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_name.h"
-#include "archive/exit_codes.h"
-#include "archive/typed_text.h"
-#include "archive/unpack_limit.h"
+#include "archive/programs/archive_name.h"
+#include "archive/programs/exit_codes.h"
+#include "archive/programs/typed_text.h"
+#include "archive/programs/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/console_input.h"

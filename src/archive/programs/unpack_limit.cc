@@ -1,4 +1,4 @@
-#include "archive/unpack_limit.h"
+#include "archive/programs/unpack_limit.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "archive/typed_text.h"
+#include "archive/programs/typed_text.h"
 
 namespace archive {
 
