@@ -58,7 +58,10 @@ bool Contains(const std::string& text, const std::string& part) {
   ASSERT_TRUE(sfx_test::HaveTool(sfx_test::Zip2Exe())) << "zip2exe is not built"; \
   QUARLO_NEED_FIXTURE(!sfx_test::DosBox().empty(), "DOSBox (dosbox)")
 
-TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
+// Each archive of the DOS-era PKZIPs in a DOSBox of its own.
+class StubInDosBoxLegacyTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StubInDosBoxLegacyTest, ExtractsToTheStoredBytes) {
   NEED_DOSBOX();
   const std::string legacy = zip_test::LegacyDir();
   QUARLO_NEED_FIXTURE(!legacy.empty(),
@@ -66,36 +69,41 @@ TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
   // The plain bytes: PKZ204E0.ZIP holds every file stored.
   archive::HostArchiveFile stored_file;
   ASSERT_EQ(stored_file.Open(legacy + "/PKZ204E0.ZIP"), archive::Status::kOk);
-  for (const char* name :
-       {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP", "PKZ110ES.ZIP",
-        "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP", "PKZ204E0.ZIP"}) {
-    SCOPED_TRACE(name);
-    const std::string path = legacy + "/" + name;
-    std::vector<std::string> members;
-    {
-      archive::HostArchiveFile file;
-      ASSERT_EQ(file.Open(path), archive::Status::kOk);
-      zip::ZipArchive zip;
-      ASSERT_EQ(zip.Open(&file), archive::Status::kOk);
-      zip::DirectoryReader reader(zip);
-      zip::Entry entry;
-      while (reader.Next(&entry)) members.push_back(entry.name);
-    }
-    std::sort(members.begin(), members.end());
-    ScratchBoard board;
-    DosRun run = MakeAndRun(board, zip_test::ReadFile(path));
-    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
-    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
-        << run.out;
-    EXPECT_EQ(board.List("WORK"), members) << run.out;
-    for (const std::string& member : members) {
-      archive::Status status;
-      std::string expected = zip_test::ReadMember(stored_file, member, &status);
-      ASSERT_EQ(status, archive::Status::kOk) << member;
-      EXPECT_TRUE(board.Read("WORK/" + member) == expected) << member << " differs";
-    }
+  const std::string path = legacy + "/" + GetParam();
+  std::vector<std::string> members;
+  {
+    archive::HostArchiveFile file;
+    ASSERT_EQ(file.Open(path), archive::Status::kOk);
+    zip::ZipArchive zip;
+    ASSERT_EQ(zip.Open(&file), archive::Status::kOk);
+    zip::DirectoryReader reader(zip);
+    zip::Entry entry;
+    while (reader.Next(&entry)) members.push_back(entry.name);
+  }
+  std::sort(members.begin(), members.end());
+  ScratchBoard board;
+  DosRun run = MakeAndRun(board, zip_test::ReadFile(path));
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
+      << run.out;
+  EXPECT_EQ(board.List("WORK"), members) << run.out;
+  for (const std::string& member : members) {
+    archive::Status status;
+    std::string expected = zip_test::ReadMember(stored_file, member, &status);
+    ASSERT_EQ(status, archive::Status::kOk) << member;
+    EXPECT_TRUE(board.Read("WORK/" + member) == expected) << member << " differs";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLegacyArchive, StubInDosBoxLegacyTest,
+                         ::testing::Values("PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP",
+                                           "PKZ80B4.ZIP", "PKZ90A3.ZIP", "PKZ110ES.ZIP",
+                                           "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP",
+                                           "PKZ204EX.ZIP", "PKZ204E0.ZIP"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
 
 // Files Info-ZIP zip -9 packs, in this order (the order of the mapped names).
 struct Source {

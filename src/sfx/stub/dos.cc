@@ -113,9 +113,4 @@ bool DosCurrentDirectory(char* path) {
   return !carry;
 }
 
-void DosExit(uint8_t errorlevel) {
-  asm volatile("int $0x21" : : "a"(uint16_t{0x4C00} | errorlevel));
-  __builtin_unreachable();
-}
-
 }  // namespace sfx

@@ -36,7 +36,6 @@ int32_t DosSeek(int handle, int32_t offset, uint8_t whence);
 bool DosSetFileTime(int handle, uint16_t time, uint16_t date);
 // The current directory as "X:\PATH" (at most 67 characters and the NUL).
 bool DosCurrentDirectory(char* path);
-[[noreturn]] void DosExit(uint8_t errorlevel);
 
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
