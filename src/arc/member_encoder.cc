@@ -3,8 +3,8 @@
 #include <iterator>
 #include <optional>
 
-#include "arc/chunk_worker.h"
 #include "arc/run_length.h"
+#include "archive/chunk_worker.h"
 #include "archive/crc16.h"
 
 namespace arc {
@@ -188,7 +188,7 @@ archive::Status MemberEncoder::Plan(archive::InputSource* source, uint64_t expec
     if (squash_out->count() - squash_start > expected_size) squash_live = false;
   };
   // Large files are squashed and distilled on threads of their own.
-  std::optional<ChunkWorker> squasher, distiller;
+  std::optional<archive::ChunkWorker> squasher, distiller;
   if (pak_ && expected_size >= kSecondThreadFrom) {
     squasher.emplace(squash);
     distiller.emplace(distill);

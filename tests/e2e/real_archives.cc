@@ -142,6 +142,33 @@ bool MakeInfoZip(const ScratchBoard& board, const std::string& zip_rel, const Fi
   return system(command.c_str()) == 0;
 }
 
+std::string InfoZipKept(const Files& members) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over each name and its bytes
+  auto mix = [&hash](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    hash = (hash ^ text.size()) * 1099511628211ull;
+  };
+  for (const auto& [name, bytes] : members) {
+    mix(name);
+    mix(bytes);
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "/%016llx.ZIP", static_cast<unsigned long long>(hash));
+  const std::string dir = BuildDir() + "/test-fixtures";
+  const std::string path = dir + name;
+  std::string zip = ReadHostFile(path);
+  if (!zip.empty()) return zip;
+  ScratchBoard maker;
+  if (!MakeInfoZip(maker, "MADE.ZIP", members)) return "";
+  zip = maker.Read("MADE.ZIP");
+  // Whole or not at all, for the processes that make it at the same time.
+  mkdir(dir.c_str(), 0755);
+  const std::string part = path + "." + std::to_string(getpid());
+  std::ofstream(part, std::ios::binary) << zip;
+  std::rename(part.c_str(), path.c_str());
+  return zip;
+}
+
 // The legacy PKZIP 1.10 archive with Imploded members, and its members as
 // Info-ZIP unzip (which reads Implode) gives them.
 std::string LegacyImploded() {

@@ -5,7 +5,7 @@
 // From the real DOS archives beside the checkout, at run time, so that
 // those archives are never copied into the repository: for every archive
 // and every method in it, its smallest member becomes a one-member ZIP
-// (zip_directory) and a raw stream (zip_decoders, sfx_decoders); the stored
+// (zip_directory, sfx_program) and a raw stream (zip_decoders, sfx_decoders); the stored
 // members' bytes, cut to 16 KB, become files to pack (lzh_roundtrip,
 // arc_roundtrip).
 //
@@ -39,6 +39,8 @@ void WriteSeed(const fs::path& dir, const std::string& name, const std::string& 
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary) << bytes;
   ++written;
+  // A ZIP seeds the making of a self-extracting program of it too.
+  if (dir.filename() == "zip_directory") WriteSeed(dir.parent_path() / "sfx_program", name, bytes);
 }
 
 std::string ReadRange(archive::ArchiveFile& file, uint64_t offset, uint64_t n) {
