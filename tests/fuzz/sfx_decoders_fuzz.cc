@@ -15,19 +15,13 @@
 #include "decoder_input.h"
 #include "sfx/stub/stream.h"
 #include "stub_host_dos.h"
+#include "support/sinks.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 
 namespace {
 
-class StringSink : public archive::Sink {
- public:
-  std::string bytes;
-  bool Write(const uint8_t* data, size_t n) override {
-    bytes.append(reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-};
+using quarlo_test::StringSink;
 
 }  // namespace
 
