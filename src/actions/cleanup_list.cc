@@ -15,25 +15,103 @@ TextStream CleanupList;
 // "DEL ", the longest ArchiveBase and the extension.
 constexpr int kLongestLine = 4 + 255 + 4;
 
-// Cuts the list back to `line_start` bytes after the line failed to go out
-// whole (a full disk takes part of it), so that the nightly event never
-// meets half a line. The failure stays pending for the caller's check.
-void TakeBackLine(dos::Platform& os, int32_t line_start) {
+void TakeBackLine(int32_t line_start) { TakeBackPartLine(CleanupList, "KILLARCS.BAT", line_start); }
+
+// The line AddCleanupEntry writes, with its line end.
+int CleanupLine(std::string_view extension, char* line) {
+  ShortString<255> base;
+  ArchiveBase(base);
+  int length = 0;
+  for (std::string_view piece :
+       {std::string_view("DEL "), base.view(), extension, std::string_view("\r\n")}) {
+    for (char c : piece) {
+      if (length < kLongestLine + 2) line[length++] = c;
+    }
+  }
+  return length;
+}
+
+// Where the last copy of `line` begins as a whole line of the open list,
+// before any end-of-file mark; -1 when it is not there.
+int32_t FindLastLine(dos::Platform& os, dos::Handle list, const char* line, int length) {
+  int32_t found = -1;
+  int32_t line_start = 0;
+  int32_t at = 0;
+  int matched = 0;  // bytes of this line that match, or -1 once one does not
+  uint8_t chunk[512];
+  for (;;) {
+    int got = 0;
+    if (os.Read(list, chunk, sizeof chunk, &got) != 0 || got == 0) return found;
+    for (int i = 0; i < got; ++i, ++at) {
+      const char c = static_cast<char>(chunk[i]);
+      if (c == 0x1A) return found;
+      if (matched >= 0) matched = matched < length && line[matched] == c ? matched + 1 : -1;
+      if (c == '\n') {
+        if (matched == length) found = line_start;
+        line_start = at + 1;
+        matched = 0;
+      }
+    }
+  }
+}
+
+// Moves what follows the line up over it and cuts the file shorter.
+bool CutOut(dos::Platform& os, dos::Handle list, int32_t from, int length) {
+  uint8_t chunk[512];
+  int32_t read_at = from + length;
+  int32_t write_at = from;
+  for (;;) {
+    int32_t position = 0;
+    int got = 0;
+    if (os.Seek(list, read_at, dos::SeekFrom::kStart, &position) != 0 ||
+        os.Read(list, chunk, sizeof chunk, &got) != 0) {
+      return false;
+    }
+    if (got == 0) break;
+    int written = 0;
+    if (os.Seek(list, write_at, dos::SeekFrom::kStart, &position) != 0 ||
+        os.Write(list, chunk, got, &written) != 0 || written != got) {
+      return false;
+    }
+    read_at += got;
+    write_at += got;
+  }
+  int32_t position = 0;
+  return os.Seek(list, write_at, dos::SeekFrom::kStart, &position) == 0 && os.Truncate(list) == 0;
+}
+
+}  // namespace
+
+void TakeBackPartLine(TextStream& stream, const char* name, int32_t line_start) {
+  dos::Platform& os = dos::CurrentPlatform();
   int error = TakeIoResult();
-  if (CleanupList.Mode == StreamMode::kOutput) {
-    Close(CleanupList);
+  if (stream.Mode == StreamMode::kOutput) {
+    Close(stream);
     TakeIoResult();
   }
-  dos::Handle list = -1;
-  if (line_start >= 0 && os.Open("KILLARCS.BAT", dos::Access::kReadWrite, &list) == 0) {
+  dos::Handle file = -1;
+  if (line_start >= 0 && os.Open(name, dos::Access::kReadWrite, &file) == 0) {
     int32_t at = 0;
-    if (os.Seek(list, line_start, dos::SeekFrom::kStart, &at) == 0) os.Truncate(list);
-    os.Close(list);
+    if (os.Seek(file, line_start, dos::SeekFrom::kStart, &at) == 0) os.Truncate(file);
+    os.Close(file);
   }
   SetIoError(error);
 }
 
-}  // namespace
+void TakeBackCleanupEntry(std::string_view extension) {
+  char line[kLongestLine + 2];
+  const int length = CleanupLine(extension, line);
+  dos::Platform& os = dos::CurrentPlatform();
+  dos::Handle lock = -1;
+  if (os.LockFile("KILLARCS.BAT", &lock) != 0) lock = -1;
+  dos::Handle list = -1;
+  if (os.Open("KILLARCS.BAT", dos::Access::kReadWrite, &list) == 0) {
+    const int32_t start = FindLastLine(os, list, line, length);
+    if (start >= 0) CutOut(os, list, start, length);
+    os.Close(list);
+  }
+  if (lock >= 0) os.Close(lock);
+}
 
 void AddCleanupEntry(std::string_view extension) {
   // The lock also creates a missing file, so that two doors never both
@@ -63,10 +141,10 @@ void AddCleanupEntry(std::string_view extension) {
   WriteText(CleanupList, base.view());
   WriteText(CleanupList, extension);
   WriteLineEnd(CleanupList);
-  if (PendingError != 0) TakeBackLine(os, line_start);
+  if (PendingError != 0) TakeBackLine(line_start);
   CheckIo(kCleanupListSegment, 0x0020);
   Close(CleanupList);
-  if (PendingError != 0) TakeBackLine(os, line_start);
+  if (PendingError != 0) TakeBackLine(line_start);
   CheckIo(kCleanupListSegment, 0x0030);
   if (lock >= 0) os.Close(lock);
 }

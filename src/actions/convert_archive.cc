@@ -6,6 +6,7 @@
 #include "actions/command_runner.h"
 #include "actions/foreign_target.h"
 #include "actions/found_archive.h"
+#include "actions/made_files.h"
 #include "actions/work_dir.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
@@ -87,6 +88,25 @@ void ShowCompletion(const Format& format) {
   CheckIo(kConvertArchiveSegment, 0x01A0);
 }
 
+// Instead of the completion text when the work made no file (PKUNZIP found
+// no member, or the archiver wrote nothing).
+void ShowFailure(const Format& format) {
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x01B0);
+  WriteText(StandardOutput, "          Conversion failed, no ");
+  WriteText(StandardOutput, Door.ArchiveName.view());
+  WriteText(StandardOutput, format.extension);
+  WriteText(StandardOutput, " was made.");
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x01C0);
+  WriteLine("          If the ZIP is whole, please inform the sysop.", 0x01D0);
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x01E0);
+  WriteLine("                 Press [ENTER] to continue", 0x01F0);
+  SkipLine(StandardInput);
+  CheckIo(kConvertArchiveSegment, 0x0200);
+}
+
 }  // namespace
 
 void ConvertArchive() {
@@ -103,14 +123,18 @@ void ConvertArchive() {
   WriteLine("compatible format", 0x0040);
   WriteLine("           Patience..", 0x0050);
 
-  // Before any directory is made: the new file is on the list even when the
-  // door ends half-way.
+  // The work lock before the line: a nightly event that holds the lock
+  // must not read and drop a line for work that has not run yet.
+  WaitForWorkLock();
+  const FileStamp before = StampTarget(format.extension);
+  // Before any directory is made; taken back below when nothing was made.
   AddCleanupEntry(format.extension);
 
   MakeWorkDir();
   if (TakeIoResult() != 0) WriteLine("Warning - Temporary Directory already Exists!", 0x0060);
   EnterWorkDir();
   if (TakeIoResult() != 0) {
+    TakeBackCleanupEntry(format.extension);
     WriteLine("Fatal Error - Unable to access Temporary Directory", 0x0070);
     WriteLine("                 Exit Code 1", 0x0080);
     StopDoor(1);
@@ -121,14 +145,28 @@ void ConvertArchive() {
   CheckIo(kConvertArchiveSegment, 0x0090);
   ClearWorkDir(ClearForm::kFull);
   Unpack();
-  Pack(format);
+  // A ZIP of no member would give an archive of none.
+  if (WorkDirHoldsFiles()) Pack(format);
   ClearWorkDir(ClearForm::kShort);
   LeaveWorkDir();
   CheckIo(kConvertArchiveSegment, 0x00A0);
+  // Still under the work lock, so that the nightly event meets the line and
+  // the record together.
+  FileStamp made;
+  const bool made_it = MadeTarget(format.extension, before, &made);
+  if (made_it) {
+    RecordMadeFile(format.extension, made);
+  } else {
+    TakeBackCleanupEntry(format.extension);
+  }
   RemoveWorkDir();
   if (TakeIoResult() != 0) {
     WriteLine("Warning - Unable to remove temporary directory", 0x00B0);
     WriteLine("              Inform Sysop", 0x00C0);
   }
-  ShowCompletion(format);
+  if (made_it) {
+    ShowCompletion(format);
+  } else {
+    ShowFailure(format);
+  }
 }

@@ -24,6 +24,7 @@
 #include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/terminal_mode.h"
+#include "dos/work_directory.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -368,6 +369,41 @@ int PosixPlatform::RemoveDir(const char* path) {
   return 0;
 }
 
+void PosixPlatform::RemoveOnEveryWayOut(const char* path) {
+  char host[kHostPathMax];
+  NoteWorkDirectory(path != nullptr && drives_.Resolve(path, host) == 0 ? host : nullptr);
+}
+
+int PosixPlatform::EmptyDir(const char* path, bool remove) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  const int failed = EmptyHostDirectory(host, remove);
+  if (failed == ENOENT) return kPathNotFound;
+  return failed == 0 ? 0 : kAccessDenied;
+}
+
+bool PosixPlatform::HoldsFiles(const char* path) {
+  char host[kHostPathMax];
+  return drives_.Resolve(path, host) != 0 || HostDirectoryHoldsFiles(host);
+}
+
+int PosixPlatform::StampFile(const char* path, FileStamp* stamp) {
+  *stamp = FileStamp();
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error == kPathNotFound) return 0;
+  if (error != 0) return error;
+  struct stat st;
+  if (lstat(host, &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? 0 : DosErrorFromErrno(errno, Request::kOpen);
+  }
+  stamp->exists = true;
+  stamp->size = st.st_size;
+  stamp->modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return 0;
+}
+
 void PosixPlatform::Execute(const char* program, const char* tail) {
   // Only what was seen counts here, never a look at the line: input that a
   // script closed right after its last line still runs the program it asks for.
@@ -403,6 +439,7 @@ void PosixPlatform::WriteDirect(uint8_t byte) {
 }
 
 void PosixPlatform::Exit(int code) {
+  RemoveWorkDirectoryNow();
   RestoreTerminal();
   _exit(code & 0xFF);
 }

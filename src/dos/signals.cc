@@ -5,6 +5,7 @@
 #include "dos/run_program.h"
 #include "dos/temporary_file.h"
 #include "dos/terminal_mode.h"
+#include "dos/work_directory.h"
 
 namespace dos {
 
@@ -34,6 +35,7 @@ void EndWith(int signal_number) {
 void OnTerminate(int signal_number) {
   RemoveTemporaryFileNow();
   EndRunningProgram(SIGTERM);
+  RemoveWorkDirectoryNow();
   TakeTerminalBack();
   RestoreTerminal();
   EndWith(signal_number);
@@ -42,6 +44,7 @@ void OnTerminate(int signal_number) {
 void OnCrash(int signal_number) {
   RemoveTemporaryFileNow();
   EndRunningProgram(SIGKILL);
+  RemoveWorkDirectoryNow();
   TakeTerminalBack();
   RestoreTerminal();
   EndWith(signal_number);
