@@ -19,11 +19,13 @@ check: all
 	scripts/run-tests $(BUILD) --output-on-failure -j $(JOBS)
 
 # A whole call through real clients: the door served by socat, a caller's
-# terminal in tmux (tests/call). Not part of make check; .ci/run runs it.
+# terminal in tmux, a telnet client in its two modes (tests/call). Not part
+# of make check; .ci/run runs it.
 telnet-call-test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_PROGRAMS) bbs_client >$(BUILD)/call-build.log 2>&1 || \
 	  { cat $(BUILD)/call-build.log; exit 1; }
 	tests/call/call_through_socat.sh $(BUILD)
+	tests/call/telnet_client_call.sh $(BUILD)
 
 # The whole test suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a tree of its own.

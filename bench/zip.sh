@@ -53,6 +53,29 @@ echo "  unzip -p (bytes as they are):      $(ms $theirs)  $(mbs 20000000 $theirs
 echo "  time ratio PKUNZIP / unzip:        $(printf %.2f "$r")"
 table_row "PKUNZIP -c: 20 MB deflated member" "$(ms $ours)" "unzip -p: $(ms $theirs)" "$(printf %.2f "$r")" "-"
 
+# --- typing a 100 MB member against 7-Zip ----------------------------------------
+# Aim: PKUNZIP -c at most 1.2 times 7z x -so -mmt=1 on a Stored member, at
+# most 1.0 times on a Deflated one (7-Zip writes the bytes as they are; we
+# also give each bare LF its CR).
+if command -v 7z >/dev/null; then
+  for i in 1 2 3 4 5; do cat BIG.TXT; done > HUNDRED.TXT
+  zip -q -0 STORED.ZIP HUNDRED.TXT
+  zip -q -6 DEFLATED.ZIP HUNDRED.TXT
+  echo "typing a 100 MB member to standard output against 7z x -so -mmt=1, $runs paired runs:"
+  for zip in STORED DEFLATED; do
+    read -r ours theirs r < <(pair "$work/timer" "$runs" "$pkunzip" -c $zip HUNDRED.TXT -- \
+      7z x -so -mmt=1 $zip.ZIP HUNDRED.TXT)
+    echo "  $zip: PKUNZIP -c $(ms $ours), 7z x -so $(ms $theirs), time ratio $(printf %.2f "$r")"
+    aim="at most 1.2"
+    [ $zip = DEFLATED ] && aim="at most 1.0"
+    table_row "PKUNZIP -c: 100 MB ${zip,,} member" "$(ms $ours)" "7z x -so -mmt=1: $(ms $theirs)" \
+      "$(printf %.2f "$r")" "$aim"
+  done
+  rm -f HUNDRED.TXT STORED.ZIP DEFLATED.ZIP
+else
+  echo "typing against 7-Zip: 7z not installed, skipped"
+fi
+
 # --- peak memory ----------------------------------------------------------------
 if [ -x /usr/bin/time ]; then
   rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }

@@ -22,30 +22,21 @@ void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]) {
   Store32(out + 25, header.original_size);
 }
 
-AddResult ArcWriter::Add(archive::InputSource* source, uint64_t expected_size,
-                         const std::string& name, archive::DosStamp stamp, MemberPlan* plan) {
+archive::Status ArcWriter::Add(archive::InputSource* source, uint64_t expected_size,
+                               const std::string& name, archive::DosStamp stamp, MemberPlan* plan) {
   uint64_t start = out_->count();
   uint8_t bytes[kHeaderSize] = {};
   out_->Put(bytes, kHeaderSize);
-  if (encoder_.Plan(source, expected_size, out_, plan) != EncodeResult::kOk) {
-    return AddResult::kReadFailed;
-  }
+  archive::Status status = encoder_.Plan(source, expected_size, out_, plan);
+  if (status != archive::Status::kOk) return status;
   if (plan->original_size > UINT32_MAX || plan->packed_size > UINT32_MAX)
-    return AddResult::kTooLarge;
+    return archive::Status::kTooLarge;
   if (plan->method != kSquashed) {
-    if (!out_->CutBack(start + kHeaderSize)) return AddResult::kWriteFailed;
-    switch (encoder_.Write(source, *plan, out_)) {
-      case EncodeResult::kOk:
-        break;
-      case EncodeResult::kReadFailed:
-        return AddResult::kReadFailed;
-      case EncodeResult::kChanged:
-        return AddResult::kChanged;
-      case EncodeResult::kWriteFailed:
-        return AddResult::kWriteFailed;
-    }
+    if (!out_->CutBack(start + kHeaderSize)) return archive::Status::kWriteError;
+    status = encoder_.Write(source, *plan, out_);
+    if (status != archive::Status::kOk) return status;
   }
-  if (out_->count() - start - kHeaderSize != plan->packed_size) return AddResult::kChanged;
+  if (out_->count() - start - kHeaderSize != plan->packed_size) return archive::Status::kChanged;
   MemberHeader header;
   header.name = name;
   header.method = plan->method;
@@ -54,8 +45,10 @@ AddResult ArcWriter::Add(archive::InputSource* source, uint64_t expected_size,
   header.crc = plan->crc;
   header.original_size = static_cast<uint32_t>(plan->original_size);
   EncodeHeader(header, bytes);
-  if (!out_->Patch(start, bytes, kHeaderSize) || out_->failed()) return AddResult::kWriteFailed;
-  return AddResult::kOk;
+  if (!out_->Patch(start, bytes, kHeaderSize) || out_->failed()) {
+    return archive::Status::kWriteError;
+  }
+  return archive::Status::kOk;
 }
 
 void ArcWriter::Finish() {

@@ -11,6 +11,7 @@
 #include "archive/dos_time.h"
 #include "archive/input_source.h"
 #include "archive/rewritable_output.h"
+#include "archive/status.h"
 
 namespace arc {
 
@@ -26,14 +27,6 @@ struct MemberHeader {
 // The 29 bytes of a member's header.
 void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]);
 
-enum class AddResult {
-  kOk,
-  kReadFailed,
-  kChanged,   // the file changed between the passes
-  kTooLarge,  // 4 GB or more: the header's fields cannot hold it
-  kWriteFailed,
-};
-
 // Members are written in one pass where the squashed data wins: it goes
 // out behind a header left blank, which is filled in at the end; when
 // another method wins, the squashed data is taken back first.
@@ -42,9 +35,11 @@ class ArcWriter {
   ArcWriter(archive::RewritableOutput* out, bool squash = true) : out_(out), encoder_(squash) {}
 
   // Adds one member read from `source`, a file listed `expected_size`
-  // bytes long; *plan tells what was written.
-  AddResult Add(archive::InputSource* source, uint64_t expected_size, const std::string& name,
-                archive::DosStamp stamp, MemberPlan* plan);
+  // bytes long; *plan tells what was written. kOk; kReadError; kChanged
+  // when the file changed between the passes; kTooLarge at 4 GB or more,
+  // which the header's fields cannot hold; kWriteError.
+  archive::Status Add(archive::InputSource* source, uint64_t expected_size, const std::string& name,
+                      archive::DosStamp stamp, MemberPlan* plan);
   // Writes the end mark.
   void Finish();
 

@@ -59,8 +59,8 @@ MemberEncoder::MemberEncoder(bool squash, size_t keep_crunched)
 
 MemberEncoder::~MemberEncoder() = default;
 
-EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected_size,
-                                 archive::ByteOutput* squash_out, MemberPlan* plan) {
+archive::Status MemberEncoder::Plan(archive::InputSource* source, uint64_t expected_size,
+                                    archive::ByteOutput* squash_out, MemberPlan* plan) {
   *plan = MemberPlan();
   std::fill(std::begin(counts_), std::end(counts_), 0);
   kept_crunch_.Reset();
@@ -87,7 +87,7 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
   for (int turn = 0;; turn ^= 1) {
     uint8_t* buffer = buffers_[turn].get();
     long got = source->Read(buffer, kReadSize);
-    if (got < 0) return EncodeResult::kReadFailed;
+    if (got < 0) return archive::Status::kReadError;
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
     original += n;
@@ -123,18 +123,19 @@ EncodeResult MemberEncoder::Plan(archive::InputSource* source, uint64_t expected
     if (plan->size_of[m] < plan->size_of[plan->method]) plan->method = m;
   }
   plan->packed_size = plan->size_of[plan->method];
-  return EncodeResult::kOk;
+  return archive::Status::kOk;
 }
 
-EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan& plan,
-                                  archive::ByteOutput* out) {
+archive::Status MemberEncoder::Write(archive::InputSource* source, const MemberPlan& plan,
+                                     archive::ByteOutput* out) {
   uint64_t start = out->count();
   if (plan.method == kCrunched && kept_crunch_.whole()) {
     kept_crunch_.WriteTo(out);
-    if (out->failed()) return EncodeResult::kWriteFailed;
-    return out->count() - start == plan.packed_size ? EncodeResult::kOk : EncodeResult::kChanged;
+    if (out->failed()) return archive::Status::kWriteError;
+    return out->count() - start == plan.packed_size ? archive::Status::kOk
+                                                    : archive::Status::kChanged;
   }
-  if (!source->Rewind()) return EncodeResult::kReadFailed;
+  if (!source->Rewind()) return archive::Status::kReadError;
   PackedOut packed_out{out};
   RunLengthEncoder<PackedOut> packed(&packed_out);
   SqueezeEncoder squeezer(&squeeze_code_, out);
@@ -158,12 +159,12 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
   uint64_t original = 0;
   for (;;) {
     long got = source->Read(buffers_[0].get(), kReadSize);
-    if (got < 0) return EncodeResult::kReadFailed;
+    if (got < 0) return archive::Status::kReadError;
     if (got == 0) break;
     size_t n = static_cast<size_t>(got);
     original += n;
     // More bytes than the plan would not fit the header already written.
-    if (original > plan.original_size) return EncodeResult::kChanged;
+    if (original > plan.original_size) return archive::Status::kChanged;
     crc.Update(buffers_[0].get(), n);
     switch (plan.method) {
       case kStored:
@@ -184,7 +185,7 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
       default:
         break;
     }
-    if (out->failed()) return EncodeResult::kWriteFailed;
+    if (out->failed()) return archive::Status::kWriteError;
   }
   switch (plan.method) {
     case kPacked:
@@ -204,12 +205,12 @@ EncodeResult MemberEncoder::Write(archive::InputSource* source, const MemberPlan
     default:
       break;
   }
-  if (out->failed()) return EncodeResult::kWriteFailed;
+  if (out->failed()) return archive::Status::kWriteError;
   if (original != plan.original_size || crc.value() != plan.crc ||
       out->count() - start != plan.packed_size) {
-    return EncodeResult::kChanged;
+    return archive::Status::kChanged;
   }
-  return EncodeResult::kOk;
+  return archive::Status::kOk;
 }
 
 }  // namespace arc

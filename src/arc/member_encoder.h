@@ -16,6 +16,7 @@
 #include "arc/squeeze.h"
 #include "archive/byte_output.h"
 #include "archive/input_source.h"
+#include "archive/status.h"
 
 namespace arc {
 
@@ -26,13 +27,6 @@ struct MemberPlan {
   uint16_t crc = 0;
   // What each method would write, for the tests and the benchmark.
   uint64_t size_of[10] = {};
-};
-
-enum class EncodeResult {
-  kOk,
-  kReadFailed,   // the source could not be read
-  kChanged,      // the second pass read other bytes than the first
-  kWriteFailed,  // the output refused the bytes
 };
 
 // Bytes kept in memory up to a limit; past it only counted.
@@ -69,14 +63,15 @@ class MemberEncoder {
   // The first pass: reads `source` to its end and picks the method. The
   // squashed data goes to `squash_out` (counted only when it is null);
   // a method whose data grows past `expected_size` (the file's length as
-  // listed) stops there, as it cannot beat storing.
-  EncodeResult Plan(archive::InputSource* source, uint64_t expected_size,
-                    archive::ByteOutput* squash_out, MemberPlan* plan);
+  // listed) stops there, as it cannot beat storing. kOk, or kReadError.
+  archive::Status Plan(archive::InputSource* source, uint64_t expected_size,
+                       archive::ByteOutput* squash_out, MemberPlan* plan);
   // Writes the planned method's data to `out`: crunched data kept by Plan
   // as it is, else a second pass over `source`. kChanged when the file is
-  // no longer what Plan read.
-  EncodeResult Write(archive::InputSource* source, const MemberPlan& plan,
-                     archive::ByteOutput* out);
+  // no longer what Plan read; kReadError or kWriteError when the source or
+  // `out` fails.
+  archive::Status Write(archive::InputSource* source, const MemberPlan& plan,
+                        archive::ByteOutput* out);
 
  private:
   static constexpr size_t kReadSize = 64 * 1024;

@@ -1,5 +1,6 @@
 #include "archive/dos_names.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -48,14 +49,26 @@ std::string Join(const std::string& base, const std::string& extension) {
   return extension.empty() ? base : base + "." + extension;
 }
 
-}  // namespace
-
-std::string DosCharacters(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (char c : name) out += DosCharacter(static_cast<unsigned char>(c));
-  return out;
+// The name cut and numbered with the lowest number free: LONGFI~1.TXT,
+// then LONGF~10.TXT once the one-digit numbers are gone. Each number is
+// tried once for each stem (the cut base, the extension and the number's
+// width) whatever the names it comes from, so that many names cut to one
+// stem cost one try each, not one for every number given before.
+std::string Numbered(const Parts& parts, std::set<std::string>* taken,
+                     std::map<std::string, unsigned>* last_number) {
+  uint64_t limit = 10;
+  for (size_t digits = 1;; ++digits, limit *= 10) {
+    std::string stem = parts.base.substr(0, digits < 7 ? 7 - digits : 0);
+    unsigned& number = (*last_number)[stem + "." + parts.extension + "~" + std::to_string(digits)];
+    if (number < limit / 10) number = limit / 10 - 1;
+    while (number + 1 < limit) {
+      std::string candidate = NumberedName(parts.base, parts.extension, ++number);
+      if (taken->insert(candidate).second) return candidate;
+    }
+  }
 }
+
+}  // namespace
 
 bool IsShortName(std::string_view name) {
   size_t dot = name.find('.');
@@ -80,6 +93,13 @@ bool IsDosDevice(std::string_view name) {
   return false;
 }
 
+std::string NumberedName(std::string_view base, std::string_view extension, unsigned number) {
+  std::string tail = "~" + std::to_string(number);
+  std::string numbered(base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0));
+  numbered += tail;
+  return extension.empty() ? numbered : numbered + "." + std::string(extension);
+}
+
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names) {
   std::vector<std::string> out(host_names.size());
   std::set<std::string> taken;
@@ -89,7 +109,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
     std::string upper = dos::Upcase(host_names[i]);
     if (IsShortName(upper) && !IsDosDevice(upper) && taken.insert(upper).second) out[i] = upper;
   }
-  std::map<std::string, unsigned> next_number;
+  std::map<std::string, unsigned> last_number;
   for (size_t i = 0; i < host_names.size(); ++i) {
     if (!out[i].empty()) continue;
     Parts parts = Split(host_names[i]);
@@ -99,15 +119,7 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
       out[i] = plain;
       continue;
     }
-    unsigned& number = next_number[plain];
-    for (;;) {
-      std::string tail = "~" + std::to_string(++number);
-      std::string candidate = Join(parts.base.substr(0, 8 - tail.size()) + tail, parts.extension);
-      if (taken.insert(candidate).second) {
-        out[i] = candidate;
-        break;
-      }
-    }
+    out[i] = Numbered(parts, &taken, &last_number);
   }
   return out;
 }

@@ -36,12 +36,18 @@ const char* StatusText(Status status) {
       return "damaged, or needs a larger LZMA dictionary than allowed";
     case Status::kWriteError:
       return "write error";
+    case Status::kChanged:
+      return "changed while it was packed";
+    case Status::kTooLarge:
+      return "4 GB or more, too large for the archive";
     case Status::kOverlappingMembers:
       return "members overlap one another, refused";
     case Status::kNameRefused:
       return "the name cannot be used here";
     case Status::kUnpackLimit:
       return "over the unpack limit";
+    case Status::kSplitArchive:
+      return "the last part of a split archive; its other parts are needed";
   }
   return "unknown error";
 }

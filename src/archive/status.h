@@ -1,6 +1,7 @@
-// What can go wrong reading an archive, as one small set of numbers. Decoders
-// and the directory reader return these; only the programs turn them into
-// messages for the caller (StatusText gives the wording).
+// What can go wrong reading or writing an archive, as one small set of
+// numbers. Decoders, the directory reader, the encoders and the writers
+// return these; only the programs turn them into messages for the caller
+// (StatusText gives the wording).
 #pragma once
 
 namespace archive {
@@ -22,9 +23,12 @@ enum class Status {
   kOutOfMemory,         // a library could not get the memory it needs
   kDictionaryTooLarge,  // LZMA data reaching past the dictionary we allow
   kWriteError,          // the sink refused the bytes
+  kChanged,             // a file being packed read otherwise the second time
+  kTooLarge,            // a member too large for the format's fields (4 GB or more)
   kOverlappingMembers,  // two members share bytes of the archive: refused whole
   kNameRefused,         // a file of the member's name cannot be put in place
   kUnpackLimit,         // writing the member would pass the run's unpack limit
+  kSplitArchive,        // the last part of a split archive: the others hold the members
 };
 
 // A short lower-case phrase ("CRC error"), never empty.

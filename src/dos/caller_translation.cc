@@ -7,6 +7,7 @@
 
 #include "dos/caller_line.h"
 #include "dos/cp437.h"
+#include "dos/telnet_line.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -32,6 +33,9 @@ size_t CallerTranslation::Translate(const uint8_t* in, size_t size, uint8_t* out
     const uint8_t byte = in[i];
     if (utf8_ && byte >= 0x80) {
       n += static_cast<size_t>(Cp437ToUtf8(byte, out + n));
+    } else if (telnet_ && byte == 0xFF) {
+      out[n++] = byte;
+      out[n++] = byte;
     } else {
       out[n++] = byte;
     }
@@ -64,10 +68,16 @@ void StartCallerTranslation() {
   if (LineTranslation().active()) NameCallerLine();
 }
 
+bool CallerCharsetIsUtf8() {
+  StartCallerTranslation();
+  return LineTranslation().utf8();
+}
+
 CallerTranslation& CallerTranslationFor(int fd) {
   static CallerTranslation unchanged(false, false);
   StartCallerTranslation();
   CallerTranslation& translation = LineTranslation();
+  translation.set_telnet(CallerTelnet().telnet());
   if (!translation.active() || !IsCallerLine(fd)) return unchanged;
   return translation;
 }

@@ -12,6 +12,9 @@
 //    followed by a cursor home (ESC [ H). An ANSI-BBS terminal homes the
 //    cursor on a clear, an xterm-type one leaves it where it was, and every
 //    menu after the first would start on the bottom row.
+//  - a telnet line (telnet_line.h): each byte 255 is sent twice, as telnet
+//    sends a data byte 255, so that the caller's telnet client does not take
+//    it for the start of a command.
 //
 // Only the caller's line is translated, never a pipe between two programs
 // or a file a command writes (caller_line.h says how each program knows
@@ -31,7 +34,10 @@ class CallerTranslation {
   CallerTranslation(bool utf8, bool clear_homes) : utf8_(utf8), clear_homes_(clear_homes) {}
 
   // False when bytes pass unchanged, as they do by default.
-  bool active() const { return utf8_ || clear_homes_; }
+  bool active() const { return utf8_ || clear_homes_ || telnet_; }
+  bool utf8() const { return utf8_; }
+  // The line may become telnet after the first bytes went out.
+  void set_telnet(bool telnet) { telnet_ = telnet; }
 
   // Translates `size` bytes into `out`, which holds at least
   // size * kMaxGrowth bytes; returns the number of bytes put there. A
@@ -41,6 +47,7 @@ class CallerTranslation {
  private:
   bool utf8_;
   bool clear_homes_;
+  bool telnet_ = false;
   int clear_matched_ = 0;  // bytes of ESC [ 2 J seen so far
 };
 
@@ -49,6 +56,10 @@ class CallerTranslation {
 // calls it before it makes its programs' environment; any other program
 // does it on first use.
 void StartCallerTranslation();
+
+// True when the caller's terminal is UTF-8 (QUARLO_CALLER_CHARSET): what
+// it types is UTF-8 too.
+bool CallerCharsetIsUtf8();
 
 // The translation for what this process writes to `fd`: the process-wide
 // one when `fd` is the caller's line, else one that changes nothing.

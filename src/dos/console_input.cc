@@ -10,9 +10,12 @@
 
 #include <cerrno>
 
+#include "dos/caller_line.h"
+#include "dos/caller_translation.h"
 #include "dos/dos_error.h"
 #include "dos/idle_limit.h"
 #include "dos/signals.h"
+#include "dos/telnet_line.h"
 
 namespace dos {
 
@@ -35,6 +38,20 @@ bool EndsLineBegunWith(int first, int byte) { return byte == 0 || (first == kCr 
 }  // namespace
 
 int ConsoleInput::NextByte(int* error) {
+  for (;;) {
+    const int byte = NextLineByte(error);
+    if (byte < 0 || !OnTelnetLine()) return byte;
+    const int data = CallerTelnet().Take(static_cast<uint8_t>(byte), fd_);
+    if (data != TelnetOptions::kNothing) return data;
+  }
+}
+
+bool ConsoleInput::OnTelnetLine() {
+  if (on_caller_line_ < 0) on_caller_line_ = IsCallerLine(fd_) ? 1 : 0;
+  return on_caller_line_ == 1 && CallerTelnet().mode() != TelnetLine::Mode::kRaw;
+}
+
+int ConsoleInput::NextLineByte(int* error) {
   if (pushback_ >= 0) {
     const int byte = pushback_;
     pushback_ = -1;
@@ -163,7 +180,9 @@ bool ConsoleInput::LineNeedsEcho() const {
 }
 
 void ConsoleInput::Echo(const char* bytes, int count) {
-  if (!echo_) return;
+  // A telnet caller whose terminal echoes by itself (its line mode) must not
+  // see each line twice.
+  if (!echo_ || (OnTelnetLine() && !CallerTelnet().server_echoes())) return;
   int done = 0;
   while (done < count) {
     const ssize_t n = write(fd_, bytes + done, static_cast<size_t>(count - done));
@@ -183,6 +202,8 @@ void ConsoleInput::EchoTyped(uint8_t byte) {
     // caller's screen.
     const char shown[2] = {'^', static_cast<char>(byte + '@')};
     Echo(shown, 2);
+  } else if (byte == TelnetOptions::kIac && OnTelnetLine()) {
+    Echo("\xFF\xFF", 2);  // a data byte 255 is doubled on a telnet line
   } else {
     const char shown = static_cast<char>(byte);
     Echo(&shown, 1);
@@ -191,7 +212,18 @@ void ConsoleInput::EchoTyped(uint8_t byte) {
 
 void ConsoleInput::Erase() {
   if (length_ == 0) return;
-  const uint8_t erased = line_[--length_];
+  uint8_t erased = line_[--length_];
+  // A UTF-8 caller's character of two to four bytes takes one column: one
+  // Backspace takes the whole character (its lead byte and the bytes after
+  // it) off the line, and off the screen once.
+  if (CallerCharsetIsUtf8() && (erased & 0xC0) == 0x80) {
+    int start = length_;
+    while (start > 0 && length_ - start < 3 && (line_[start - 1] & 0xC0) == 0x80) --start;
+    if (start > 0 && line_[start - 1] >= 0xC0) {
+      length_ = start - 1;
+      erased = line_[length_];
+    }
+  }
   static constexpr char kBack[] = "\b \b\b \b";
   Echo(kBack, erased < 0x20 && erased != '\t' ? 6 : 3);
 }
@@ -258,6 +290,28 @@ bool ConsoleInput::SkipLine() {
   }
   quiet_ = false;
   return ended_line;
+}
+
+bool ConsoleInput::TakeKey() {
+  if (OnTelnetLine() && !CallerTelnet().server_echoes()) return SkipLine();
+  if (delivered_ < length_) {
+    // The rest of a line already taken: its next byte is the key.
+    const uint8_t key = line_[delivered_++];
+    if (key == kCr && delivered_ < length_) ++delivered_;  // and its LF
+    return true;
+  }
+  for (;;) {
+    int error = 0;
+    const int byte = NextByte(&error);
+    if (byte < 0) return false;
+    if (line_end_ != 0) {
+      const int first = line_end_;
+      line_end_ = 0;
+      if (EndsLineBegunWith(first, byte)) continue;
+    }
+    if (byte == kCr || byte == kLf) SettleAfterLineEnd(byte);
+    return true;
+  }
 }
 
 }  // namespace dos

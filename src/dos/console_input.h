@@ -30,12 +30,18 @@
 //    is there yet, the second byte is dropped at the start of the next read;
 //  - a line longer than the read delivers over several reads, and its CR LF
 //    may straddle two of them;
+//  - on the caller's line when it speaks telnet (telnet_line.h), the option
+//    bytes are taken off the input, answered where they ask something, and
+//    the echo follows the negotiation: none while the caller's terminal
+//    echoes and edits its lines itself;
+//  - in UTF-8 mode (QUARLO_CALLER_CHARSET) a Backspace erases the whole
+//    character the caller typed last, not the last of its bytes;
 //  - the end of input (the descriptor's end, or SIGHUP) gives *got = 0, and
 //    so does every read after it. A break (SIGINT) also makes a waiting read
 //    return at once with what it has; see signals.h.
 //
 // The door reads standard input through it; the interpreter's pager and the
-// archivers' paused display use it to wait for the caller's Enter.
+// archivers' paused display use it to wait for the caller's key.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +62,11 @@ class ConsoleInput {
   // Reads and drops the rest of the current line with its line end. False
   // when the input ends, a break arrives or a read fails before the line end.
   bool SkipLine();
+  // Takes one key, unechoed: any byte, a line end with the rest of its line
+  // end. A caller whose terminal sends whole lines (a telnet client in line
+  // mode) sends no single keys: then the whole line is the key. False as
+  // for SkipLine.
+  bool TakeKey();
 
   int fd() const { return fd_; }
   bool at_end() const { return ended_; }
@@ -72,6 +83,10 @@ class ConsoleInput {
   // The next byte of input (0 to 255), or kEnd, kInterrupted, or kFailed
   // with the DOS error number in *error.
   int NextByte(int* error);
+  // The same before the telnet option bytes are taken off.
+  int NextLineByte(int* error);
+  // True on the caller's line while it speaks telnet or may yet.
+  bool OnTelnetLine();
   // Just after a CR or LF (`first`): takes the rest of its line end when it
   // is there (an LF or NUL after a CR, a NUL after an LF).
   void SettleAfterLineEnd(int first);
@@ -85,7 +100,8 @@ class ConsoleInput {
   void Erase();
 
   int fd_;
-  int pushback_ = -1;  // a byte read after a CR that belongs to the next line
+  int on_caller_line_ = -1;  // not yet looked at
+  int pushback_ = -1;        // a byte read after a CR that belongs to the next line
   // The line end that began with this byte may still have its second byte
   // to come: drop it when it opens the next read.
   int line_end_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dos/signals.h"
+
 namespace dos {
 
 namespace {
@@ -13,7 +15,8 @@ constexpr char kClearPrompt[] = "\r          \r";
 
 void Pager::Feed(std::string_view text) {
   size_t start = 0;
-  for (size_t i = 0; i < text.size() && !out_->failed(); ++i) {
+  if (broken_) return;
+  for (size_t i = 0; i < text.size() && !out_->failed() && !broken_; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (WrapsBefore(c)) {
       ++rows_;
@@ -28,7 +31,7 @@ void Pager::Feed(std::string_view text) {
     }
     Advance(c);
   }
-  Send(text.substr(start));
+  if (!broken_) Send(text.substr(start));
 }
 
 void Pager::Finish() {
@@ -44,10 +47,21 @@ void Pager::Send(std::string_view text) {
 void Pager::Pause() {
   const std::string_view end = terminal_.EndOpenSequence();
   if (!end.empty() && out_->ToCallerLine()) out_->Write(end);
+  // Armed before the prompt shows: a caller may break as soon as it does.
+  BreakAfterKeyWait break_wait;
   out_->Write(kPrompt);
   if (!out_->Flush()) return;
-  pausing_ = keys_->SkipLine();
-  // Whether or not the caller's terminal echoed the Enter, the next page
+  pausing_ = keys_->TakeKey();
+  if (BreakSignalled()) {
+    // As DOS shows a break, and on a row of its own: whatever comes next
+    // (the rest of a pipeline's output, the door's next line) starts below.
+    broken_ = true;
+    out_->Write("^C\r\n");
+    out_->Flush();
+    break_wait.EndForBreak();
+    return;
+  }
+  // Whether or not the caller's terminal echoed the key, the next page
   // then starts at the left of a clean row.
   out_->Write(kClearPrompt);
 }

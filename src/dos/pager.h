@@ -2,8 +2,10 @@
 // MORE and PKUNZIP -cm show it.
 //
 // A page is 24 screen rows. After a full page, and only when more text
-// follows, the pager writes "-- More --" and waits for the caller's Enter,
-// read from the caller's own input (never the text being paged). Rows are
+// follows, the pager writes "-- More --" and waits for any key of the
+// caller's, read from the caller's own input (never the text being paged).
+// A break at the prompt (Ctrl-C on a terminal) shows as ^C, ends the row
+// and ends the display. Rows are
 // counted as an 80-column terminal shows them: a longer line takes more
 // than one, a tab moves to the next multiple of 8, ANSI colour and cursor
 // sequences take no room (a sequence ends at a line end or after
@@ -48,7 +50,7 @@ class Pager {
   // it must not hide the rest of the display from the row count.
   static constexpr int kMaxSequenceBytes = 24;
 
-  // Asks for the caller's Enter, then clears the prompt's row.
+  // Asks for the caller's key, then clears the prompt's row.
   void Pause();
   // True when the byte would go to the start of the next row.
   bool WrapsBefore(unsigned char c) const;
@@ -60,6 +62,7 @@ class Pager {
   CallerOutput* out_;
   ConsoleInput* keys_;
   bool pausing_;
+  bool broken_ = false;  // a break at the prompt: nothing more is shown
   int rows_ = 0;
   int column_ = 0;
   Escape escape_ = Escape::kNone;

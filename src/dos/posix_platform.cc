@@ -23,6 +23,7 @@
 #include "dos/open_without_waiting.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
+#include "dos/telnet_line.h"
 #include "dos/terminal_mode.h"
 #include "dos/work_directory.h"
 #include "dos/write_all.h"
@@ -141,6 +142,7 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
 }
 
 void PosixPlatform::MakeProgramEnvironment() {
+  telnet_named_ = CallerTelnet().NameForPrograms();
   program_environment_.clear();
   static const std::string kPrefix = "QUARLO_DRIVE_";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -157,7 +159,12 @@ void PosixPlatform::MakeProgramEnvironment() {
   program_envp_.push_back(nullptr);
 }
 
-void PosixPlatform::TakeTerminal() { EnterRawTerminal(kStdInput); }
+void PosixPlatform::TakeTerminal() {
+  EnterRawTerminal(kStdInput);
+  // Only a caller's line is a telnet server's (never the sysop's terminal
+  // under --check).
+  CallerTelnet().Start(kStdInput);
+}
 
 int PosixPlatform::FollowCurrentDir() {
   char host[kHostPathMax];
@@ -410,6 +417,9 @@ void PosixPlatform::Execute(const char* program, const char* tail) {
   if (console_.at_end() || HangupSignalled() || BreakSignalled()) return;
   char host[kHostPathMax];
   if (drives_.Resolve(program, host) != 0) return;
+  // A line found to speak telnet after the start, or whose echo changed
+  // sides, is named for the program.
+  if (CallerTelnet().NameForPrograms() != telnet_named_) MakeProgramEnvironment();
   RunProgram(host, tail, program_envp_.data());
 }
 

@@ -80,6 +80,7 @@ class PosixPlatform final : public Platform {
   std::string tail_;
   std::string drop_file_;  // QUARLO_DROP_FILE made absolute; empty when unset
   std::vector<std::string> program_environment_;
+  int telnet_named_ = -1;  // the caller's line as the environment names it
   std::vector<char*> program_envp_;
   ConsoleInput console_{kStdInput};
   SignalHandlers handlers_;

@@ -75,6 +75,21 @@ void ClearSignalFlags() {
   g_hangup = 0;
 }
 
+BreakAfterKeyWait::BreakAfterKeyWait() {
+  struct sigaction current;
+  if (sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  Handle(SIGINT, OnBreak, &saved_);
+  armed_ = true;
+}
+
+BreakAfterKeyWait::~BreakAfterKeyWait() {
+  if (armed_) sigaction(SIGINT, &saved_, nullptr);
+}
+
+void BreakAfterKeyWait::EndForBreak() {
+  if (armed_ && g_break) EndWith(SIGINT);
+}
+
 void SignalHandlers::Install() {
   if (installed_) return;
   Handle(SIGINT, OnBreak, &saved_int_);

@@ -51,6 +51,25 @@ class SignalHandlers {
   struct sigaction saved_crash_[5] = {};
 };
 
+// For a program that keeps SIGINT at its default while it waits on the
+// caller's key (a pager): while one lives, a break ends the wait rather
+// than the process (BreakSignalled becomes true), so that the program can
+// finish the caller's row first; EndForBreak then ends the process as the
+// SIGINT would have. Where SIGINT is handled or ignored it changes nothing.
+class BreakAfterKeyWait {
+ public:
+  BreakAfterKeyWait();
+  ~BreakAfterKeyWait();
+  BreakAfterKeyWait(const BreakAfterKeyWait&) = delete;
+  BreakAfterKeyWait& operator=(const BreakAfterKeyWait&) = delete;
+  // Ends the process by SIGINT when one came while this was armed.
+  void EndForBreak();
+
+ private:
+  bool armed_ = false;
+  struct sigaction saved_ = {};
+};
+
 // The signals whose handlers run door code: held back while a program is
 // being started, and around the waits that must not miss one.
 void HeldSignals(sigset_t* set);

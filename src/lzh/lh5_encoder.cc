@@ -26,7 +26,9 @@ EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
   BlockPlanner& planner = state->planner;
   const uint64_t start = out->count();
   auto packed = [&]() { return out->count() - start; };
-  auto stop = [&](EncodeResult r) { return EncodeOutcome{r, packed()}; };
+  auto stop = [&](archive::Status status, bool grew = false) {
+    return EncodeOutcome{status, grew, packed()};
+  };
 
   // The lazy step: the byte before the current position waits (`waiting`)
   // with the match found there, until the search here shows whether a
@@ -36,7 +38,7 @@ EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
   int waiting_distance = 0;
   uint64_t checked_at = 0;
   for (;;) {
-    if (!mf.Fill()) return stop(EncodeResult::kReadFailed);
+    if (!mf.Fill()) return stop(archive::Status::kReadError);
     if (mf.Ahead() == 0) break;
     int distance = 0;
     int length;
@@ -52,7 +54,7 @@ EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
       planner.AddMatch(waiting_length, waiting_distance);
       mf.Advance();
       for (int k = 2; k < waiting_length; ++k) {
-        if (!mf.Fill()) return stop(EncodeResult::kReadFailed);
+        if (!mf.Fill()) return stop(archive::Status::kReadError);
         mf.Insert();
         mf.Advance();
       }
@@ -66,16 +68,15 @@ EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
     }
     if (packed() != checked_at) {  // a block went out
       checked_at = packed();
-      if (out->failed()) return stop(EncodeResult::kWriteFailed);
-      if (checked_at > give_up_above) return stop(EncodeResult::kGrew);
+      if (out->failed()) return stop(archive::Status::kWriteError);
+      if (checked_at > give_up_above) return stop(archive::Status::kOk, true);
     }
   }
   if (waiting) planner.AddLiteral(mf.ByteAt(mf.position() - 1));
   planner.Finish();
   state->bits.AlignToByte();
-  if (out->failed()) return stop(EncodeResult::kWriteFailed);
-  if (packed() > give_up_above) return stop(EncodeResult::kGrew);
-  return stop(EncodeResult::kDone);
+  if (out->failed()) return stop(archive::Status::kWriteError);
+  return stop(archive::Status::kOk, packed() > give_up_above);
 }
 
 }  // namespace lzh

@@ -11,20 +11,17 @@
 
 #include "archive/byte_output.h"
 #include "archive/input_source.h"
+#include "archive/status.h"
 #include "lzh/block_writer.h"
 #include "lzh/match_finder.h"
 
 namespace lzh {
 
-enum class EncodeResult {
-  kDone,
-  kGrew,         // the output passed the limit: the member is better stored
-  kReadFailed,   // the source failed
-  kWriteFailed,  // the output refused the bytes
-};
-
 struct EncodeOutcome {
-  EncodeResult result;
+  archive::Status status;  // kOk, kReadError or kWriteError
+  // Stopped, with kOk, once the output passed the limit: the member is
+  // better stored.
+  bool grew;
   uint64_t packed_size;  // bytes put into the output
 };
 
@@ -34,7 +31,7 @@ struct EncoderSettings {
   int far_short_match = 4096;
 };
 
-// Compresses all of `source` into `out`. Stops with kGrew once more than
+// Compresses all of `source` into `out`. Stops, `grew`, once more than
 // `give_up_above` bytes have been put.
 EncodeOutcome EncodeLh5(archive::InputSource* source, archive::ByteOutput* out,
                         uint64_t give_up_above, const EncoderSettings& settings = {});

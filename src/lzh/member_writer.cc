@@ -42,10 +42,15 @@ class CheckedSource : public archive::InputSource {
   bool too_large_ = false;
 };
 
-MemberOutcome Failed(MemberResult result) {
+MemberOutcome Failed(archive::Status status) {
   MemberOutcome outcome;
-  outcome.result = result;
+  outcome.status = status;
   return outcome;
+}
+
+// A read that failed because the member grew too large says so.
+archive::Status ReadFailure(const CheckedSource& checked) {
+  return checked.too_large() ? archive::Status::kTooLarge : archive::Status::kReadError;
 }
 
 }  // namespace
@@ -67,28 +72,26 @@ MemberOutcome WriteMember(archive::InputSource* source, const MemberInfo& info,
   bool packed = false;
   if (info.expected_size > 0) {
     EncodeOutcome encoded = EncodeLh5(&checked, out, info.expected_size, settings);
-    if (encoded.result == EncodeResult::kReadFailed) {
-      return Failed(checked.too_large() ? MemberResult::kTooLarge : MemberResult::kReadFailed);
-    }
-    if (encoded.result == EncodeResult::kWriteFailed) return Failed(MemberResult::kWriteFailed);
-    packed = encoded.result == EncodeResult::kDone && encoded.packed_size < checked.length();
+    if (encoded.status == archive::Status::kReadError) return Failed(ReadFailure(checked));
+    if (encoded.status != archive::Status::kOk) return Failed(encoded.status);
+    packed = !encoded.grew && encoded.packed_size < checked.length();
   }
   if (!packed) {
     if (out->count() != data_at && !out->CutBack(data_at)) {
-      return Failed(MemberResult::kWriteFailed);
+      return Failed(archive::Status::kWriteError);
     }
-    if (out->count() != data_at || !checked.Rewind()) return Failed(MemberResult::kReadFailed);
+    if (out->count() != data_at || !checked.Rewind()) return Failed(archive::Status::kReadError);
     auto chunk = std::make_unique<uint8_t[]>(64 * 1024);
     for (;;) {
       long got = checked.Read(chunk.get(), 64 * 1024);
       if (got < 0) {
-        return Failed(checked.too_large() ? MemberResult::kTooLarge : MemberResult::kReadFailed);
+        return Failed(ReadFailure(checked));
       }
       if (got == 0) break;
       out->Put(chunk.get(), static_cast<size_t>(got));
     }
   }
-  if (out->failed()) return Failed(MemberResult::kWriteFailed);
+  if (out->failed()) return Failed(archive::Status::kWriteError);
 
   MemberOutcome outcome;
   outcome.stored = !packed;
@@ -100,7 +103,7 @@ MemberOutcome WriteMember(archive::InputSource* source, const MemberInfo& info,
   header.crc = checked.crc();
   EncodeMemberHeader(header, header_bytes);
   if (!out->Patch(header_at, header_bytes, header_length))
-    return Failed(MemberResult::kWriteFailed);
+    return Failed(archive::Status::kWriteError);
   return outcome;
 }
 

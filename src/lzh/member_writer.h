@@ -10,6 +10,7 @@
 #include "archive/byte_output.h"
 #include "archive/input_source.h"
 #include "archive/rewritable_output.h"
+#include "archive/status.h"
 #include "lzh/lh5_encoder.h"
 
 namespace lzh {
@@ -21,10 +22,10 @@ struct MemberInfo {
   uint16_t dos_time;
 };
 
-enum class MemberResult { kAdded, kReadFailed, kWriteFailed, kTooLarge };
-
 struct MemberOutcome {
-  MemberResult result = MemberResult::kAdded;
+  // kOk; kReadError; kTooLarge past what a level-1 header holds;
+  // kWriteError.
+  archive::Status status = archive::Status::kOk;
   bool stored = false;
   uint64_t original_size = 0;
   uint64_t packed_size = 0;  // the data, without its header

@@ -32,7 +32,11 @@ constexpr const char* kHelp =
     "  QUARLO_DROP_FILE=PATH  the drop file to read instead of DORINFO1.DEF\n"
     "  QUARLO_CLEAR_HOMES=1   a cursor home after each screen clear (xterm-type terminals)\n"
     "  QUARLO_CALLER_CHARSET=utf-8   send the caller UTF-8 instead of code page 437\n"
+    "  QUARLO_TELNET=1|0      be (or never be) the caller's telnet server; unset: when\n"
+    "                         a caller on a socket opens with telnet negotiation\n"
     "  QUARLO_IDLE_MINUTES=N  end the door after N minutes without a key (default 10, 0 off)\n"
+    "  QUARLO_UNPACK_LIMIT_MB=N   a conversion unpacks at most N MB (default 128)\n"
+    "  QUARLO_UNPACK_RATIO=N  ... and at most N times its ZIP's size (default 100; 1 MB at least)\n"
     "\n"
     "See quarlo(1) and the sysop guide (share/doc/quarlo/sysop-guide.md).\n";
 

@@ -24,7 +24,9 @@ archive::Status MemberSpan(archive::ArchiveFile& file, const Entry& entry, Span*
   uint64_t data = 0;
   archive::Status status = FindMemberData(file, entry, &data);
   if (status == archive::Status::kReadError) return status;
-  if (status != archive::Status::kOk) {
+  if (status == archive::Status::kTruncated) {
+    span->end = span->start;  // not in the file: it shares no bytes
+  } else if (status != archive::Status::kOk) {
     span->end = span->start + kLocalHeaderSize;
   } else if (data >= size) {
     span->end = data;

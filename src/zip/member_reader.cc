@@ -17,6 +17,11 @@ bool CanDecode(const Entry& entry) {
 
 archive::Status FindMemberData(archive::ArchiveFile& file, const Entry& entry,
                                uint64_t* data_offset) {
+  // A header that lies past the end of the file, or before its start, is
+  // in a part of the file that is missing.
+  if (entry.local_header_offset >= file.Size() ||
+      file.Size() - entry.local_header_offset < kLocalHeaderSize)
+    return archive::Status::kTruncated;
   uint8_t h[kLocalHeaderSize];
   archive::Status status = archive::ReadExactly(file, entry.local_header_offset, h, sizeof h);
   if (status == archive::Status::kTruncated) return archive::Status::kBadLocalHeader;

@@ -16,7 +16,8 @@ archive::Status ExtractMember(archive::ArchiveFile& file, const Entry& entry, ar
 
 // Where the member's data starts: after its local header, which repeats
 // the name and has an extra field of its own (whose length may differ
-// from the directory's). kBadLocalHeader when there is no local header.
+// from the directory's). kBadLocalHeader when there is no local header,
+// kTruncated when the file ends before it (or begins after it).
 archive::Status FindMemberData(archive::ArchiveFile& file, const Entry& entry,
                                uint64_t* data_offset);
 

@@ -24,15 +24,71 @@ bool Entry::is_symlink() const {
          ((external_attributes >> 16) & kUnixTypeMask) == kUnixLink;
 }
 
-bool Entry::is_plain_file() const {
-  if (is_directory()) return false;
-  if ((version_made_by >> 8) == kHostUnix) {
-    // Writers that record no Unix mode leave the type bits zero.
-    uint32_t type = (external_attributes >> 16) & kUnixTypeMask;
-    return type == 0 || type == kUnixRegular;
+bool Entry::is_plain_file() const { return !is_directory() && !is_symlink(); }
+
+namespace {
+
+// The ZIP64 end record, as its locator just before the end record finds it.
+struct Zip64End {
+  bool locator_found = false;
+  uint64_t record_pos = 0;
+  uint32_t this_disk = 0;
+  uint32_t directory_disk = 0;
+  uint64_t count = 0;
+  uint64_t directory_size = 0;
+  uint64_t directory_offset = 0;
+};
+
+// False when no locator sits before the end record at `end_pos`, or when
+// no ZIP64 end record is found through it (just before the locator, or
+// where it points).
+bool FindZip64End(archive::ArchiveFile& file, uint64_t end_pos, Zip64End* found) {
+  if (end_pos < kZip64LocatorSize) return false;
+  uint8_t locator[kZip64LocatorSize];
+  uint64_t locator_pos = end_pos - kZip64LocatorSize;
+  if (archive::ReadExactly(file, locator_pos, locator, sizeof locator) != archive::Status::kOk ||
+      archive::Load32(locator) != kZip64LocatorSignature) {
+    return false;
   }
-  return true;
+  found->locator_found = true;
+  uint8_t record[kZip64EndOfCentralDirSize];
+  uint64_t candidates[2] = {locator_pos >= kZip64EndOfCentralDirSize
+                                ? locator_pos - kZip64EndOfCentralDirSize
+                                : UINT64_MAX,
+                            archive::Load64(locator + 8)};
+  for (uint64_t candidate : candidates) {
+    if (candidate == UINT64_MAX || candidate > locator_pos) continue;
+    if (archive::ReadExactly(file, candidate, record, sizeof record) == archive::Status::kOk &&
+        archive::Load32(record) == kZip64EndOfCentralDirSignature) {
+      found->record_pos = candidate;
+      found->this_disk = archive::Load32(record + 16);
+      found->directory_disk = archive::Load32(record + 20);
+      found->count = archive::Load64(record + 32);
+      found->directory_size = archive::Load64(record + 40);
+      found->directory_offset = archive::Load64(record + 48);
+      return true;
+    }
+  }
+  return false;
 }
+
+bool CentralHeaderAt(archive::ArchiveFile& file, uint64_t pos) {
+  uint8_t sig[4];
+  return archive::ReadExactly(file, pos, sig, 4) == archive::Status::kOk &&
+         archive::Load32(sig) == kCentralHeaderSignature;
+}
+
+// Whether a directory record starts where the ZIP64 end record places the
+// directory: just before itself, or at the offset it gives.
+bool LeadsToDirectory(archive::ArchiveFile& file, const Zip64End& zip64) {
+  if (zip64.directory_size == 0) return zip64.count == 0;
+  if (zip64.directory_size <= zip64.record_pos &&
+      CentralHeaderAt(file, zip64.record_pos - zip64.directory_size))
+    return true;
+  return zip64.directory_offset < zip64.record_pos && CentralHeaderAt(file, zip64.directory_offset);
+}
+
+}  // namespace
 
 archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
   file_ = file;
@@ -84,37 +140,35 @@ archive::Status ZipArchive::Open(archive::ArchiveFile* file) {
   uint64_t dir_offset = archive::Load32(end + 16);
   uint64_t dir_end = end_pos;  // the directory ends where the next record starts
   end_record_offset_ = end_pos;
+  uint32_t this_disk = archive::Load16(end + 4), directory_disk = archive::Load16(end + 6);
+  // A field of all ones sends the reader to the ZIP64 records.
+  const bool asks_for_zip64 = this_disk == kZip64Marker16 || directory_disk == kZip64Marker16 ||
+                              archive::Load16(end + 8) == kZip64Marker16 ||
+                              declared_count_ == kZip64Marker16 || dir_size == kZip64Marker32 ||
+                              dir_offset == kZip64Marker32;
 
-  if (end_pos >= kZip64LocatorSize) {
-    uint8_t locator[kZip64LocatorSize];
-    uint64_t locator_pos = end_pos - kZip64LocatorSize;
-    if (archive::ReadExactly(*file, locator_pos, locator, sizeof locator) == archive::Status::kOk &&
-        archive::Load32(locator) == kZip64LocatorSignature) {
-      uint64_t record_pos = 0;
-      uint8_t record[kZip64EndOfCentralDirSize];
-      uint64_t candidates[2] = {locator_pos >= kZip64EndOfCentralDirSize
-                                    ? locator_pos - kZip64EndOfCentralDirSize
-                                    : UINT64_MAX,
-                                archive::Load64(locator + 8)};
-      bool have = false;
-      for (uint64_t candidate : candidates) {
-        if (candidate == UINT64_MAX || candidate > locator_pos) continue;
-        if (archive::ReadExactly(*file, candidate, record, sizeof record) == archive::Status::kOk &&
-            archive::Load32(record) == kZip64EndOfCentralDirSignature) {
-          record_pos = candidate;
-          have = true;
-          break;
-        }
-      }
-      if (!have) return archive::Status::kBadDirectory;
+  Zip64End zip64;
+  if (FindZip64End(*file, end_pos, &zip64)) {
+    // The bytes before the end record can hold the locator's signature by
+    // chance (the end of the last member's name): without a field that
+    // asks for them, the ZIP64 records count only where they lead to a
+    // directory.
+    if (asks_for_zip64 || LeadsToDirectory(*file, zip64)) {
       zip64_ = true;
-      declared_count_ = archive::Load64(record + 32);
-      dir_size = archive::Load64(record + 40);
-      dir_offset = archive::Load64(record + 48);
-      dir_end = record_pos;
-      zip64_record_offset_ = record_pos;
+      declared_count_ = zip64.count;
+      dir_size = zip64.directory_size;
+      dir_offset = zip64.directory_offset;
+      dir_end = zip64.record_pos;
+      zip64_record_offset_ = zip64.record_pos;
+      this_disk = zip64.this_disk;
+      directory_disk = zip64.directory_disk;
     }
+  } else if (asks_for_zip64 && zip64.locator_found) {
+    return archive::Status::kBadDirectory;
   }
+  // The last part of an archive split over several disks (or files) holds
+  // the directory; the members it names lie mostly in the other parts.
+  split_ = this_disk != 0 || directory_disk != 0;
 
   if (dir_size > dir_end) return archive::Status::kBadDirectory;
   uint64_t actual = dir_end - dir_size;
@@ -280,7 +334,12 @@ bool DirectoryReader::Next(Entry* entry) {
   left_ -= record_size;
 
   ApplyZip64Extra(extra_, &entry->uncompressed_size, &entry->compressed_size, &offset);
-  entry->local_header_offset = offset + static_cast<uint64_t>(archive_.prefix_size());
+  const int64_t prefix = archive_.prefix_size();
+  // With the start of the file missing (negative prefix), a member that
+  // began there is not in the file at all.
+  entry->local_header_offset = prefix < 0 && offset < static_cast<uint64_t>(-prefix)
+                                   ? kNotInTheFile
+                                   : offset + static_cast<uint64_t>(prefix);
   entry->name = (entry->flags & kFlagUtf8) ? archive::Utf8ToCp437(name) : std::move(name);
   ++count_;
   return true;

@@ -21,6 +21,8 @@
 
 namespace zip {
 
+constexpr uint64_t kNotInTheFile = UINT64_MAX;
+
 // One member, as its central-directory record describes it.
 struct Entry {
   uint16_t version_made_by = 0;
@@ -32,7 +34,9 @@ struct Entry {
   uint32_t crc = 0;
   uint64_t compressed_size = 0;
   uint64_t uncompressed_size = 0;
-  uint64_t local_header_offset = 0;  // in the file, the prefix already added
+  // In the file, the prefix already added; kNotInTheFile when it lies
+  // before the file's start (the file's start is missing).
+  uint64_t local_header_offset = 0;
   uint32_t external_attributes = 0;
   // The name in code page 437: as stored, or converted from UTF-8 when the
   // member says its name is UTF-8.
@@ -41,7 +45,9 @@ struct Entry {
   bool encrypted() const;
   bool is_directory() const;
   bool is_symlink() const;
-  // Neither a directory, nor a link, nor another special file.
+  // Neither a directory nor a link: the bytes of a file. A FIFO's or a
+  // device's mode (a ZIP made from a pipe) is served as a file's bytes too,
+  // since PKUNZIP never makes FIFOs or devices.
   bool is_plain_file() const;
 };
 
@@ -60,6 +66,10 @@ class ZipArchive {
   // The member count the end record declares (mod 65536 without ZIP64).
   uint64_t declared_count() const { return declared_count_; }
   bool zip64() const { return zip64_; }
+  // The end record names a disk other than the first: this is the last part
+  // of an archive split over several disks or files, and most members lie
+  // in the parts before it.
+  bool split() const { return split_; }
   // The archive comment, CP437 bytes as stored (cut where the file ends).
   const std::string& comment() const { return comment_; }
   // Bytes before the start of the ZIP (negative when its start is missing).
@@ -76,6 +86,7 @@ class ZipArchive {
   bool headers_only_ = false;
   uint64_t declared_count_ = 0;
   bool zip64_ = false;
+  bool split_ = false;
   std::string comment_;
   int64_t prefix_ = 0;
   uint64_t directory_offset_ = 0;  // in the file

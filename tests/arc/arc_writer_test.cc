@@ -33,7 +33,7 @@ void AddInMethod(const Input& input, uint8_t method, arc::MemberEncoder* encoder
   archive::MemorySource source(input.bytes.data(), input.bytes.size());
   arc::MemberPlan plan;
   // No method stops early: each must be written whatever its length.
-  ASSERT_EQ(encoder->Plan(&source, UINT64_MAX, nullptr, &plan), arc::EncodeResult::kOk);
+  ASSERT_EQ(encoder->Plan(&source, UINT64_MAX, nullptr, &plan), archive::Status::kOk);
   plan.method = method;
   plan.packed_size = plan.size_of[method];
   arc::MemberHeader header{input.name, method,   static_cast<uint32_t>(plan.packed_size),
@@ -41,7 +41,7 @@ void AddInMethod(const Input& input, uint8_t method, arc::MemberEncoder* encoder
   uint8_t bytes[arc::kHeaderSize];
   arc::EncodeHeader(header, bytes);
   out->Put(bytes, sizeof bytes);
-  ASSERT_EQ(encoder->Write(&source, plan, out), arc::EncodeResult::kOk)
+  ASSERT_EQ(encoder->Write(&source, plan, out), archive::Status::kOk)
       << input.name << " in method " << int{method};
 }
 
@@ -81,7 +81,7 @@ TEST(ArcWriterTest, TheWritersArchiveOfTheTableReadsBack) {
     archive::MemorySource source(input.bytes.data(), input.bytes.size());
     arc::MemberPlan plan;
     ASSERT_EQ(writer.Add(&source, input.bytes.size(), input.name, kStamp, &plan),
-              arc::AddResult::kOk);
+              archive::Status::kOk);
     expected.push_back({input.name, input.bytes});
     ++methods[plan.method];
   }
@@ -112,7 +112,7 @@ TEST(ArcWriterTest, AFileThatChangesBetweenThePassesFails) {
   arc::ArcWriter writer(&out);
   arc::MemberPlan plan;
   EXPECT_EQ(writer.Add(&source, random.size(), "RANDOM.DAT", kStamp, &plan),
-            arc::AddResult::kChanged);
+            archive::Status::kChanged);
 }
 
 TEST(ArcWriterTest, TheSmallestMethodWins) {
@@ -121,7 +121,7 @@ TEST(ArcWriterTest, TheSmallestMethodWins) {
   for (const Input& input : Inputs()) {
     archive::MemorySource source(input.bytes.data(), input.bytes.size());
     arc::MemberPlan plan;
-    ASSERT_EQ(encoder.Plan(&source, input.bytes.size(), nullptr, &plan), arc::EncodeResult::kOk);
+    ASSERT_EQ(encoder.Plan(&source, input.bytes.size(), nullptr, &plan), archive::Status::kOk);
     for (uint8_t m : {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
       EXPECT_LE(plan.packed_size, plan.size_of[m]) << input.name;
     }
@@ -140,7 +140,7 @@ TEST(ArcWriterTest, TheSmallestMethodWins) {
   const Input& text = Inputs()[4];
   archive::MemorySource source(text.bytes.data(), text.bytes.size());
   arc::MemberPlan plan;
-  ASSERT_EQ(no_squash.Plan(&source, text.bytes.size(), nullptr, &plan), arc::EncodeResult::kOk);
+  ASSERT_EQ(no_squash.Plan(&source, text.bytes.size(), nullptr, &plan), archive::Status::kOk);
   EXPECT_NE(plan.method, arc::kSquashed);
 }
 
@@ -161,7 +161,7 @@ TEST(ArcWriterTest, HeaderBytesFollowTheFormatNote) {
   std::string data = "hello, hello, hello, hello";
   archive::MemorySource source(data.data(), data.size());
   arc::MemberPlan plan;
-  ASSERT_EQ(writer.Add(&source, data.size(), "LONGFI~1.TXT", kStamp, &plan), arc::AddResult::kOk);
+  ASSERT_EQ(writer.Add(&source, data.size(), "LONGFI~1.TXT", kStamp, &plan), archive::Status::kOk);
   writer.Finish();
   ASSERT_TRUE(out.Flush());
   const std::string& a = out.bytes();
@@ -228,7 +228,7 @@ TEST(ArcWriterTest, ARealDosArchiveIsTheReference) {
     arc::ArcWriter writer(&out);
     archive::MemorySource source(bytes.data(), bytes.size());
     arc::MemberPlan plan;
-    ASSERT_EQ(writer.Add(&source, bytes.size(), m.name, stamp, &plan), arc::AddResult::kOk);
+    ASSERT_EQ(writer.Add(&source, bytes.size(), m.name, stamp, &plan), archive::Status::kOk);
     ASSERT_TRUE(out.Flush());
     // The same name, date, time, CRC and length where the DOS program put
     // them: only the method and the packed length may differ.

@@ -158,25 +158,36 @@ TEST(PakProgramTest, AnEarlierArchiveIsReplacedNotAddedTo) {
 }
 
 TEST(PakProgramTest, AFailedWriteLeavesTheEarlierArchiveAndNoTemporaryFile) {
-  ScratchBoard board;
-  board.MakeDir("FILES");
-  board.MakeDir("WORK");
-  board.Write("FILES/GAMES.PAK", "the earlier archive");
+  struct Case {
+    const char* name;
+    const char* shown;  // a control character never reaches the caller's screen
+  } cases[] = {
+      {"GAMES.PAK", "GAMES.PAK"},
+      {"GAMES\x1b[2J.PAK", "GAMES?[2J.PAK"},
+  };
   std::string noise;
   uint32_t x = 1;
   for (int i = 0; i < 400000; ++i) noise += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
-  board.Write("WORK/NOISE.BIN", noise);
-  // A file-size limit makes the disk "full" after 64 KB.
-  RunOptions options = InWork();
-  options.args = {"-c",
-                  "trap '' XFSZ; ulimit -f 128; exec " + Pak() + " A /WA 'C:\\FILES\\GAMES.PAK'"};
-  RunResult r = board.Run("/bin/sh", options);
-  EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
-  std::vector<std::string> lines = Lines(r.out);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "PAK: C:\\FILES\\GAMES.PAK: cannot be written (File too large)");
-  EXPECT_EQ(board.Read("FILES/GAMES.PAK"), "the earlier archive");
-  EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"GAMES.PAK"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ScratchBoard board;
+    board.MakeDir("FILES");
+    board.MakeDir("WORK");
+    board.Write(std::string("FILES/") + c.name, "the earlier archive");
+    board.Write("WORK/NOISE.BIN", noise);
+    // A file-size limit makes the disk "full" after 64 KB.
+    RunOptions options = InWork();
+    options.args = {"-c", "trap '' XFSZ; ulimit -f 128; exec \"$0\" A /WA \"$1\"", Pak(),
+                    std::string("C:\\FILES\\") + c.name};
+    RunResult r = board.Run("/bin/sh", options);
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              std::string("PAK: C:\\FILES\\") + c.shown + ": cannot be written (File too large)");
+    EXPECT_EQ(board.Read(std::string("FILES/") + c.name), "the earlier archive");
+    EXPECT_EQ(board.List("FILES"), std::vector<std::string>{c.name});
+  }
 }
 
 TEST(PakProgramTest, ABreakOrHangUpLeavesNoArchive) {

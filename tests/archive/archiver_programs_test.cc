@@ -1,8 +1,9 @@
 // What every archiver of ours shares, run end to end on a scratch board:
 // a writer ended by SIGTERM mid-run leaves no temporary file and the
-// earlier archive as it was, and an archive name that is a FIFO is refused
-// at once instead of waiting for a writer that never comes. (The writers'
-// unpack limit is tested with the conversions, tests/e2e.)
+// earlier archive as it was, a writer stops within a buffer on a break or
+// hang-up, and an archive name that is a FIFO is refused at once instead of
+// waiting for a writer that never comes. (The writers' unpack limit is
+// tested with the conversions, tests/e2e.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,16 +43,20 @@ std::string Text(size_t n, uint32_t seed) {
 }
 
 // Starts `program` with `args` in `cwd` (below the board root), drive C
-// the board, its output thrown away.
+// the board, its output into the board file `output` (thrown away when
+// empty).
 pid_t Start(const ScratchBoard& board, const std::string& program,
-            const std::vector<std::string>& args, const std::string& cwd) {
+            const std::vector<std::string>& args, const std::string& cwd,
+            const std::string& output = "") {
   std::string drive = "QUARLO_DRIVE_C=" + board.root();
   std::string dir = board.Path(cwd);
+  std::string output_path = output.empty() ? "/dev/null" : board.Path(output);
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
+    int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(null, 0);
-    dup2(null, 1);
+    dup2(out, 1);
     dup2(null, 2);
     if (chdir(dir.c_str()) != 0) _exit(120);
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
@@ -71,23 +78,44 @@ std::string Find(const ScratchBoard& board, const std::string& dir, const std::s
   return "";
 }
 
-// Whether the program is writing its temporary file in `dir`: it has a
-// file open there under a hidden name, or under none yet (a file made
-// without a name shows as "#<inode> (deleted)").
-bool WritesTemporaryFile(pid_t pid, const ScratchBoard& board, const std::string& dir,
-                         const std::string& prefix) {
+// The size of the temporary file the program is writing in `dir`: a file
+// it has open there under a hidden name, or under none yet (a file made
+// without a name shows as "#<inode> (deleted)"); -1 when there is none.
+long TemporaryFileSize(pid_t pid, const ScratchBoard& board, const std::string& dir,
+                       const std::string& prefix) {
   const std::string proc = "/proc/" + std::to_string(pid) + "/fd/";
   const std::string in_dir = board.Path(dir) + "/";
   for (int fd = 3; fd < 64; ++fd) {
+    const std::string link = proc + std::to_string(fd);
     char target[4096];
-    ssize_t n = readlink((proc + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
     if (n <= 0) continue;
     std::string path(target, static_cast<size_t>(n));
     if (path.rfind(in_dir, 0) != 0) continue;
     std::string name = path.substr(in_dir.size());
-    if (name.rfind(prefix, 0) == 0 || name[0] == '#') return true;
+    struct stat info;
+    if ((name.rfind(prefix, 0) == 0 || name[0] == '#') && stat(link.c_str(), &info) == 0) {
+      return static_cast<long>(info.st_size);
+    }
   }
-  return false;
+  return -1;
+}
+
+bool WritesTemporaryFile(pid_t pid, const ScratchBoard& board, const std::string& dir,
+                         const std::string& prefix) {
+  return TemporaryFileSize(pid, board, dir, prefix) >= 0;
+}
+
+// The bytes the process has read so far, from /proc (a process that has
+// ended but is not yet waited for still tells).
+long long BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = -1;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
 }
 
 TEST(ArchiverProgramsTest, AWriterEndedBySigtermLeavesNoTemporaryFileAndTheEarlierArchive) {
@@ -165,6 +193,66 @@ TEST(ArchiverProgramsTest, AWriterEndedBySigtermLeavesNoTemporaryFileAndTheEarli
       EXPECT_EQ(board.Read(std::string(c.target_dir) + "/" + c.target), earlier);
     }
     EXPECT_TRUE(signalled) << "the program never ran long enough to be signalled mid-run";
+  }
+}
+
+// A break or a hang-up in the middle of a long member ends the run within
+// a buffer: the writer stops reading, says so once, adds no progress line
+// for the member it throws away, and leaves no archive.
+TEST(ArchiverProgramsTest, AWriterStopsWithinABufferOnABreakOrHangUp) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* target;
+    int signal;
+    const char* said;
+  } cases[] = {
+      {"lharc", {"a", "/m", "C:\\FILES\\GAMES.LZH"}, "GAMES.LZH", SIGHUP, "LHARC: interrupted"},
+      {"lharc", {"a", "/m", "C:\\FILES\\GAMES.LZH"}, "GAMES.LZH", SIGINT, "LHARC: interrupted"},
+      {"pak", {"A", "/WA", "C:\\FILES\\GAMES.PAK"}, "GAMES.PAK", SIGHUP, "PAK: interrupted"},
+      {"pak", {"A", "/WA", "/C", "C:\\FILES\\GAMES.ARC"}, "GAMES.ARC", SIGINT, "PAK: interrupted"},
+  };
+  const long long kFile = 48 << 20;
+  const std::string big = Text(static_cast<size_t>(kFile), 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + strsignal(c.signal));
+    ScratchBoard board;
+    board.MakeDir("FILES");
+    board.MakeDir("WORK");
+    board.Write("WORK/BIG.TXT", big);
+    pid_t pid = Start(board, Libexec(c.program), c.args, "WORK", "OUT.TXT");
+    ASSERT_GT(pid, 0);
+    // Well inside the member: the archive has a megabyte of its data.
+    const std::string prefix = std::string(".") + c.target + ".";
+    int status = 0;
+    double deadline = quarlo_test::Now() + 120;
+    while (TemporaryFileSize(pid, board, "FILES", prefix) < (1 << 20)) {
+      ASSERT_NE(waitpid(pid, &status, WNOHANG), pid) << "ended before the signal";
+      ASSERT_LT(quarlo_test::Now(), deadline) << "never reached the member's data";
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(pid, SIGSTOP);
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const long long read_before = BytesRead(pid);
+    ASSERT_GT(read_before, 0);
+    kill(pid, c.signal);
+    kill(pid, SIGCONT);
+    // Ended, and left unwaited so that /proc still tells what it read.
+    siginfo_t info = {};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    const long long read_after = BytesRead(pid);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_LT(read_after - read_before, 4 << 20)
+        << "read on after the signal, of a file of " << kFile << " bytes";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string out = board.Read("OUT.TXT");
+    EXPECT_EQ(out.find("Adding:"), std::string::npos) << out;
+    const std::string said = std::string(c.said) + "; no archive written\r\n";
+    EXPECT_TRUE(out.ends_with(said)) << out;
+    EXPECT_EQ(out.find(said), out.size() - said.size()) << "said more than once: " << out;
+    EXPECT_TRUE(board.List("FILES").empty()) << "an archive or a temporary file was left";
   }
 }
 

@@ -1,4 +1,4 @@
-#include "archive/progress_lines.h"
+#include "archive/programs/progress_lines.h"
 
 #include <gtest/gtest.h>
 

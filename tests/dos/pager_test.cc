@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace dos {
 namespace {
+
+using namespace std::string_literals;
 
 const std::string kPause = "-- More --\r          \r";
 
@@ -62,13 +65,13 @@ std::string ReadBack(FILE* screen) {
 
 // Pages `text` with the caller's `typed` keys waiting (no keys at all when
 // null); returns what the caller sees.
-std::string Page(const std::string& text, const char* typed) {
+std::string Page(const std::string& text, const std::optional<std::string>& typed) {
   FILE* screen = tmpfile();
   {
-    Keys keys(typed != nullptr ? typed : "");
+    Keys keys(typed.value_or(""));
     ConsoleInput caller(keys.fd());
     CallerOutput out(fileno(screen));
-    Pager pager(&out, typed != nullptr ? &caller : nullptr);
+    Pager pager(&out, typed ? &caller : nullptr);
     // In two pieces, so that a page may end across them.
     pager.Feed(std::string_view(text).substr(0, text.size() / 2));
     pager.Feed(std::string_view(text).substr(text.size() / 2));
@@ -84,7 +87,7 @@ TEST(PagerTest, PausesAfterEachFullPageWhenMoreFollows) {
   const struct {
     const char* what;
     std::string text;
-    const char* keys;
+    std::optional<std::string> keys;
     std::string seen;
   } cases[] = {
       {"short", Lines(1, 10), "\r\n", Lines(1, 10)},
@@ -106,12 +109,18 @@ TEST(PagerTest, PausesAfterEachFullPageWhenMoreFollows) {
        Repeat(24, coloured) + kPause + Repeat(6, coloured)},
       {"tabs move to the next stop", Repeat(25, std::string(10, '\t')), "\r\n",
        Repeat(24, std::string(10, '\t')) + kPause + Repeat(1, std::string(10, '\t'))},
+      // Any key goes on, as at DOS's MORE; a line end takes its second byte
+      // along (CR LF, CR NUL), so that it is one key.
+      {"any key goes on", Lines(1, 60), "x ",
+       Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60)},
+      {"CR NUL is one key", Lines(1, 100), "\r\0 "s,
+       Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 72) + kPause + Lines(73, 100)},
       // Once the caller's input ends there is no one to wait for.
       {"one Enter, then the end", Lines(1, 80), "\n",
        Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 80)},
       {"no caller keys: one pause, then the rest", Lines(1, 60), "",
        Lines(1, 24) + kPause + Lines(25, 60)},
-      {"no caller's input at all: no pause", Lines(1, 60), nullptr, Lines(1, 60)},
+      {"no caller's input at all: no pause", Lines(1, 60), std::nullopt, Lines(1, 60)},
       // Digits, line ends and box-drawing characters never end a sequence:
       // one left open ends at the line end.
       {"an unended ESC [ ends at the line end", "\x1b[" + Repeat(30, "2024 \xb0\xb1\xb2"), "\r\n",
@@ -128,6 +137,20 @@ TEST(PagerTest, AnUnendedSequenceEndsAfterAFewBytes) {
   std::string seen = Page("\x1b[" + std::string(2000, '7') + "\r\n", "\r\n");
   EXPECT_NE(seen.find(kPause), std::string::npos);
   EXPECT_LT(seen.find(kPause), 5u + 24 * 80 + 80);
+}
+
+TEST(PagerTest, TakesOneKeyAndLeavesTheTypeAhead) {
+  Keys keys("ab\r\n");
+  FILE* screen = tmpfile();
+  {
+    ConsoleInput caller(keys.fd());
+    CallerOutput out(fileno(screen));
+    Pager pager(&out, &caller);
+    pager.Feed(Lines(1, 30));
+  }
+  EXPECT_EQ(ReadBack(screen), Lines(1, 24) + kPause + Lines(25, 30));
+  fclose(screen);
+  EXPECT_EQ(keys.Unread(), "b\r\n");
 }
 
 TEST(PagerTest, ACallerWhoHasGoneIsNotWaitedFor) {

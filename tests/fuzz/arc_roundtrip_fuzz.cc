@@ -40,7 +40,7 @@ void AddInMethod(const std::string& file, const char* name, uint8_t method,
   archive::MemorySource source(file.data(), file.size());
   arc::MemberPlan plan;
   // No method stops early: each is written whatever its length.
-  Require(encoder->Plan(&source, UINT64_MAX, nullptr, &plan) == arc::EncodeResult::kOk);
+  Require(encoder->Plan(&source, UINT64_MAX, nullptr, &plan) == archive::Status::kOk);
   plan.method = method;
   plan.packed_size = plan.size_of[method];
   arc::MemberHeader header{name,   method,   static_cast<uint32_t>(plan.packed_size),
@@ -48,7 +48,7 @@ void AddInMethod(const std::string& file, const char* name, uint8_t method,
   uint8_t bytes[arc::kHeaderSize];
   arc::EncodeHeader(header, bytes);
   out->Put(bytes, sizeof bytes);
-  Require(encoder->Write(&source, plan, out) == arc::EncodeResult::kOk);
+  Require(encoder->Write(&source, plan, out) == archive::Status::kOk);
 }
 
 // nomarch -p: every member's bytes on standard output, in archive order.
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   arc::ArcWriter writer(&out);
   archive::MemorySource source(file.data(), file.size());
   arc::MemberPlan plan;
-  Require(writer.Add(&source, file.size(), "CHOSEN.DAT", kStamp, &plan) == arc::AddResult::kOk);
+  Require(writer.Add(&source, file.size(), "CHOSEN.DAT", kStamp, &plan) == archive::Status::kOk);
   arc::MemberEncoder encoder;
   const struct {
     const char* name;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lzh_test::StringOutput out;
   lzh::MemberOutcome outcome =
       lzh::WriteMember(&source, {"FUZZ.DAT", file.size(), 0x5A37, 0x7BDE}, &out);
-  Require(outcome.result == lzh::MemberResult::kAdded);
+  Require(outcome.status == archive::Status::kOk);
   Require(outcome.original_size == file.size());
   lzh::WriteArchiveEnd(&out);
   std::vector<std::pair<std::string, std::string>> members;

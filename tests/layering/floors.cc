@@ -10,7 +10,8 @@ namespace {
 const std::map<std::string, std::set<std::string>>& Floors() {
   // Each floor with the floors below it that it may use. A format sees the
   // kit and the DOS layer, never another format (the self-extractor may
-  // read ZIPs); the door's rooms see what the door shares and the services.
+  // read ZIPs), and only a format's programs see the frame of an archiver
+  // program; the door's rooms see what the door shares and the services.
   static const std::map<std::string, std::set<std::string>> floors = {
       {"dos", {}},
       {"services", {"dos"}},
@@ -22,14 +23,15 @@ const std::map<std::string, std::set<std::string>>& Floors() {
       {"shell", {"dos"}},
       {"nightly", {"dos"}},
       {"archive", {"dos"}},
+      {"archive/programs", {"archive", "dos"}},
       {"zip", {"archive", "dos"}},
-      {"zip/programs", {"zip", "archive", "dos"}},
+      {"zip/programs", {"zip", "archive/programs", "archive", "dos"}},
       {"arc", {"archive", "dos"}},
-      {"arc/programs", {"arc", "archive", "dos"}},
+      {"arc/programs", {"arc", "archive/programs", "archive", "dos"}},
       {"lzh", {"archive", "dos"}},
-      {"lzh/programs", {"lzh", "archive", "dos"}},
+      {"lzh/programs", {"lzh", "archive/programs", "archive", "dos"}},
       {"sfx", {"zip", "archive", "dos"}},
-      {"sfx/programs", {"sfx", "zip", "archive", "dos"}},
+      {"sfx/programs", {"sfx", "zip", "archive/programs", "archive", "dos"}},
   };
   return floors;
 }

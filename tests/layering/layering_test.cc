@@ -50,6 +50,11 @@ TEST(LayeringTest, TheRulesCatchWhatTheyShould) {
       {"zip/z.cc", "#include \"zip/programs/listing.h\"\n", "src/zip/z.cc:1"},
       {"zip/programs/l.cc", "#include \"zip/zip_archive.h\"\n", ""},
       {"archive/k.h", "#include \"zip/zip_format.h\"\n", "src/archive/k.h:1"},
+      // The frame of an archiver program is for the programs, not the codecs.
+      {"arc/programs/p.cc", "#include \"archive/programs/exit_codes.h\"\n", ""},
+      {"lzh/w.cc", "#include \"archive/programs/exit_codes.h\"\n", "src/lzh/w.cc:1"},
+      {"archive/c.cc", "#include \"archive/programs/exit_codes.h\"\n", "src/archive/c.cc:1"},
+      {"archive/programs/f.cc", "#include \"arc/arc_writer.h\"\n", "src/archive/programs/f.cc:1"},
       {"sfx/s.cc", "#include \"zip/zip_archive.h\"\n", ""},
       {"lzh/l.cc", "#include \"sfx/stub.h\"\n", "src/lzh/l.cc:1"},
       {"shell/c.cc", "#include \"services/process.h\"\n", "src/shell/c.cc:1"},

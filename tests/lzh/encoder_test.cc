@@ -62,7 +62,7 @@ TEST(Encoder, EveryInputReadsBackFromOurReaderAndTheIndependentTools) {
     StringSource source(input.bytes, 10007);  // reads that end at odd places
     lzh::MemberInfo info{input.name, input.bytes.size(), 0x5A37, 0x7BDE};
     lzh::MemberOutcome outcome = lzh::WriteMember(&source, info, &out);
-    ASSERT_EQ(outcome.result, lzh::MemberResult::kAdded) << input.name;
+    ASSERT_EQ(outcome.status, archive::Status::kOk) << input.name;
     EXPECT_EQ(outcome.stored, input.stored) << input.name;
     EXPECT_EQ(outcome.original_size, input.bytes.size()) << input.name;
     if (!input.stored) {

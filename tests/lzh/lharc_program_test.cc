@@ -117,16 +117,37 @@ TEST_F(LharcTest, AnEarlierArchiveIsReplacedNotAddedTo) {
   EXPECT_EQ(members[0].name, "FRESH.TXT");
 }
 
-TEST_F(LharcTest, NamesEqualInDosFormAreKeptApart) {
-  board_.Write("WORK/readme.txt", "lower");
-  board_.Write("WORK/README.TXT", "upper");
-  ASSERT_EQ(Command("LHARC a /m C:\\FILES\\TWO.LZH").exit_code, 0);
-  std::vector<lzh_test::ReadMember> members = Members("FILES/TWO.LZH");
-  ASSERT_EQ(members.size(), 2u);
-  EXPECT_EQ(members[0].name, "README.TXT");
-  EXPECT_EQ(members[0].decoded, "upper");  // README.TXT sorts first
-  EXPECT_EQ(members[1].name, "README~2.TXT");
-  EXPECT_EQ(members[1].decoded, "lower");
+// On DOS every member must come out as a file of its own: the names are
+// the unique 8.3 names every writer of ours gives, never a long name that
+// DOS would cut onto another member's or could not make at all.
+TEST_F(LharcTest, MembersGetUnique83Names) {
+  const std::pair<const char*, const char*> files[] = {
+      // host name, stored name, in the byte order of the host names
+      {"A.B.C.D", "ABC.D"},
+      {"CON", "CON~1"},
+      {"README.TXT", "README.TXT"},
+      {"longfilename1.txt", "LONGFI~1.TXT"},
+      {"longfilename2.txt", "LONGFI~2.TXT"},
+      {"page.html", "PAGE.HTM"},
+      {"readme.txt", "README~1.TXT"},
+  };
+  std::vector<std::pair<std::string, std::string>> expected;
+  std::string listed;
+  for (const auto& [host, stored] : files) {
+    std::string bytes = std::string("the file named ") + host + "\r\n";
+    board_.Write(std::string("WORK/") + host, bytes);
+    expected.emplace_back(stored, bytes);
+    listed += std::string(stored) + "\n";
+  }
+  RunResult r = Command("LHARC a /m C:\\FILES\\NAMES.LZH");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  std::string out;
+  ASSERT_EQ(lzh_test::RunTool(board_, lzh_test::kBsdtar, {"-tf", board_.Path("FILES/NAMES.LZH")},
+                              "", &out),
+            0)
+      << out;
+  EXPECT_EQ(out, listed);
+  EXPECT_EQ(lzh_test::CheckWithTools(board_, "FILES/NAMES.LZH", expected), "");
 }
 
 TEST_F(LharcTest, AFailedRunLeavesTheEarlierArchiveAndNoHalfArchive) {
@@ -162,6 +183,9 @@ TEST_F(LharcTest, CommandLinesItCannotServe) {
            {"LHARC a /m", 3, "LHARC: no archive named"},
            {"LHARC a /m C:\\FILES\\A.LZH A.TXT", 3, "LHARC: file names are not taken"},
            {"LHARC a /m C:\\NOWHERE\\A.LZH", 2, "LHARC: C:\\NOWHERE\\A.LZH: path not found"},
+           // A control character of the name never reaches the caller's screen.
+           {"LHARC a /m C:\\NOWHERE\\A\x1b[2J.LZH", 2,
+            "LHARC: C:\\NOWHERE\\A?[2J.LZH: path not found"},
        }) {
     RunResult r = Command(c.command);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.command << "\n" << r.out;

@@ -37,7 +37,7 @@ TEST(MemberWriter, HeaderBytesAreTheLevelOneLayout) {
     StringSource source(text);
     lzh::MemberOutcome outcome =
         lzh::WriteMember(&source, {c.name, text.size(), 0x5A37, 0x7BDE}, &out);
-    ASSERT_EQ(outcome.result, lzh::MemberResult::kAdded);
+    ASSERT_EQ(outcome.status, archive::Status::kOk);
     const std::string& a = out.bytes();
     size_t n = c.extended ? 0 : c.name.size();
     size_t base = 27 + n;
@@ -75,8 +75,8 @@ TEST(MemberWriter, ALongNameReachesTheTools) {
   std::string text = lzh_test::Text(20000);
   StringOutput out;
   StringSource source(text);
-  ASSERT_EQ(lzh::WriteMember(&source, {name, text.size(), 0x5A37, 0x7BDE}, &out).result,
-            lzh::MemberResult::kAdded);
+  ASSERT_EQ(lzh::WriteMember(&source, {name, text.size(), 0x5A37, 0x7BDE}, &out).status,
+            archive::Status::kOk);
   lzh::WriteArchiveEnd(&out);
   quarlo_test::ScratchBoard board;
   board.Write("LONG.LZH", out.bytes());
@@ -88,7 +88,7 @@ TEST(MemberWriter, APackedAttemptThatLosesIsCutOffAndTheFileStored) {
   StringOutput out;
   StringSource source(noise);
   lzh::MemberOutcome outcome = lzh::WriteMember(&source, {"NOISE.BIN", noise.size(), 0, 0}, &out);
-  ASSERT_EQ(outcome.result, lzh::MemberResult::kAdded);
+  ASSERT_EQ(outcome.status, archive::Status::kOk);
   EXPECT_TRUE(outcome.stored);
   EXPECT_EQ(out.cut_backs, 1);
   EXPECT_EQ(source.rewinds, 1);
@@ -110,8 +110,8 @@ TEST(MemberWriter, FailuresAreReportedNotHidden) {
     StringSource source(text);
     source.fail_at = 150000;
     StringOutput out;
-    EXPECT_EQ(lzh::WriteMember(&source, {"A.TXT", text.size(), 0, 0}, &out).result,
-              lzh::MemberResult::kReadFailed);
+    EXPECT_EQ(lzh::WriteMember(&source, {"A.TXT", text.size(), 0, 0}, &out).status,
+              archive::Status::kReadError);
   }
   {
     SCOPED_TRACE("a read fails in a stored file");
@@ -119,15 +119,15 @@ TEST(MemberWriter, FailuresAreReportedNotHidden) {
     StringSource source(noise);
     source.fail_at = 100;
     StringOutput out;
-    EXPECT_EQ(lzh::WriteMember(&source, {"B.BIN", noise.size(), 0, 0}, &out).result,
-              lzh::MemberResult::kReadFailed);
+    EXPECT_EQ(lzh::WriteMember(&source, {"B.BIN", noise.size(), 0, 0}, &out).status,
+              archive::Status::kReadError);
   }
   {
     SCOPED_TRACE("the archive cannot be written");
     StringSource source(text);
     FailingOutput out;
-    EXPECT_EQ(lzh::WriteMember(&source, {"C.TXT", text.size(), 0, 0}, &out).result,
-              lzh::MemberResult::kWriteFailed);
+    EXPECT_EQ(lzh::WriteMember(&source, {"C.TXT", text.size(), 0, 0}, &out).status,
+              archive::Status::kWriteError);
   }
 }
 
@@ -137,7 +137,7 @@ TEST(MemberWriter, TheFileAsReadDecidesNotTheListedSize) {
   StringOutput out;
   StringSource source(text);
   lzh::MemberOutcome outcome = lzh::WriteMember(&source, {"GREW.TXT", 10, 0, 0}, &out);
-  ASSERT_EQ(outcome.result, lzh::MemberResult::kAdded);
+  ASSERT_EQ(outcome.status, archive::Status::kOk);
   lzh::WriteArchiveEnd(&out);
   std::vector<lzh_test::ReadMember> members;
   std::string problem;

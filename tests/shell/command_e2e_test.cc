@@ -249,19 +249,20 @@ TEST(CommandE2eTest, MoresPromptFollowsAStringTheTextLeftOpen) {
             Lines(1, 23) + "\x1b[1m\x1b]0;Line 24\r\n\x1b\\" + kPause + Lines(25, 30) + "\x1b[0m");
 }
 
-TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersEnter) {
+TEST(CommandE2eTest, TypeThroughMorePausesForTheCallersKey) {
   ScratchBoard board;
   std::string list;
   for (int i = 1; i <= 60; ++i) list += "Line " + std::to_string(i) + "\n";
   board.Write("FILES/FILES.BBS", list);
   const std::string paged = Lines(1, 24) + kPause + Lines(25, 48) + kPause + Lines(49, 60);
 
-  // The caller's type-ahead beyond the two Enters stays unread, for the
-  // program that reads standard input next.
+  // Any key goes on, as DOS's MORE takes one: an Enter, then an "s". The
+  // caller's type-ahead beyond them stays unread, for the program that reads
+  // standard input next.
   RunOptions options;
   options.args = {"-c", "\"$0\" \"$1\"; echo ---; cat", quarlo_test::BuildDir() + "/quarlo-command",
                   " /C TYPE C:\\FILES\\FILES.BBS | MORE"};
-  options.input = "\r\nsecond\r\nleft over\r\n";
+  options.input = "\r\nsleft over\r\n";
   RunResult result = board.Run("/bin/sh", options);
   EXPECT_EQ(result.out, paged + "---\nleft over\r\n");
 

@@ -25,6 +25,7 @@ struct Listed {
   int64_t prefix = 0;
   std::string comment;
   bool zip64 = false;
+  bool split = false;
   std::vector<zip::Entry> entries;
   std::vector<std::string> contents;  // decoded, "<error>" when it failed
   std::vector<archive::Status> statuses;
@@ -40,6 +41,7 @@ Listed ReadAll(const std::string& bytes) {
   listed.prefix = archive.prefix_size();
   listed.comment = archive.comment();
   listed.zip64 = archive.zip64();
+  listed.split = archive.split();
   zip::DirectoryReader reader(archive);
   zip::Entry e;
   while (reader.Next(&e)) {
@@ -102,6 +104,68 @@ TEST(DirectoryTest, Zip64RecordsAndExtraField) {
   EXPECT_EQ(l.end, archive::Status::kOk);
   ASSERT_EQ(l.contents.size(), 2u);
   EXPECT_EQ(l.entries[1].uncompressed_size, 8u);
+  EXPECT_EQ(l.contents[1], "second\r\n");
+}
+
+// The ZIP64 records count when a field of the end record is all ones, or
+// when they lead to a directory; bytes before the end record that only
+// look like a locator (the end of the last name) are a name.
+TEST(DirectoryTest, Zip64RecordsOnlyWhenAskedForOrLeadingToADirectory) {
+  std::vector<TestMember> lookalike = TwoMembers();
+  lookalike[1].name = std::string("TWO PK\x06\x07", 8) + "0123456789abcdef";
+  ArchiveOptions zip64_end;
+  zip64_end.zip64_end = true;
+  std::string unasked = BuildZip(TwoMembers(), zip64_end);
+  const size_t end = unasked.size() - 22;
+  const size_t directory = unasked.find(std::string("PK\x01\x02", 4));
+  const size_t record = unasked.rfind(std::string("PK\x06\x06", 4));
+  auto put = [](std::string* bytes, size_t at, uint64_t value, int n) {
+    for (int i = 0; i < n; ++i) (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  put(&unasked, end + 8, 2, 2);
+  put(&unasked, end + 10, 2, 2);
+  put(&unasked, end + 12, record - directory, 4);
+  put(&unasked, end + 16, directory, 4);
+  std::string lost = BuildZip(TwoMembers(), zip64_end);
+  lost[lost.rfind(std::string("PK\x06\x06", 4)) + 2] = 'X';
+  const struct {
+    const char* what;
+    std::string zip;
+    Status open;
+    bool zip64;
+  } cases[] = {
+      {"a last name ending in the locator's bytes", BuildZip(lookalike), Status::kOk, false},
+      {"ZIP64 records the end record does not ask for", unasked, Status::kOk, true},
+      {"an end record asking for ZIP64 records that are not there", lost, Status::kBadDirectory,
+       false},
+  };
+  for (const auto& c : cases) {
+    Listed l = ReadAll(c.zip);
+    EXPECT_EQ(l.open, c.open) << c.what;
+    if (c.open != Status::kOk) continue;
+    EXPECT_EQ(l.zip64, c.zip64) << c.what;
+    EXPECT_EQ(l.end, Status::kOk) << c.what;
+    EXPECT_EQ(l.contents, (std::vector<std::string>{"first\r\n", "second\r\n"})) << c.what;
+  }
+}
+
+// Damage named as it is: the last part of a split archive says so, and a
+// file whose start is missing serves what is left and calls the rest
+// truncated (its offsets once ran past the file and failed as a read).
+TEST(DirectoryTest, SplitArchivesLastPartAndAMissingStart) {
+  std::string part = BuildZip(TwoMembers());
+  part[part.size() - 22 + 4] = 2;  // this disk
+  part[part.size() - 22 + 6] = 2;  // the directory's disk
+  Listed l = ReadAll(part);
+  ASSERT_EQ(l.open, Status::kOk);
+  EXPECT_TRUE(l.split);
+  EXPECT_FALSE(ReadAll(BuildZip(TwoMembers())).split);
+
+  l = ReadAll(BuildZip(TwoMembers()).substr(40));  // inside the first member
+  ASSERT_EQ(l.open, Status::kOk);
+  EXPECT_EQ(l.prefix, -40);
+  ASSERT_EQ(l.statuses.size(), 2u);
+  EXPECT_EQ(l.statuses[0], Status::kTruncated);
   EXPECT_EQ(l.contents[1], "second\r\n");
 }
 
@@ -177,7 +241,7 @@ TEST(DirectoryTest, KindsOfMember) {
   EXPECT_TRUE(l.entries[1].is_directory());
   EXPECT_TRUE(l.entries[2].is_symlink());
   EXPECT_FALSE(l.entries[2].is_plain_file());
-  EXPECT_FALSE(l.entries[3].is_plain_file());
+  EXPECT_TRUE(l.entries[3].is_plain_file()) << "a FIFO's bytes are served as a file's";
   EXPECT_TRUE(l.entries[4].is_plain_file());
 }
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "archive/typed_text.h"
-#include "archive/unpack_limit.h"
+#include "archive/programs/typed_text.h"
+#include "archive/programs/unpack_limit.h"
 #include "dos/caller_output.h"
 #include "support/full_disk.h"
 #include "zip/programs/extract.h"
@@ -114,6 +114,8 @@ TEST(ListingTest, RatiosAndMethodNames) {
   EXPECT_EQ(archive::RatioPercent(100, 150), -50);
   EXPECT_EQ(archive::RatioPercent(0, 0), 0);
   EXPECT_EQ(archive::RatioPercent(0, 2), 0);
+  EXPECT_EQ(archive::RatioPercent(1, 21474837), -999);
+  EXPECT_EQ(archive::RatioPercent(1, UINT64_MAX), -999);
   struct Case {
     uint16_t method;
     const char* name;
@@ -141,6 +143,15 @@ TEST(ListingTest, MemberLines) {
   e.method = 42;
   EXPECT_EQ(zip::ListingLine(e),
             "1234567890  Unk:042         99    99%  09-19-12  14:21  5ce2f707  BAD?[2JNAME*");
+  // A member grown 30 million times (its ratio once passed an int), under a
+  // name of 32,768 bytes (once sent whole to the caller).
+  e.name = std::string(32768, 'N');
+  e.flags = 0;
+  e.uncompressed_size = 1;
+  e.compressed_size = 30000000;
+  EXPECT_EQ(zip::ListingLine(e),
+            "       1  Unk:042   30000000  -999%  09-19-12  14:21  5ce2f707  " +
+                std::string(255, 'N') + "...");
 }
 
 // A file-backed descriptor, read back after the test writes.
@@ -273,6 +284,27 @@ TEST(TypedTextTest, BareLineFeedsBecomeCrLf) {
             "\r\nnext\r\n"
             "PKUNZIP: X: CRC error\r\n"
             "\x1b[1mANSI\x1a");
+}
+
+// A decoder may hand on more than a block at once: the text is cut into
+// blocks, and a CR LF across a cut stays one line end.
+TEST(TypedTextTest, LongPiecesAreConvertedWhole) {
+  std::string piece(200000, 'a');
+  for (size_t i = 100; i < piece.size(); i += 97) piece[i] = '\n';
+  piece[65535] = '\r';
+  piece[65536] = '\n';
+  std::string expected;
+  for (size_t i = 0; i < piece.size(); ++i) {
+    if (piece[i] == '\n' && piece[i - 1] != '\r') expected += '\r';
+    expected += piece[i];
+  }
+  Capture capture;
+  {
+    dos::CallerOutput out(capture.fd());
+    archive::TypedText text(&out, nullptr, /*on_callers_line=*/true);
+    text.Write(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+  }
+  EXPECT_TRUE(capture.Text() == expected);
 }
 
 // The member's text as it is, but what follows it (our lines, the next

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "archive/archive_file.h"
-#include "archive/archive_name.h"
-#include "archive/archive_output.h"
-#include "archive/argument_path.h"
-#include "archive/exit_codes.h"
+#include "archive/programs/archive_name.h"
+#include "archive/programs/archive_output.h"
+#include "archive/programs/argument_path.h"
+#include "archive/programs/exit_codes.h"
 #include "dos/caller_output.h"
 #include "dos/host_files.h"
 #include "dos/program_start.h"

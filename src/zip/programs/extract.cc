@@ -91,9 +91,7 @@ archive::Status ExtractHere(archive::ArchiveFile& file, const Entry& entry, cons
   FileSink sink(temp.fd(), budget);
   archive::Status status = ExtractMember(file, entry, sink);
   if (sink.over_limit()) {
-    return Fail(archive::Status::kUnpackLimit,
-                "more than " + std::to_string(budget->limit_mb()) + " MB unpacked in this run",
-                note);
+    return Fail(archive::Status::kUnpackLimit, budget->Refusal(), note);
   }
   if (status == archive::Status::kWriteError) {
     int error = sink.error() != 0 ? sink.error() : EIO;

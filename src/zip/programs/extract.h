@@ -19,7 +19,7 @@
 #include <string>
 
 #include "archive/archive_file.h"
-#include "archive/unpack_limit.h"
+#include "archive/programs/unpack_limit.h"
 #include "zip/zip_archive.h"
 
 namespace zip {

@@ -119,6 +119,9 @@ archive::Status WriteListing(const char* program, const std::string& shown_name,
   out->Line(Columns(length, "", size, ratio, "", "", "", files));
   if (any_encrypted) out->Line("* encrypted: cannot be extracted here");
   archive::Status status = reader.status();
+  // A split archive's last part lists its whole directory, but the members
+  // themselves are in the other parts.
+  if (status == archive::Status::kOk && archive.split()) status = archive::Status::kSplitArchive;
   if (status != archive::Status::kOk) {
     out->Line("");
     out->Line(std::string(program) + ": " + shown_name + ": " + archive::StatusText(status));

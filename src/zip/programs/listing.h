@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/progress_lines.h"
+#include "archive/programs/progress_lines.h"
 #include "archive/status.h"
 #include "dos/caller_output.h"
 #include "zip/zip_archive.h"

@@ -1,6 +1,6 @@
 #include "zip/programs/named_archive.h"
 
-#include "archive/argument_path.h"
+#include "archive/programs/argument_path.h"
 
 namespace zip {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_name.h"
-#include "archive/exit_codes.h"
-#include "archive/typed_text.h"
-#include "archive/unpack_limit.h"
+#include "archive/programs/archive_name.h"
+#include "archive/programs/exit_codes.h"
+#include "archive/programs/typed_text.h"
+#include "archive/programs/unpack_limit.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/console_input.h"
@@ -17,6 +17,7 @@
 #include "zip/member_reader.h"
 #include "zip/methods.h"
 #include "zip/programs/extract.h"
+#include "zip/programs/extraction_names.h"
 #include "zip/programs/filespec.h"
 #include "zip/programs/listing.h"
 #include "zip/programs/named_archive.h"
@@ -188,15 +189,23 @@ int Run::Type() {
 }
 
 int Run::Extract() {
-  archive::UnpackBudget budget(archive::UnpackLimitMb());
+  archive::UnpackBudget budget(archive::UnpackLimitMb(), archive::UnpackRatio(),
+                               opened_.file.Size());
+  ExtractionNames names;
+  {
+    DirectoryReader reader(opened_.archive);
+    Entry entry;
+    while (reader.Next(&entry)) {
+      if (entry.is_plain_file()) names.Reserve(ExtractionName(entry.name));
+    }
+  }
   DirectoryReader reader(opened_.archive);
   Entry entry;
   while (reader.Next(&entry) && !out_.failed()) {
     // Directories are not made: member paths are dropped.
     if (entry.is_directory() || !Wanted(entry)) continue;
     if (!entry.is_plain_file()) {
-      out_.Line(MemberProblem(
-          entry, entry.is_symlink() ? "a link, skipped" : "not a plain file, skipped"));
+      out_.Line(MemberProblem(entry, "a link, skipped"));
       continue;
     }
     std::string name = ExtractionName(entry.name);
@@ -216,9 +225,17 @@ int Run::Extract() {
     snprintf(verb, sizeof verb, "%11s", method->verb);
     out_.Write(std::string(verb) + ": " + archive::ShownName(name));
     out_.Flush();
+    // A name this run wrote already belongs to another member: this one
+    // gets a free name of its own, which nothing is there to replace.
+    std::string target = names.NameFor(name);
     std::string note;
-    archive::Status status =
-        ExtractHere(opened_.file, entry, name, options_.replace, &budget, &note);
+    archive::Status status = ExtractHere(opened_.file, entry, target,
+                                         options_.replace && target == name, &budget, &note);
+    if (status == archive::Status::kOk && note.empty()) {
+      names.Written(target);
+      if (target != name)
+        note = "another member has that name; written as " + archive::ShownName(target);
+    }
     out_.Line(note.empty() ? std::string() : "  -- " + note);
     if (status != archive::Status::kOk) problem_ = true;
     if (EndsExtraction(status)) return archive::kExitStopped;
@@ -279,9 +296,12 @@ int PkunzipMain(int argc, char** argv) {
   if (!OpenNamedArchive(kProgram, name, &opened, &out)) {
     code = archive::kExitNoArchive;
   } else if (options.mode != Mode::kList &&
-             (layout = CheckMembersApart(opened.archive)) != archive::Status::kOk) {
+             (layout = opened.archive.split()
+                           ? archive::Status::kSplitArchive
+                           : CheckMembersApart(opened.archive)) != archive::Status::kOk) {
     // Nothing of an archive whose members share bytes is decoded: a
-    // thousand records on one member would unpack it a thousand times.
+    // thousand records on one member would unpack it a thousand times. Nor
+    // of a split archive's last part: its members lie in the parts before.
     out.Line(std::string(kProgram) + ": " + name + ": " + archive::StatusText(layout));
     code = archive::kExitNoArchive;
   } else {

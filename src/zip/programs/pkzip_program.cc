@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "archive/archive_name.h"
-#include "archive/exit_codes.h"
+#include "archive/programs/archive_name.h"
+#include "archive/programs/exit_codes.h"
 #include "dos/ascii_case.h"
 #include "dos/caller_output.h"
 #include "dos/program_start.h"

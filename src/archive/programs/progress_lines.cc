@@ -1,4 +1,4 @@
-#include "archive/progress_lines.h"
+#include "archive/programs/progress_lines.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -6,7 +6,12 @@
 namespace archive {
 
 std::string ShownName(std::string_view name) {
-  std::string shown(name);
+  // A name may be 65,535 bytes long: minutes at a modem's speed for one
+  // line.
+  constexpr size_t kLongestShown = 255;
+  constexpr std::string_view kCut = "...";
+  std::string shown(name.substr(0, kLongestShown));
+  if (name.size() > kLongestShown) shown += kCut;
   for (char& c : shown) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) c = '?';
@@ -20,6 +25,10 @@ int RatioPercent(uint64_t original, uint64_t packed) {
   long double saved = 100.0L *
                       (static_cast<long double>(original) - static_cast<long double>(packed)) /
                       static_cast<long double>(original);
+  // A member that grew 21 million times would pass an int; the column
+  // has room for four digits and the sign.
+  constexpr long double kMostGrowth = -999;
+  if (saved < kMostGrowth) saved = kMostGrowth;
   int percent = static_cast<int>(saved < 0 ? saved - 0.5L : saved + 0.5L);
   return percent == 100 && packed > 0 ? 99 : percent;
 }

@@ -1,13 +1,12 @@
-#include "archive/input_files.h"
+#include "archive/programs/input_files.h"
 
 #include <algorithm>
 
-#include "archive/dos_names.h"
 #include "dos/host_files.h"
 
 namespace archive {
 
-bool CollectInputFiles(const std::string& host_archive, StoredNames names,
+bool CollectInputFiles(const std::string& host_archive, NameRule names,
                        std::vector<InputFile>* files, std::string* problem) {
   dos::HostFiles& host = dos::Host();
   files->clear();
@@ -40,12 +39,8 @@ bool CollectInputFiles(const std::string& host_archive, StoredNames names,
     host_names.push_back(name);
   }
   host.Close(dir);
-  if (names == StoredNames::kShortNames) {
-    std::vector<std::string> short_names = AssignShortNames(host_names);
-    for (size_t i = 0; i < files->size(); ++i) (*files)[i].stored_name = short_names[i];
-  } else {
-    for (InputFile& file : *files) file.stored_name = DosCharacters(file.host_name);
-  }
+  std::vector<std::string> stored = names(host_names);
+  for (size_t i = 0; i < files->size(); ++i) (*files)[i].stored_name = std::move(stored[i]);
   return true;
 }
 

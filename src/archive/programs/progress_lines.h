@@ -15,11 +15,12 @@ namespace archive {
 
 // The saving in whole percent, rounded: 100 - 100 * packed / original,
 // and 0 for an empty member; 99 at most while anything is packed. Negative
-// when the member grew.
+// when the member grew, -999 at the least.
 int RatioPercent(uint64_t original, uint64_t packed);
 
 // A member's name as the caller is shown it: control characters, which
-// would move the caller's cursor, become "?".
+// would move the caller's cursor, become "?", and a name longer than 255
+// bytes is cut there and ends in "...".
 std::string ShownName(std::string_view name);
 
 std::string AddedLine(std::string_view name, uint64_t original, uint64_t packed,

@@ -1,4 +1,4 @@
-#include "archive/typed_text.h"
+#include "archive/programs/typed_text.h"
 
 namespace archive {
 
@@ -8,8 +8,16 @@ void TypedText::StartMember() {
 }
 
 bool TypedText::Write(const uint8_t* data, size_t n) {
-  line_ends_.Feed(std::string_view(reinterpret_cast<const char*>(data), n),
-                  [this](std::string_view piece) { EmitMemberText(piece); });
+  if (converted_ == nullptr)
+    converted_ = std::make_unique<char[]>(dos::CrLfFilter::ScratchSize(kBlock));
+  std::string_view rest(reinterpret_cast<const char*>(data), n);
+  while (!rest.empty() && !out_->failed()) {
+    const std::string_view block = rest.substr(0, kBlock);
+    rest.remove_prefix(block.size());
+    const std::string_view text = line_ends_.Convert(block, converted_.get());
+    terminal_.Follow(text);
+    Emit(text);
+  }
   return !out_->failed();
 }
 
@@ -23,11 +31,6 @@ void TypedText::Message(std::string_view text) {
 
 void TypedText::Finish() {
   if (on_callers_line_) Emit(terminal_.Restore());
-}
-
-void TypedText::EmitMemberText(std::string_view bytes) {
-  terminal_.Follow(bytes);
-  Emit(bytes);
 }
 
 void TypedText::Emit(std::string_view bytes) {

@@ -1,7 +1,8 @@
-#include "archive/argument_path.h"
+#include "archive/programs/argument_path.h"
 
 #include <memory>
 
+#include "archive/programs/progress_lines.h"
 #include "dos/dos_error.h"
 #include "dos/drive_map.h"
 #include "dos/program_start.h"
@@ -26,7 +27,7 @@ bool MapArchivePath(const char* program, const std::string& dos_name, std::strin
   if (!error.empty()) {
     dos::ReportSetUpError(program, error);
   } else {
-    out->Line(std::string(program) + ": " + dos_name + ": " +
+    out->Line(std::string(program) + ": " + ShownName(dos_name) + ": " +
               (rc == dos::kInvalidDrive ? "invalid drive" : "path not found"));
   }
   return false;

@@ -1,4 +1,4 @@
-#include "archive/archive_name.h"
+#include "archive/programs/archive_name.h"
 
 namespace archive {
 

@@ -1,7 +1,9 @@
 // Members typed to the caller (PKUNZIP -c and -cm): a sink that sends a
 // member's bytes on with every bare LF turned into CR LF, so that Unix text
 // does not stair-step on the caller's screen, and every other byte as it
-// is. Through a Pager when the display pauses.
+// is. Through a Pager when the display pauses. The text goes a block at a
+// time, as TYPE sends a file: converted whole (dos::CrLfFilter::Convert),
+// followed and written with one call each.
 //
 // The text may open a control sequence or string and never end it (an
 // OSC title left open swallows everything after it), or leave a colour set
@@ -12,6 +14,7 @@
 // redirection) the text goes as it is, with nothing added.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "archive/sink.h"
@@ -42,12 +45,16 @@ class TypedText : public Sink {
 
  private:
   void Emit(std::string_view bytes);
-  void EmitMemberText(std::string_view bytes);
 
   dos::CallerOutput* out_;
   dos::Pager* pager_;
   bool on_callers_line_;
+  // Decoders hand on at most this much at a time; a longer piece is cut.
+  static constexpr size_t kBlock = 64 * 1024;
+
   dos::CrLfFilter line_ends_;
+  // Room for a block with every byte given a CR; made at the first write.
+  std::unique_ptr<char[]> converted_;
   bool at_line_start_ = true;
   // Where the terminal's parser stands after the bytes typed so far.
   dos::SequenceFollower terminal_;

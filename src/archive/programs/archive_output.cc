@@ -1,4 +1,4 @@
-#include "archive/archive_output.h"
+#include "archive/programs/archive_output.h"
 
 namespace archive {
 

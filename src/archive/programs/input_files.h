@@ -18,15 +18,15 @@ struct InputFile {
   DosStamp stamp;
 };
 
-enum class StoredNames {
-  kShortNames,     // unique upper-case 8.3 names (ARC, PAK)
-  kDosCharacters,  // the name as it is, characters DOS refuses made "_"
-};
+// How a format names its members: the stored name of each host name of
+// one directory, in the same order (archive::AssignShortNames gives the
+// unique 8.3 names every writer of ours stores).
+using NameRule = std::vector<std::string> (*)(const std::vector<std::string>& host_names);
 
 // Lists the current directory, leaving out the file at `host_archive`
 // itself when it is there (an archive is never packed into itself).
 // False with a sentence in *problem when the directory cannot be read.
-bool CollectInputFiles(const std::string& host_archive, StoredNames names,
+bool CollectInputFiles(const std::string& host_archive, NameRule names,
                        std::vector<InputFile>* files, std::string* problem);
 
 }  // namespace archive
