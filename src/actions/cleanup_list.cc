@@ -31,55 +31,6 @@ int CleanupLine(std::string_view extension, char* line) {
   return length;
 }
 
-// Where the last copy of `line` begins as a whole line of the open list,
-// before any end-of-file mark; -1 when it is not there.
-int32_t FindLastLine(dos::Platform& os, dos::Handle list, const char* line, int length) {
-  int32_t found = -1;
-  int32_t line_start = 0;
-  int32_t at = 0;
-  int matched = 0;  // bytes of this line that match, or -1 once one does not
-  uint8_t chunk[512];
-  for (;;) {
-    int got = 0;
-    if (os.Read(list, chunk, sizeof chunk, &got) != 0 || got == 0) return found;
-    for (int i = 0; i < got; ++i, ++at) {
-      const char c = static_cast<char>(chunk[i]);
-      if (c == 0x1A) return found;
-      if (matched >= 0) matched = matched < length && line[matched] == c ? matched + 1 : -1;
-      if (c == '\n') {
-        if (matched == length) found = line_start;
-        line_start = at + 1;
-        matched = 0;
-      }
-    }
-  }
-}
-
-// Moves what follows the line up over it and cuts the file shorter.
-bool CutOut(dos::Platform& os, dos::Handle list, int32_t from, int length) {
-  uint8_t chunk[512];
-  int32_t read_at = from + length;
-  int32_t write_at = from;
-  for (;;) {
-    int32_t position = 0;
-    int got = 0;
-    if (os.Seek(list, read_at, dos::SeekFrom::kStart, &position) != 0 ||
-        os.Read(list, chunk, sizeof chunk, &got) != 0) {
-      return false;
-    }
-    if (got == 0) break;
-    int written = 0;
-    if (os.Seek(list, write_at, dos::SeekFrom::kStart, &position) != 0 ||
-        os.Write(list, chunk, got, &written) != 0 || written != got) {
-      return false;
-    }
-    read_at += got;
-    write_at += got;
-  }
-  int32_t position = 0;
-  return os.Seek(list, write_at, dos::SeekFrom::kStart, &position) == 0 && os.Truncate(list) == 0;
-}
-
 }  // namespace
 
 void TakeBackPartLine(TextStream& stream, const char* name, int32_t line_start) {
@@ -102,15 +53,26 @@ void TakeBackCleanupEntry(std::string_view extension) {
   char line[kLongestLine + 2];
   const int length = CleanupLine(extension, line);
   dos::Platform& os = dos::CurrentPlatform();
+  // Settled here: the way out has nothing more to do for it.
+  os.SettleOnEveryWayOut(nullptr, nullptr, 0, nullptr, nullptr);
   dos::Handle lock = -1;
   if (os.LockFile("KILLARCS.BAT", &lock) != 0) lock = -1;
-  dos::Handle list = -1;
-  if (os.Open("KILLARCS.BAT", dos::Access::kReadWrite, &list) == 0) {
-    const int32_t start = FindLastLine(os, list, line, length);
-    if (start >= 0) CutOut(os, list, start, length);
-    os.Close(list);
-  }
+  os.CutLastLine("KILLARCS.BAT", line, length);
   if (lock >= 0) os.Close(lock);
+}
+
+void SettleCleanupEntryOnEveryWayOut(std::string_view extension,
+                                     const dos::Platform::FileStamp& before) {
+  char line[kLongestLine + 2];
+  const int length = CleanupLine(extension, line);
+  ShortString<255> target;
+  ArchiveBase(target);
+  target.Append(extension);
+  dos::CurrentPlatform().SettleOnEveryWayOut("KILLARCS.BAT", line, length, target.c_str(), &before);
+}
+
+void KeepCleanupEntry() {
+  dos::CurrentPlatform().SettleOnEveryWayOut(nullptr, nullptr, 0, nullptr, nullptr);
 }
 
 void AddCleanupEntry(std::string_view extension) {

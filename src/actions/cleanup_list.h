@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/platform.h"
 #include "services/text_stream.h"
 
 // Appends "DEL " + ArchiveBase + extension (".EXE", ".ARC", ".PAK" or
@@ -25,6 +26,14 @@ bool HoldsCleanupEntry(std::string_view extension);
 // then names no file the door recorded as made, so nothing is deleted for
 // it); that is no reason to stop.
 void TakeBackCleanupEntry(std::string_view extension);
+
+// Between a line written before the work and its settling (kept, or taken
+// back), the way out of the door (SIGTERM, a stop) settles it as the door
+// would: taken back unless the file changed from what it was `before`.
+void SettleCleanupEntryOnEveryWayOut(std::string_view extension,
+                                     const dos::Platform::FileStamp& before);
+// The line stays: the file was made and recorded.
+void KeepCleanupEntry();
 
 // Cuts the file `name` back to `line_start` bytes after a line failed to go
 // out whole through `stream` (a full disk takes part of it), so that no

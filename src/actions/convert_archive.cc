@@ -65,15 +65,22 @@ void Pack(const Format& format) {
   RunTail(tail);
 }
 
-void ShowCompletion(const Format& format) {
+// An empty line, then a line that names the new file by ArchiveName and
+// the extension, in the caller's case.
+void WriteFileLine(std::string_view before, const Format& format, std::string_view after,
+                   uint16_t site) {
   WriteLineEnd(StandardOutput);
-  CheckIo(kConvertArchiveSegment, 0x0100);
-  WriteText(StandardOutput, "          Conversion complete, file is ");
+  CheckIo(kConvertArchiveSegment, site);
+  WriteText(StandardOutput, before);
   WriteText(StandardOutput, Door.ArchiveName.view());
   WriteText(StandardOutput, format.extension);
-  WriteText(StandardOutput, ".");
+  WriteText(StandardOutput, after);
   WriteLineEnd(StandardOutput);
-  CheckIo(kConvertArchiveSegment, 0x0110);
+  CheckIo(kConvertArchiveSegment, static_cast<uint16_t>(site + 0x10));
+}
+
+void ShowCompletion(const Format& format) {
+  WriteFileLine("          Conversion complete, file is ", format, ".", 0x0100);
   WriteLine("          It is available for download, but is not in", 0x0120);
   WriteLine("          the file listings.", 0x0130);
   WriteLineEnd(StandardOutput);
@@ -91,14 +98,7 @@ void ShowCompletion(const Format& format) {
 // Instead of the completion text when the work made no file (PKUNZIP found
 // no member, or the archiver wrote nothing).
 void ShowFailure(const Format& format) {
-  WriteLineEnd(StandardOutput);
-  CheckIo(kConvertArchiveSegment, 0x01B0);
-  WriteText(StandardOutput, "          Conversion failed, no ");
-  WriteText(StandardOutput, Door.ArchiveName.view());
-  WriteText(StandardOutput, format.extension);
-  WriteText(StandardOutput, " was made.");
-  WriteLineEnd(StandardOutput);
-  CheckIo(kConvertArchiveSegment, 0x01C0);
+  WriteFileLine("          Conversion failed, no ", format, " was made.", 0x01B0);
   WriteLine("          If the ZIP is whole, please inform the sysop.", 0x01D0);
   WriteLineEnd(StandardOutput);
   CheckIo(kConvertArchiveSegment, 0x01E0);
@@ -129,6 +129,7 @@ void ConvertArchive() {
   const FileStamp before = StampTarget(format.extension);
   // Before any directory is made; taken back below when nothing was made.
   AddCleanupEntry(format.extension);
+  SettleCleanupEntryOnEveryWayOut(format.extension, before);
 
   MakeWorkDir();
   if (TakeIoResult() != 0) WriteLine("Warning - Temporary Directory already Exists!", 0x0060);
@@ -155,6 +156,7 @@ void ConvertArchive() {
   FileStamp made;
   const bool made_it = MadeTarget(format.extension, before, &made);
   if (made_it) {
+    KeepCleanupEntry();
     RecordMadeFile(format.extension, made);
   } else {
     TakeBackCleanupEntry(format.extension);

@@ -14,6 +14,8 @@ int Platform::OpenHostFile(const char*, Handle*) { return kFileNotFound; }
 int Platform::HostPathOf(const char*, char*, int) { return kInvalidDrive; }
 void Platform::ReportToSysop(const char*) {}
 
+int Platform::CutLastLine(const char*, const char*, int) { return kAccessDenied; }
+
 // Without the time of the directory entry, the size alone.
 int Platform::StampFile(const char* path, FileStamp* stamp) {
   *stamp = FileStamp();

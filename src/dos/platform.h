@@ -64,6 +64,23 @@ class Platform {
     bool operator==(const FileStamp&) const = default;
   };
   virtual int StampFile(const char* path, FileStamp* stamp);
+  // Cuts the last copy of the whole line `line` (with its line end, before
+  // any end-of-file mark) out of the file; 0 or an error (2 when the file
+  // holds no such line). The caller holds the file's lock.
+  virtual int CutLastLine(const char* path, const char* line, int length);
+  // The cleanup line this door appended to the list `list` for the file
+  // `target` before its work, and what that file was then (a null list
+  // forgets it): on every way out of the process (a stop, SIGTERM, a crash)
+  // the platform takes the line back when the file was not made, or records
+  // the file as made when it was.
+  virtual void SettleOnEveryWayOut(const char* list, const char* line, int length,
+                                   const char* target, const FileStamp* before) {
+    (void)list;
+    (void)line;
+    (void)length;
+    (void)target;
+    (void)before;
+  }
 
   // Drives (A = 0) and directories.
   virtual int CurrentDrive() = 0;

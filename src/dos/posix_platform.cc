@@ -21,6 +21,7 @@
 #include "dos/dos_error.h"
 #include "dos/idle_limit.h"
 #include "dos/open_without_waiting.h"
+#include "dos/pending_line.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/telnet_line.h"
@@ -411,6 +412,31 @@ int PosixPlatform::StampFile(const char* path, FileStamp* stamp) {
   return 0;
 }
 
+int PosixPlatform::CutLastLine(const char* path, const char* line, int length) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  const int fd = open(host, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return DosErrorFromErrno(errno, Request::kOpen);
+  const int failed = dos::CutLastLine(fd, line, length);
+  close(fd);
+  if (failed == ENOENT) return kFileNotFound;
+  return failed == 0 ? 0 : DosErrorFromErrno(failed, Request::kWrite);
+}
+
+void PosixPlatform::SettleOnEveryWayOut(const char* list, const char* line, int length,
+                                        const char* target, const FileStamp* before) {
+  char list_host[kHostPathMax];
+  char target_host[kHostPathMax];
+  if (list == nullptr || drives_.Resolve(list, list_host) != 0 ||
+      drives_.Resolve(target, target_host) != 0) {
+    NotePendingLine(nullptr, nullptr, 0, nullptr, false, 0, 0);
+    return;
+  }
+  NotePendingLine(list_host, line, length, target_host, before->exists, before->size,
+                  before->modified);
+}
+
 void PosixPlatform::Execute(const char* program, const char* tail) {
   // Only what was seen counts here, never a look at the line: input that a
   // script closed right after its last line still runs the program it asks for.
@@ -449,6 +475,7 @@ void PosixPlatform::WriteDirect(uint8_t byte) {
 }
 
 void PosixPlatform::Exit(int code) {
+  SettlePendingLineNow();
   RemoveWorkDirectoryNow();
   RestoreTerminal();
   _exit(code & 0xFF);

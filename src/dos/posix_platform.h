@@ -41,6 +41,9 @@ class PosixPlatform final : public Platform {
   bool IsDevice(Handle handle) override;
   int LockFile(const char* path, Handle* handle) override;  // file_lock.cc
   int StampFile(const char* path, FileStamp* stamp) override;
+  int CutLastLine(const char* path, const char* line, int length) override;
+  void SettleOnEveryWayOut(const char* list, const char* line, int length, const char* target,
+                           const FileStamp* before) override;
   int CurrentDrive() override;
   void SelectDrive(int drive) override;
   int GetCurrentDir(int drive, char* out, int capacity) override;

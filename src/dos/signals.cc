@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "dos/pending_line.h"
 #include "dos/run_program.h"
 #include "dos/temporary_file.h"
 #include "dos/terminal_mode.h"
@@ -35,6 +36,7 @@ void EndWith(int signal_number) {
 void OnTerminate(int signal_number) {
   RemoveTemporaryFileNow();
   EndRunningProgram(SIGTERM);
+  SettlePendingLineNow();
   RemoveWorkDirectoryNow();
   TakeTerminalBack();
   RestoreTerminal();
@@ -44,6 +46,7 @@ void OnTerminate(int signal_number) {
 void OnCrash(int signal_number) {
   RemoveTemporaryFileNow();
   EndRunningProgram(SIGKILL);
+  SettlePendingLineNow();
   RemoveWorkDirectoryNow();
   TakeTerminalBack();
   RestoreTerminal();

@@ -33,34 +33,26 @@ const std::string& SlowZip() {
 }
 
 // What the next caller must find: no work directory, and a line for each
-// archive of GAMES in the area, and for nothing else. SIGTERM ends the door
-// at once: the line written before the work for `unmade` may stay, naming
-// no file (the nightly event drops it).
-void ExpectNothingLeftOver(const FilesBoard& board, const char* unmade = nullptr) {
+// archive of GAMES in the area, and for nothing else.
+void ExpectNothingLeftOver(const FilesBoard& board) {
   EXPECT_FALSE(board.Exists("_$LHTMP"));
   std::string owed;
-  std::string owed_after_term;
   for (const Choice& c : Choices()) {
-    const std::string line = std::string("DEL C:\\FILES\\GAMES") + c.ext + "\r\n";
     if (board.Exists(std::string("FILES/GAMES") + c.ext)) {
-      owed += line;
-      owed_after_term += line;
-    } else if (unmade != nullptr && std::string(c.letter) == unmade) {
-      owed_after_term = line + owed_after_term;
+      owed += std::string("DEL C:\\FILES\\GAMES") + c.ext + "\r\n";
     }
   }
-  const std::string list = board.Exists("KILLARCS.BAT") ? board.Read("KILLARCS.BAT") : "";
-  EXPECT_TRUE(list == owed || list == owed_after_term) << list;
+  EXPECT_EQ(board.Exists("KILLARCS.BAT") ? board.Read("KILLARCS.BAT") : "", owed);
 }
 
 // The next caller's E on the same board.
-void ExpectTheNextCallersE(const FilesBoard& board, const char* unmade) {
+void ExpectTheNextCallersE(const FilesBoard& board) {
   const Choice& e = Choices()[3];
   RunResult next = board.Convert(e, "GAMES");
   EXPECT_EQ(next.exit_code, 0) << next.out;
   EXPECT_EQ(next.out.find("Runtime error"), std::string::npos) << next.out;
   EXPECT_NE(next.out.find(CompletionLine(e, "GAMES")), std::string::npos) << next.out;
-  ExpectNothingLeftOver(board, unmade);
+  ExpectNothingLeftOver(board);
 }
 
 TEST(WhatOutlivesACallTest, EachWayACallEndsInTheMiddleOfAConversion) {
@@ -70,13 +62,12 @@ TEST(WhatOutlivesACallTest, EachWayACallEndsInTheMiddleOfAConversion) {
     const char* name;
     LineKind line;
     void (*end)(LiveCaller&);
-    bool at_once;  // the door ends in the signal's handler
   } ways[] = {
-      {"the terminal hangs up", LineKind::kPty, [](LiveCaller& c) { c.HangUp(); }, false},
-      {"the socket closes", LineKind::kSocket, [](LiveCaller& c) { c.HangUp(); }, false},
+      {"the terminal hangs up", LineKind::kPty, [](LiveCaller& c) { c.HangUp(); }},
+      {"the socket closes", LineKind::kSocket, [](LiveCaller& c) { c.HangUp(); }},
       {"the board's SIGHUP, the line left open", LineKind::kSocket,
-       [](LiveCaller& c) { c.Signal(SIGHUP); }, false},
-      {"the board's SIGTERM", LineKind::kSocket, [](LiveCaller& c) { c.Signal(SIGTERM); }, true},
+       [](LiveCaller& c) { c.Signal(SIGHUP); }},
+      {"the board's SIGTERM", LineKind::kSocket, [](LiveCaller& c) { c.Signal(SIGTERM); }},
   };
   struct Point {
     const char* letter;
@@ -105,9 +96,8 @@ TEST(WhatOutlivesACallTest, EachWayACallEndsInTheMiddleOfAConversion) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
       }
-      const char* unmade = way.at_once ? point.letter : nullptr;
-      ExpectNothingLeftOver(board, unmade);
-      ExpectTheNextCallersE(board, unmade);
+      ExpectNothingLeftOver(board);
+      ExpectTheNextCallersE(board);
     }
   }
 }

@@ -221,6 +221,23 @@ void FakePlatform::Execute(const char* program, const char* command_tail) {
   }
 }
 
+int FakePlatform::CutLastLine(const char* path, const char* line, int length) {
+  auto file = files.find(Upper(path));
+  if (file == files.end()) return 2;
+  std::string& text = file->second;
+  const std::string wanted(line, static_cast<size_t>(length));
+  const size_t mark = text.find('\x1a');
+  for (size_t at = text.rfind(wanted, mark == std::string::npos ? std::string::npos : mark);
+       at != std::string::npos; at = at == 0 ? std::string::npos : text.rfind(wanted, at - 1)) {
+    if ((at == 0 || text[at - 1] == '\n') &&
+        (mark == std::string::npos || at + wanted.size() <= mark)) {
+      text.erase(at, wanted.size());
+      return 0;
+    }
+  }
+  return 2;
+}
+
 int FakePlatform::EmptyDir(const char* path, bool remove) {
   for (auto made = changes.begin(); made != changes.end(); ++made) {
     if (made->first.find('\\') == std::string::npos) files.erase(made->first);

@@ -80,6 +80,8 @@ class FakePlatform final : public dos::Platform {
   void Execute(const char* program, const char* tail) override;
   // From `files`, never failed: the time is the file's count of changes.
   int StampFile(const char* path, FileStamp* stamp) override;
+  // On `files`, never failed.
+  int CutLastLine(const char* path, const char* line, int length) override;
   // Deletes the files a program made under a bare name (in the work
   // directory), and with `remove` the directory from `dirs`; never fails.
   int EmptyDir(const char* path, bool remove) override;
