@@ -1,6 +1,5 @@
 #include "dos/work_directory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -104,17 +103,24 @@ int EmptyHostDirectory(const char* host_dir, bool remove) {
   return EmptyBefore(host_dir, remove, NowMs() + 10 * kRemovalBudgetMs);
 }
 
+// getdents64 rather than opendir, which would allocate: the door allocates
+// nothing once it runs.
 bool HostDirectoryHoldsFiles(const char* host_dir) {
-  DIR* dir = opendir(host_dir);
-  if (dir == nullptr) return false;
+  const int dir = open(host_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  alignas(8) char buffer[4096];
   bool holds = false;
-  while (const dirent* entry = readdir(dir)) {
-    if (!IsDotName(entry->d_name)) {
-      holds = true;
-      break;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (long at = 0; at < got && !holds;) {
+      const LinuxDirent64* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      at += entry->d_reclen;
+      holds = !IsDotName(entry->d_name);
     }
+    if (holds) break;
   }
-  closedir(dir);
+  close(dir);
   return holds;
 }
 
