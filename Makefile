@@ -53,13 +53,20 @@ format:
 DEMO_PROGRAMS = quarlo quarlo-command pkzip pkunzip pak lharc zip2exe
 
 demo: configure
+	@echo "Building the door and its programs (some 20 seconds the first time)..."
 	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_PROGRAMS) >$(BUILD)/demo-build.log 2>&1 || \
 	  { cat $(BUILD)/demo-build.log; exit 1; }
 	@scripts/demo-board $(BUILD)
 
 # The list of what was installed is kept for make uninstall (a test's
-# install into a scratch prefix leaves it alone).
-install: all
+# install into a scratch prefix leaves it alone). Only what building the
+# programs needs is installed first, not the tools the tests use.
+INSTALL_PROGRAMS = $(DEMO_PROGRAMS) quarlo-nightly sfx_stub
+
+install:
+	@scripts/install-deps build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_PROGRAMS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
 

@@ -91,7 +91,7 @@ void AddCleanupEntry(std::string_view extension) {
   if (opened == dos::kFileNotFound) {
     OpenWrite(CleanupList);
   } else {
-    SetIoError(opened);
+    SetIoError(opened, IoRequest::kAppend, "KILLARCS.BAT");
   }
   CheckIo(kCleanupListSegment, 0x0010);
   int32_t line_start = -1;

@@ -11,6 +11,7 @@
 #include "door/check_sites.h"
 #include "door/door_state.h"
 #include "services/io_errors.h"
+#include "services/sysop_note.h"
 #include "services/text_stream.h"
 
 namespace {
@@ -134,8 +135,11 @@ void ConvertArchive() {
   MakeWorkDir();
   if (TakeIoResult() != 0) WriteLine("Warning - Temporary Directory already Exists!", 0x0060);
   EnterWorkDir();
-  if (TakeIoResult() != 0) {
+  if (const int error = TakeIoResult(); error != 0) {
     TakeBackCleanupEntry(format.extension);
+    char host[1024];
+    TellSysop("the work directory \\_$LHTMP (%s) cannot be entered: %s; exit status 1",
+              HostPathForSysop("\\_$LHTMP", host, sizeof host), IoErrorMeaning(error));
     WriteLine("Fatal Error - Unable to access Temporary Directory", 0x0070);
     WriteLine("                 Exit Code 1", 0x0080);
     StopDoor(1);
@@ -162,7 +166,10 @@ void ConvertArchive() {
     TakeBackCleanupEntry(format.extension);
   }
   RemoveWorkDir();
-  if (TakeIoResult() != 0) {
+  if (const int error = TakeIoResult(); error != 0) {
+    char host[1024];
+    TellSysop("the work directory \\_$LHTMP (%s) could not be removed: %s",
+              HostPathForSysop("\\_$LHTMP", host, sizeof host), IoErrorMeaning(error));
     WriteLine("Warning - Unable to remove temporary directory", 0x00B0);
     WriteLine("              Inform Sysop", 0x00C0);
   }

@@ -14,6 +14,10 @@ const char* MethodName(uint8_t method) {
       return "Crunched";
     case kSquashed:
       return "Squashed";
+    case kCrushed:
+      return "Crushed";
+    case kDistilled:
+      return "Distilled";
     default:
       return "Unknown";
   }

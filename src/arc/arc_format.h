@@ -25,11 +25,16 @@ constexpr size_t kNameField = 13;
 enum Method : uint8_t {
   kEnd = 0,
   kStored = 2,
-  kPacked = 3,    // runs of a byte as byte, 0x90, count
-  kSqueezed = 4,  // packed, then Huffman coded
-  kCrunched = 8,  // packed, then LZW of 9 to 12 bits with table resets
-  kSquashed = 9,  // LZW of 9 to 13 bits, not packed first
+  kPacked = 3,      // runs of a byte as byte, 0x90, count
+  kSqueezed = 4,    // packed, then Huffman coded
+  kCrunched = 8,    // packed, then LZW of 9 to 12 bits with table resets
+  kSquashed = 9,    // LZW of 9 to 13 bits, not packed first
+  kCrushed = 10,    // packed, then LZW of up to 13 bits whose strings are replaced by use
+  kDistilled = 11,  // LZ77 in an 8 KB window, Huffman coded
 };
+
+// Methods 10 and 11 are PAK's own; every ARC reader takes 2, 3, 4 and 8.
+constexpr int kMethodSlots = 12;
 
 // The run-length escape of the packed form: 0x90 N repeats the byte
 // before it until N bytes stand; 0x90 0x00 is the byte 0x90 itself.

@@ -32,7 +32,8 @@ void EncodeHeader(const MemberHeader& header, uint8_t out[kHeaderSize]);
 // another method wins, the squashed data is taken back first.
 class ArcWriter {
  public:
-  ArcWriter(archive::RewritableOutput* out, bool squash = true) : out_(out), encoder_(squash) {}
+  ArcWriter(archive::RewritableOutput* out, MethodSet methods = MethodSet::kPak)
+      : out_(out), encoder_(methods) {}
 
   // Adds one member read from `source`, a file listed `expected_size`
   // bytes long; *plan tells what was written. kOk; kReadError; kChanged

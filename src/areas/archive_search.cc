@@ -5,6 +5,7 @@
 #include "door/door_state.h"
 #include "dos/platform.h"
 #include "services/io_errors.h"
+#include "services/sysop_note.h"
 #include "services/text_stream.h"
 
 namespace {
@@ -37,7 +38,11 @@ void SearchAreas() {
   EndStatement(StandardOutput);
   CheckIo(kArchiveSearchSegment, 0x0010);
   OpenRead(Door.AreaFile);
-  if (TakeIoResult() != 0) {
+  if (const int error = TakeIoResult(); error != 0) {
+    char host[1024];
+    TellSysop("%s (%s): %s: the caller was told to inform the sysop; exit status 1",
+              AreaControlFile, HostPathForSysop(AreaControlFile, host, sizeof host),
+              IoErrorMeaning(error));
     WriteLineEnd(StandardOutput);
     CheckIo(kArchiveSearchSegment, 0x0020);
     WriteLine("Please Inform Sysop, VEDEZIDA.CTL missing", 0x0030);

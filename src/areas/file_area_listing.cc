@@ -6,6 +6,7 @@
 #include "dos/dos_error.h"
 #include "services/io_errors.h"
 #include "services/process.h"
+#include "services/sysop_note.h"
 #include "services/text_stream.h"
 
 namespace {
@@ -109,7 +110,10 @@ void ListFileArea() {
   list_path.Append("FILES.BBS");
   Bind(Listing, list_path.view());
   OpenRead(Listing);
-  if (TakeIoResult() != 0) {
+  if (const int error = TakeIoResult(); error != 0) {
+    char host[1024];
+    TellSysop("MISSING %s (%s): %s: F on this area ends the door; exit status 1", list_path.c_str(),
+              HostPathForSysop(list_path.c_str(), host, sizeof host), IoErrorMeaning(error));
     WriteText(StandardOutput, "MISSING ");
     WriteText(StandardOutput, list_path.view());
     WriteText(StandardOutput, "!! Please notify the sysop.");

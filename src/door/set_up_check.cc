@@ -7,9 +7,11 @@
 #include "areas/area_line.h"
 #include "door/door_state.h"
 #include "door/drop_file.h"
+#include "dos/ascii_case.h"
 #include "dos/file_lock.h"
 #include "dos/host_inspection.h"
 #include "dos/posix_platform.h"
+#include "dos/sysop_log.h"
 #include "services/io_errors.h"
 #include "services/process.h"
 #include "services/text_stream.h"
@@ -75,9 +77,61 @@ void CheckDropFile(dos::PosixPlatform& platform) {
   }
 }
 
+// A file name the door opens in an area: up to eight characters, a dot and
+// an extension (GAMES.ZIP, FILES.BBS, the converted GAMES.LZH).
+constexpr int kLongestFileName = 12;
+
+// What the path itself says before any directory is looked at: a drive
+// that is not mapped, a directory not written from a drive's root, a path
+// too long for the door's file names. True when a problem was reported.
+bool AreaPathProblem(dos::PosixPlatform& platform, int number, const AreaLine& line,
+                     const ShortString<255>& path) {
+  const char* dir = line.Directory.c_str();
+  const bool has_drive = line.Directory.length >= 2 && dir[1] == ':';
+  if (has_drive) {
+    const char letter = dos::UpcaseLetter(dir[0]);
+    if (letter < 'A' || letter > 'Z' || !platform.drives().IsMapped(letter - 'A')) {
+      Finding("problem",
+              "VEDEZIDA.CTL line %d: drive %c: of %s is not mapped: set QUARLO_DRIVE_%c to the "
+              "host directory of that drive in the board's environment",
+              number, letter, path.c_str(), letter);
+      return true;
+    }
+  }
+  const char first = dir[has_drive ? 2 : 0];
+  if (first != '\\' && first != '/') {
+    // Where the door's directory takes it: the same directory, written from
+    // the drive's root.
+    ShortString<255> rooted;
+    if (!has_drive) {
+      CurrentDir(0, rooted);
+      if (rooted.length > 0 && rooted.chars[rooted.length - 1] != '\\') rooted.Append("\\");
+      rooted.Append(line.Directory.view());
+    }
+    Finding("problem",
+            "VEDEZIDA.CTL line %d: %s is relative: search and F find it from the door's "
+            "directory, but conversions run in the work directory and fail there; write it "
+            "from the drive's root%s%s",
+            number, path.c_str(), has_drive ? "" : ", as ", has_drive ? "" : rooted.c_str());
+    return true;
+  }
+  if (path.length + kLongestFileName > kStreamNameMax) {
+    char host[dos::kHostPathMax];
+    const bool resolved = platform.HostPathOf(path.c_str(), host, sizeof host) == 0;
+    Finding("problem",
+            "VEDEZIDA.CTL line %d: %s is %d characters long: with a file name in it, it passes "
+            "the %d characters of the door's file names, and the door never finds a file "
+            "there; map a drive letter to it (QUARLO_DRIVE_F=%s) and list it as F:\\",
+            number, path.c_str(), path.length, kStreamNameMax, resolved ? host : "the directory");
+    return true;
+  }
+  return false;
+}
+
 void CheckAreaDirectory(dos::PosixPlatform& platform, int number, const AreaLine& line) {
   ShortString<255> path;
   AreaDirectoryPath(line, path);
+  if (AreaPathProblem(platform, number, line, path)) return;
   char host[dos::kHostPathMax];
   const bool resolved = platform.HostPathOf(path.c_str(), host, sizeof host) == 0;
   const dos::HostInspection dir = resolved ? dos::InspectHost(host) : dos::HostInspection();
@@ -185,6 +239,82 @@ void CheckWorkDirectory(dos::PosixPlatform& platform) {
           dir.c_str());
 }
 
+// Root finds every file writable: say so, for the findings below only
+// hold for the user the check runs as.
+void CheckUser() {
+  if (!dos::InspectingAsRoot()) return;
+  Finding("warning",
+          "run as root, whom no permission stops: run the check as the board's user "
+          "(sudo -u USER quarlo --check) to see what that user meets");
+}
+
+// The door writes KILLARCS.BAT in its directory for every conversion, and
+// makes the work directory \\_$LHTMP (and its lock) at the root of the
+// drive it starts on.
+void CheckWritable(dos::PosixPlatform& platform) {
+  const std::string list = HostOf(platform, "KILLARCS.BAT");
+  const dos::HostInspection file = dos::InspectHost(list);
+  const std::string here = HostOf(platform, ".");
+  if (file.entry == dos::HostEntry::kMissing) {
+    if (!dos::InspectHost(here).writable) {
+      Finding("problem",
+              "KILLARCS.BAT cannot be made in %s by this user: every conversion stops "
+              "with run-time error 005 at 000A:0010; make the door's directory writable by "
+              "the board's user",
+              here.c_str());
+    } else {
+      Finding("ok", "KILLARCS.BAT can be made in %s", here.c_str());
+    }
+  } else if (file.entry != dos::HostEntry::kFile || !file.writable) {
+    Finding("problem",
+            "KILLARCS.BAT (%s) cannot be written by this user: every conversion stops with "
+            "run-time error 005 at 000A:0010; chown it to the board's user (or chmod u+w)",
+            list.c_str());
+  } else {
+    Finding("ok", "KILLARCS.BAT (%s) can be written", list.c_str());
+  }
+  const char drive = static_cast<char>('A' + platform.CurrentDrive());
+  char root_dos[] = "?:\\";
+  root_dos[0] = drive;
+  const std::string root = HostOf(platform, root_dos);
+  if (!dos::InspectHost(root).writable) {
+    Finding("problem",
+            "drive %c:'s root (%s) is not writable by this user: every conversion stops "
+            "making its work directory \\_$LHTMP there; make it writable by the board's user",
+            drive, root.c_str());
+  } else {
+    Finding("ok", "drive %c:'s root (%s) takes the work directory \\_$LHTMP", drive, root.c_str());
+  }
+}
+
+// Where the sysop's lines go: a log file the user cannot write would send
+// them to syslog, where nobody looks for them.
+void CheckLog() {
+  const std::string file = dos::SysopLogFile();
+  if (file.empty()) {
+    Finding("ok",
+            "the sysop's lines go to standard error (syslog when that is the caller's line); "
+            "QUARLO_LOG=FILE names a log file");
+    return;
+  }
+  const dos::HostInspection log = dos::InspectHost(file);
+  const size_t slash = file.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : file.substr(0, slash);
+  const bool writable = log.entry == dos::HostEntry::kMissing
+                            ? dos::InspectHost(dir).writable
+                            : log.entry == dos::HostEntry::kFile && log.writable;
+  if (writable) {
+    Finding("ok", "the sysop's lines go to %s (QUARLO_LOG)", file.c_str());
+  } else {
+    Finding("warning",
+            "QUARLO_LOG names %s, which this user cannot write: the sysop's lines go to "
+            "syslog instead; make it writable by the board's user",
+            file.c_str());
+  }
+}
+
 void CheckInterpreter(dos::PosixPlatform& platform) {
   const std::string host = HostOf(platform, "C:\\COMMAND.COM");
   const dos::HostInspection shell = dos::InspectHost(host);
@@ -215,10 +345,13 @@ void CheckInterpreter(dos::PosixPlatform& platform) {
 
 int RunSetUpCheck(dos::PosixPlatform& platform) {
   StartServices();
+  CheckUser();
   CheckDrives(platform);
   CheckDropFile(platform);
   CheckAreas(platform);
   CheckWorkDirectory(platform);
+  CheckWritable(platform);
+  CheckLog();
   CheckInterpreter(platform);
   std::fflush(stdout);
   if (g_problems > 0) {

@@ -80,12 +80,6 @@ size_t PowerOfTwoAtLeast(size_t n) {
 
 int64_t Nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * kSecondNs + t.tv_nsec; }
 
-int64_t CoarseNow() {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return Nanoseconds(now);
-}
-
 // A change made after the directory was read gets a later time than the
 // one read only if the read's times lie at least a tick, and any clock skew
 // with a file server, in the past. Times in whole seconds mean a file system
@@ -241,6 +235,18 @@ struct DirectoryCache::Match {
   }
 };
 
+const WallClock* WallClock::Host() {
+  struct CoarseClock final : WallClock {
+    int64_t NowNs() const override {
+      struct timespec now;
+      clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      return Nanoseconds(now);
+    }
+  };
+  static const CoarseClock host;
+  return &host;
+}
+
 DirectoryStamp DirectoryStamp::Of(const struct stat& st) {
   DirectoryStamp stamp;
   stamp.device = st.st_dev;
@@ -290,8 +296,10 @@ struct DirectoryCache::Listing {
   size_t count = 0;  // entries
 };
 
-DirectoryCache::DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index, size_t index_slots)
-    : arena_(static_cast<char*>(arena)),
+DirectoryCache::DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index, size_t index_slots,
+                               const WallClock* clock)
+    : wall_clock_(clock),
+      arena_(static_cast<char*>(arena)),
       // Offsets into the arena are 32 bits wide in the index and the records.
       arena_bytes_(arena == nullptr || index == nullptr ? 0
                    : arena_bytes < (size_t{1} << 31)    ? arena_bytes
@@ -672,7 +680,7 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
   // the stat made on the way, when there was one.)
   const bool scan_first = last && arena_bytes_ > 0 && step->dir_stamped &&
                           step->dir_size <= kSmallDirectoryBytes &&
-                          Settled(step->dir_stamp, CoarseNow());
+                          Settled(step->dir_stamp, wall_clock_->NowNs());
   // A directory on the way to the last name, whose names are not kept, is
   // opened to be read for it.
   const bool hand_on = !last && step->next_is_last && arena_bytes_ > 0 &&
@@ -696,7 +704,7 @@ bool DirectoryCache::Read(char* host, size_t dir_length, size_t n, bool last, Lo
   struct stat st;
   if (arena_bytes_ > 0 && (step->dir_stamped || fstat(fd, &st) == 0)) {
     if (!step->dir_stamped) stamp = DirectoryStamp::Of(st);
-    listing.keep = Settled(stamp, CoarseNow());
+    listing.keep = Settled(stamp, wall_clock_->NowNs());
   }
   if (listing.keep) {
     listing.start = listing.end = top_;

@@ -62,6 +62,19 @@ struct LookupStep {
   bool absent = false;
 };
 
+// The real-time clock a directory's times are held against, in nanoseconds
+// since 1970. The cache is handed one: the host's, or a test's that moves
+// only when the test moves it.
+class WallClock {
+ public:
+  virtual int64_t NowNs() const = 0;
+  // The host's coarse real-time clock, the one the kernel stamps changes by.
+  static const WallClock* Host();
+
+ protected:
+  ~WallClock() = default;
+};
+
 // FNV-1a over a host path, continued from `hash` (start with kPathHashSeed).
 constexpr uint64_t kPathHashSeed = 14695981039346656037ull;
 uint64_t PathHash(const char* text, size_t n, uint64_t hash = kPathHashSeed);
@@ -76,8 +89,10 @@ class DirectoryCache {
   // Over storage the owner keeps for the cache's whole life: `arena` of
   // `arena_bytes` (8-byte aligned) and `index` of `index_slots` entries (a
   // power of two). With no arena nothing is kept: every lookup reads the
-  // directory, which is the resolver without a cache.
-  DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index, size_t index_slots);
+  // directory, which is the resolver without a cache. `clock` tells how
+  // long ago a directory changed; it outlives the cache.
+  DirectoryCache(void* arena, size_t arena_bytes, uint64_t* index, size_t index_slots,
+                 const WallClock* clock = WallClock::Host());
   DirectoryCache(const DirectoryCache&) = delete;
   DirectoryCache& operator=(const DirectoryCache&) = delete;
 
@@ -144,6 +159,7 @@ class DirectoryCache {
   bool IndexInsert(uint64_t hash, size_t offset);
   void GrowIndex();
 
+  const WallClock* wall_clock_;
   char* arena_;
   size_t arena_bytes_;
   uint64_t* index_;

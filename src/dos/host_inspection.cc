@@ -19,10 +19,12 @@ HostInspection InspectHost(const std::string& host_path) {
   if (S_ISDIR(st.st_mode)) {
     result.entry = HostEntry::kDirectory;
     result.readable = access(host_path.c_str(), R_OK | X_OK) == 0;
+    result.writable = access(host_path.c_str(), W_OK | X_OK) == 0;
   } else if (S_ISREG(st.st_mode)) {
     result.entry = HostEntry::kFile;
     result.readable = access(host_path.c_str(), R_OK) == 0;
     result.executable = access(host_path.c_str(), X_OK) == 0;
+    result.writable = access(host_path.c_str(), W_OK) == 0;
   } else {
     result.entry = HostEntry::kOther;
   }
@@ -30,6 +32,8 @@ HostInspection InspectHost(const std::string& host_path) {
   if (realpath(host_path.c_str(), resolved) != nullptr) result.resolved = resolved;
   return result;
 }
+
+bool InspectingAsRoot() { return getuid() == 0; }
 
 int RunForOutput(const std::string& program, const std::string& argument, std::string* output) {
   output->clear();

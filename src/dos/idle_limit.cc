@@ -4,8 +4,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "dos/sysop_log.h"
 
 namespace dos {
 
@@ -44,7 +47,16 @@ void NameTheDoor() {
   setenv(kDoorVariable, text, 1);
 }
 
+std::string IdleLimitText() {
+  char text[64];
+  std::snprintf(text, sizeof text, "for %g minutes (QUARLO_IDLE_MINUTES)",
+                IdleLimitMilliseconds() / 60000.0);
+  return text;
+}
+
 void EndIdleCaller() {
+  LogForSysop(std::string(program_invocation_short_name) + ": no key from the caller " +
+              IdleLimitText() + ": the call counts as ended");
   long door = 0;
   if (const char* text = std::getenv(kDoorVariable); text != nullptr)
     door = std::strtol(text, nullptr, 10);

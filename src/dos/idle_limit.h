@@ -6,11 +6,15 @@
 // asked again, exit code 0, as Q ends it.
 #pragma once
 
+#include <string>
+
 namespace dos {
 
 // How long a wait for the caller's next key may last, in milliseconds; -1
 // for no limit.
 int IdleLimitMilliseconds();
+// "for 10 minutes (QUARLO_IDLE_MINUTES)", for the sysop's log.
+std::string IdleLimitText();
 
 // A clock for measuring such waits: milliseconds that only go forward.
 long MonotonicMilliseconds();

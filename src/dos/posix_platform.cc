@@ -24,6 +24,7 @@
 #include "dos/pending_line.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
+#include "dos/sysop_log.h"
 #include "dos/telnet_line.h"
 #include "dos/terminal_mode.h"
 #include "dos/work_directory.h"
@@ -53,6 +54,8 @@ bool WaitUntilWritable(Handle handle, bool break_ends_wait) {
     if (limit_ms >= 0) {
       const long waited_ms = MonotonicMilliseconds() - started_ms;
       if (waited_ms >= limit_ms) {
+        LogForSysop("quarlo: the caller's line took no output " + IdleLimitText() +
+                    ": the call counts as ended");
         NoteHangup();
         break;
       }
@@ -130,6 +133,13 @@ bool PosixPlatform::Start(int argc, char** argv, std::string* error) {
     }
   }
   if (!StartDriveMap(&drives_, error)) return false;
+  if (drop_file_.empty()) {
+    char start[PATH_MAX];
+    NameLogNode(getcwd(start, sizeof start) != nullptr ? std::string(start) + "/DORINFO1.DEF"
+                                                       : "DORINFO1.DEF");
+  } else {
+    NameLogNode(drop_file_);
+  }
   // Named for the programs the door starts, before their environment is
   // made: the caller's line, and the door that an idle caller ends.
   StartCallerTranslation();
@@ -498,9 +508,6 @@ int PosixPlatform::HostPathOf(const char* dos_path, char* out, int capacity) {
   return 0;
 }
 
-void PosixPlatform::ReportToSysop(const char* line) {
-  // With no log to write to, the caller's report stands alone.
-  if (WriteAll(STDERR_FILENO, line, strlen(line))) WriteAll(STDERR_FILENO, "\n", 1);
-}
+void PosixPlatform::ReportToSysop(const char* line) { LogForSysop(line); }
 
 }  // namespace dos

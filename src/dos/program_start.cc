@@ -4,7 +4,7 @@
 
 #include "dos/drive_map.h"
 #include "dos/host_files.h"
-#include "dos/write_all.h"
+#include "dos/sysop_log.h"
 
 namespace dos {
 
@@ -51,8 +51,7 @@ void ReportSetUpError(std::string_view program, std::string_view problem) {
   line.append(program);
   line += ": ";
   line.append(problem);
-  line += '\n';
-  WriteAll(2, line.data(), line.size());
+  LogForSysop(line);
 }
 
 std::string JoinArguments(int argc, char** argv) {

@@ -17,6 +17,7 @@
 
 #include "dos/idle_limit.h"
 #include "dos/signals.h"
+#include "dos/sysop_log.h"
 #include "dos/terminal_mode.h"
 
 namespace dos {
@@ -216,7 +217,12 @@ void WaitForEndOrSignal(pid_t pid, const sigset_t& unheld) {
         (wanted[count - 1].revents & (line_gone | POLLHUP | POLLERR)) != 0) {
       NoteHangup();
     }
-    if (stall.watched() && !Reap(pid) && stall.Stalled()) NoteHangup();
+    if (stall.watched() && !Reap(pid) && stall.Stalled()) {
+      LogForSysop(std::string(program_invocation_short_name) +
+                  ": the caller's line took none of a program's output " + IdleLimitText() +
+                  ": the call counts as ended");
+      NoteHangup();
+    }
   }
   if (pidfd >= 0) close(pidfd);
 }
@@ -238,7 +244,12 @@ void EndRunningProgram(int signal_number) {
 
 void RunProgram(const char* host_program, const char* tail, char* const* environment) {
   struct stat st;
-  if (stat(host_program, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const bool found = stat(host_program, &st) == 0;
+  if (!found || !S_ISREG(st.st_mode)) {
+    LogForSysop(std::string(program_invocation_short_name) + ": could not start " + host_program +
+                ": " + (found ? "no plain file" : strerror(errno)));
+    return;
+  }
   char* const argv[] = {const_cast<char*>(host_program), const_cast<char*>(tail), nullptr};
 
   // Nothing may arrive between the start and the note of the program's
@@ -266,6 +277,8 @@ void RunProgram(const char* host_program, const char* tail, char* const* environ
     if (foreground) GiveTerminalTo(getpid());
     ResetSignalsForChild();
     execve(host_program, argv, environment);
+    LogForSysop(std::string(program_invocation_short_name) + ": could not start " + host_program +
+                ": " + strerror(errno));
     _exit(127);
   }
   setpgid(child, child);  // also here, so that the group exists before either goes on
@@ -286,6 +299,12 @@ void RunProgram(const char* host_program, const char* tail, char* const* environ
   sigprocmask(SIG_SETMASK, &only_held, nullptr);
   WaitForEndOrSignal(child, unheld);
   if (!g_reaped) {
+    if (HangupSignalled()) {
+      // The caller went in the middle of a command: what it made may be
+      // half done, and the sysop may want to look at it.
+      LogForSysop(std::string(program_invocation_short_name) + ": the call ended while " +
+                  host_program + " ran \"" + tail + "\"; it was ended too");
+    }
     EndRunningProgram(BreakSignalled() ? SIGINT : SIGHUP);
   } else if (!GroupGone(child)) {
     // A DOS program leaves nothing running when it ends; what it left in

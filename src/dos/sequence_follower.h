@@ -20,9 +20,6 @@ class SequenceFollower {
   // Follows the bytes as the terminal reads them, across calls.
   void Follow(std::string_view bytes);
 
-  bool sequence_open() const { return escape_ != Escape::kNone; }
-  bool colour_set() const { return colour_set_; }
-
   // The bytes that end an open sequence or string (ESC "\"), or nothing;
   // the state is then as after them.
   std::string_view EndOpenSequence();

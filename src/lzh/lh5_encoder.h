@@ -1,7 +1,7 @@
-// The -lh5- encoder: matches found by the hash chains with lazy evaluation
-// (a match is put off by one byte when the next position has a longer
-// one), collected into blocks whose ends are chosen for the smallest
-// output, then written as static Huffman blocks.
+// The -lh5- encoder: matches found by the hash chains, the literals and
+// matches chosen by their cost (lzh/optimal_parser.h), collected into
+// blocks whose ends are chosen for the smallest output, then written as
+// static Huffman blocks.
 //
 // Memory is fixed: the input streams through the match finder, and at most
 // kSegmentsHeld segments of tokens wait for their block to be decided.
@@ -27,8 +27,6 @@ struct EncodeOutcome {
 
 struct EncoderSettings {
   MatchLimits limits;
-  // A match of the least length this far back costs more than its literals.
-  int far_short_match = 4096;
 };
 
 // Compresses all of `source` into `out`. Stops, `grew`, once more than

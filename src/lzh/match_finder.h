@@ -1,67 +1,80 @@
-// Longest earlier occurrences of the bytes ahead, within the 8 KB window,
-// found through hash chains: every position is entered under a hash of
-// its first three bytes, and a search walks that chain from the newest
-// entry back, as far as the window or the chain limit allows.
+// Earlier occurrences of the bytes at a position, within the 8 KB window,
+// found through binary trees: the positions whose first three bytes hash
+// alike form one tree, ordered by the bytes that follow them, with the
+// newest position at its root. Entering a position walks down from the
+// root, splitting the tree around it, and meets on the way the positions
+// that agree with it longest; so every position can be searched, which a
+// parse by cost needs, at the price of one walk each.
 //
-// The input streams through a fixed buffer; positions count from the
-// start of the member (a level-1 member is below 4 GB, so 32 bits do).
+// A finder works on one block of bytes at a time, from its first position
+// on; the block is the caller's.
 #pragma once
 
 #include <cstdint>
 
-#include "archive/input_source.h"
 #include "lzh/lzh_format.h"
 
 namespace lzh {
 
+// One match of the bytes ahead: `length` of them agree with those
+// `distance` back.
+struct Match {
+  uint16_t length;
+  uint16_t distance;
+};
+
+// A search reports at most this many matches, each longer than the one
+// before; past it the longest so far replaces the last.
+inline constexpr int kMaxMatchesPerSearch = 24;
+
+// Bytes a block must have readable past its end: matches are compared a
+// word at a time.
+inline constexpr int kMatchPadding = 8;
+
 struct MatchLimits {
-  int max_chain = 256;          // chain entries looked at per search
-  int good_length = 32;         // with a match this long already, look at a quarter of them
-  int nice_length = kMaxMatch;  // stop searching at a match this long
+  int max_depth = 20;    // tree nodes looked at per position
+  int nice_length = 96;  // a match this long ends the walk
 };
 
 class MatchFinder {
  public:
-  explicit MatchFinder(archive::InputSource* source, MatchLimits limits = {});
+  explicit MatchFinder(MatchLimits limits = {});
   MatchFinder(const MatchFinder&) = delete;
   MatchFinder& operator=(const MatchFinder&) = delete;
 
-  // Tops up the bytes ahead to a whole longest match where the input
-  // allows. False on a read error.
-  bool Fill();
-  // Bytes from the current position to the end of what has been read.
-  int Ahead() const { return static_cast<int>(end_ - pos_); }
-  bool at_end() const { return eof_ && pos_ == end_; }
-  uint8_t ByteAt(uint32_t position) const { return buf_[position - base_]; }
-  uint32_t position() const { return pos_; }
+  // Starts over on data[0, size), which stays untouched while it is used
+  // and has kMatchPadding readable bytes after it. Positions are entered
+  // in order, each once, from 0.
+  void Start(const uint8_t* data, uint32_t size);
 
-  // Enters the current position into its chain and searches the window for
-  // the longest match of the bytes ahead, better than `better_than`.
-  // Returns its length (0 when none reaches kMinMatch or beats the bar) and
-  // sets *distance (1 .. kWindowSize).
-  int InsertAndFind(int better_than, int* distance);
-  // Enters the current position without searching.
-  void Insert();
-  void Advance() { ++pos_; }
+  // Enters `position` and reports the matches met on the way, each longer
+  // than the one before (for a length, the first reported match that
+  // reaches it is the nearest the walk met), none reaching past the
+  // block's end. Returns how many were put into
+  // matches[0 .. kMaxMatchesPerSearch).
+  int InsertAndFindAll(uint32_t position, Match* matches) { return Walk(position, matches); }
+  // Enters `position`, reporting nothing.
+  void Insert(uint32_t position) { Walk(position, nullptr); }
+  int nice_length() const { return limits_.nice_length; }
 
  private:
   static constexpr int kHashBits = 15;
-  static constexpr int kChainSlots = 2 * kWindowSize;  // a slot is reused only beyond the window
-  static constexpr int kBufferSize = 1 << 17;
-  static constexpr int kPadding = kMaxMatch + 8;  // reads of whole words past the end stay inside
+  static constexpr int kTreeSlots = 2 * kWindowSize;  // a slot is reused only beyond the window
+  static constexpr int kBefore = 0;
+  static constexpr int kAfter = 1;
 
-  uint32_t HashAt(uint32_t position) const;
-  void Slide();
+  int Walk(uint32_t position, Match* matches);
 
-  archive::InputSource* source_;
   MatchLimits limits_;
-  uint32_t base_ = 0;  // position of buf_[0]
-  uint32_t pos_ = 0;
-  uint32_t end_ = 0;
-  bool eof_ = false;
-  uint32_t head_[1 << kHashBits];  // newest position + 1 per hash, 0 for none
-  uint32_t prev_[kChainSlots];     // the next older position + 1 on the chain
-  uint8_t buf_[kBufferSize + kPadding];
+  const uint8_t* data_ = nullptr;
+  uint32_t size_ = 0;
+  // Positions are kept as stamps, first_ + position + 1: a stamp of
+  // first_ or below (0 among them) is none.
+  uint32_t first_ = 0;
+  uint32_t root_[1 << kHashBits];  // the newest position per hash
+  // Each position's subtrees: the positions whose bytes sort before it,
+  // and after it. Written by every walk, so they need no clearing.
+  uint32_t subtree_[kTreeSlots][2];
 };
 
 }  // namespace lzh

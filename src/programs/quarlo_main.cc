@@ -9,6 +9,7 @@
 #include "door/menu_loop.h"
 #include "door/set_up_check.h"
 #include "dos/posix_platform.h"
+#include "dos/program_start.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ constexpr const char* kHelp =
     "  /q, /Q     the board is QuickBBS: graphics 1 shows the ANSI menu, F lists an area\n"
     "  /r, /R     the board is RBBS-PC\n"
     "  --check    checks the drive map, the drop file, VEDEZIDA.CTL, each area's\n"
-    "             FILES.BBS, C:\\COMMAND.COM and the archivers; exit status 1 when\n"
-    "             something would stop the door\n"
+    "             FILES.BBS, C:\\COMMAND.COM and the archivers, and what the user it\n"
+    "             runs as may write; exit status 1 when something would stop the door\n"
     "\n"
     "Environment:\n"
     "  QUARLO_DRIVE_C=DIR, QUARLO_DRIVE_D=DIR, ...   the host directory of each drive\n"
@@ -37,6 +38,8 @@ constexpr const char* kHelp =
     "  QUARLO_IDLE_MINUTES=N  end the door after N minutes without a key (default 10, 0 off)\n"
     "  QUARLO_UNPACK_LIMIT_MB=N   a conversion unpacks at most N MB (default 128)\n"
     "  QUARLO_UNPACK_RATIO=N  ... and at most N times its ZIP's size (default 100; 1 MB at least)\n"
+    "  QUARLO_LOG=FILE        append the sysop's lines to FILE (else standard error, or\n"
+    "                         syslog when standard error is the caller's line)\n"
     "\n"
     "See quarlo(1) and the sysop guide (share/doc/quarlo/sysop-guide.md).\n";
 
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
       std::printf("problem  the drive map: %s\n", error.c_str());
       return 1;
     }
-    std::fprintf(stderr, "quarlo: %s\n", error.c_str());
+    dos::ReportSetUpError("quarlo", error);
     return 2;
   }
   dos::SetPlatform(&platform);

@@ -7,7 +7,7 @@
 #include "dos/child_process.h"
 #include "dos/descriptors.h"
 #include "dos/host_files.h"
-#include "dos/write_all.h"
+#include "dos/sysop_log.h"
 #include "shell/dos_paths.h"
 #include "shell/messages.h"
 #include "shell/program_search.h"
@@ -55,8 +55,9 @@ bool FindCommands(const std::vector<Stage>& stages, const ShellContext& context,
           places = SearchDirectories(self, known, getenv("PATH"), *context.drives);
           searched = true;
           if (!places.ours_found) {
-            const std::string message = ProgramsNotFoundMessage(self, known);
-            dos::WriteAll(2, message.data(), message.size());
+            std::string message = ProgramsNotFoundMessage(self, known);
+            if (!message.empty() && message.back() == '\n') message.pop_back();
+            dos::LogForSysop(message);
           }
         }
         if (!FindProgram(word, places.directories, &command.program)) return false;

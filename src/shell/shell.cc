@@ -48,6 +48,19 @@ int CheckPrograms() {
       status = 1;
     }
   }
+  if (status != 0 && !places.ours_found &&
+      SearchDirectories(self, KnownProgramDirectories(), nullptr, dos::DriveMap()).ours_found) {
+    // Our programs are there, but inside a drive, where none is ever run.
+    for (int d = 0; d < dos::kDriveCount; ++d) {
+      if (!drives.IsMapped(d)) continue;
+      const bool defaulted = d == 2 && getenv("QUARLO_DRIVE_C") == nullptr;
+      std::printf(
+          "problem  drive %c: is %s%s, and no program inside a drive is run: start the check "
+          "in the door's directory with the board's QUARLO_DRIVE_* set\n",
+          'A' + d, drives.Root(d),
+          defaulted ? " (the current directory became drive C, as no QUARLO_DRIVE_C is set)" : "");
+    }
+  }
   return status;
 }
 

@@ -4,7 +4,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <sstream>
+
+#include "archive/little_endian.h"
 
 namespace arc_test {
 
@@ -129,6 +133,82 @@ void ExpectVerifiersRead(const quarlo_test::ScratchBoard& board, const std::stri
   }
   EXPECT_EQ(board.List(by_nomarch).size(), expected.size());
   EXPECT_EQ(board.List(by_arc).size(), expected.size());
+}
+
+std::vector<std::string> SplitMembers(const std::string& archive) {
+  std::vector<std::string> members;
+  size_t at = 0;
+  while (at + 29 <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
+    size_t length =
+        29 + archive::Load32(reinterpret_cast<const uint8_t*>(archive.data()) + at + 15);
+    members.push_back(archive.substr(at, length) + std::string("\x1A\0", 2));
+    at += length;
+  }
+  return members;
+}
+
+std::map<std::string, int> ExpectUnarReads(
+    const quarlo_test::ScratchBoard& board, const std::string& archive,
+    const std::vector<std::pair<std::string, std::string>>& expected) {
+  std::map<std::string, int> methods;
+  std::vector<std::string> members = SplitMembers(board.Read(archive));
+  EXPECT_EQ(members.size(), expected.size()) << archive;
+  if (members.size() != expected.size()) return methods;
+  // unar takes no archive whose first member is packed larger than stored
+  // (the writer stores such a member, a test may force it): a stored
+  // member goes first.
+  static const std::string kLead = [] {
+    std::string lead(29, '\0');
+    lead[0] = 0x1A;
+    lead[1] = 2;
+    memcpy(&lead[2], "LEAD.TXT", 8);
+    archive::Store32(reinterpret_cast<uint8_t*>(&lead[15]), 4);
+    lead[23] = 0x25;  // CRC-16 of "lead"
+    lead[24] = 0x34;
+    archive::Store32(reinterpret_cast<uint8_t*>(&lead[25]), 4);
+    return lead + "lead";
+  }();
+  static int round = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const auto& [name, bytes] = expected[i];
+    std::string dir = "unar-" + std::to_string(++round);
+    board.MakeDir(dir);
+    board.Write(dir + "/ONE.ARC", kLead + members[i]);
+    quarlo_test::RunResult r = Tool(board, "/usr/bin/lsar", {"-t", board.Path(dir + "/ONE.ARC")});
+    EXPECT_EQ(r.exit_code, 0) << "lsar -t on " << name << " of " << archive << ":\n"
+                              << r.out << r.err;
+    board.MakeDir(dir + "/x");
+    r = Tool(board, "/usr/bin/unar",
+             {"-q", "-D", "-o", board.Path(dir + "/x"), board.Path(dir + "/ONE.ARC")});
+    EXPECT_EQ(r.exit_code, 0) << "unar on " << name << " of " << archive << ":\n" << r.out << r.err;
+    std::string file = Extracted(board, dir + "/x", name);
+    EXPECT_FALSE(file.empty()) << "unar did not extract " << name << " of " << archive;
+    if (!file.empty()) {
+      EXPECT_TRUE(board.Read(file) == bytes) << "unar: " << name << " of " << archive << " differs";
+    }
+    for (const auto& [member, method] : LsarMethods(board, dir + "/ONE.ARC")) {
+      if (member != "LEAD.TXT") methods[member] = method;
+    }
+  }
+  return methods;
+}
+
+std::map<std::string, int> LsarMethods(const quarlo_test::ScratchBoard& board,
+                                       const std::string& archive) {
+  quarlo_test::RunResult r = Tool(board, "/usr/bin/lsar", {"-L", board.Path(archive)});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  // Each member: "  Name:             X.TXT" ... "  ARCMethod:        11".
+  std::map<std::string, int> methods;
+  std::istringstream lines(r.out);
+  std::string line, name;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string key, value;
+    words >> key >> value;
+    if (key == "Name:") name = value;
+    if (key == "ARCMethod:") methods[name] = std::stoi(value);
+  }
+  return methods;
 }
 
 }  // namespace arc_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,24 @@ quarlo_test::RunResult Tool(const quarlo_test::ScratchBoard& board, const std::s
 // `expected` member by member (name as stored, bytes).
 void ExpectVerifiersRead(const quarlo_test::ScratchBoard& board, const std::string& archive,
                          const std::vector<std::pair<std::string, std::string>>& expected);
+
+// Each member of an ARC archive cut out, header and data, into an archive
+// of its own that ends with the end mark.
+std::vector<std::string> SplitMembers(const std::string& archive);
+
+// Checks an archive on the board with unar, the reader of PAK's own
+// methods: each member is cut into an archive of its own (unar 1.10.1
+// misreads LZW members after the first of an archive: crunched, squashed
+// and crushed alike), tested by lsar -t and extracted by unar, which must
+// give `expected` member by member. Returns the method lsar -L names for
+// each member.
+std::map<std::string, int> ExpectUnarReads(
+    const quarlo_test::ScratchBoard& board, const std::string& archive,
+    const std::vector<std::pair<std::string, std::string>>& expected);
+
+// The method lsar -L names for each member of an archive on the board,
+// by the member's name as stored.
+std::map<std::string, int> LsarMethods(const quarlo_test::ScratchBoard& board,
+                                       const std::string& archive);
 
 }  // namespace arc_test

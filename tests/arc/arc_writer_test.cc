@@ -1,11 +1,13 @@
 // The ARC writer: every method on every input of the table, read back by
-// tools we did not write; the choice of the smallest; the header bytes as
-// the format note gives them; and a real DOS ARC as the reference.
+// tools we did not write (nomarch and SEA ARC for the ARC methods, unar
+// for PAK's own); the choice of the smallest; the header bytes as the
+// format note gives them; and a real DOS ARC as the reference.
 #include "arc/arc_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "arc/lzw_encoder.h"
@@ -45,51 +47,114 @@ void AddInMethod(const Input& input, uint8_t method, arc::MemberEncoder* encoder
       << input.name << " in method " << int{method};
 }
 
+bool Every(const Input&) { return true; }
+
+// The inputs `chosen` in `method`, in one archive on the board named for it.
+std::string WriteInMethod(const ScratchBoard& board, uint8_t method, arc::MemberEncoder* encoder,
+                          bool (*chosen)(const Input&) = Every) {
+  StringOutput out;
+  for (const Input& input : Inputs()) {
+    if (chosen(input)) AddInMethod(input, method, encoder, &out);
+  }
+  out.Put(arc::kMark);
+  out.Put(arc::kEnd);
+  EXPECT_TRUE(out.Flush());
+  std::string name = std::string("M") + std::to_string(method) + ".ARC";
+  board.Write(name, out.bytes());
+  return name;
+}
+
+std::vector<std::pair<std::string, std::string>> Expected(bool (*chosen)(const Input&) = Every) {
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const Input& input : Inputs()) {
+    if (chosen(input)) expected.push_back({input.name, input.bytes});
+  }
+  return expected;
+}
+
 TEST(ArcWriterTest, EveryMethodOnEveryInputReadsBackInTheVerifiers) {
   ARC_NEED_TOOL("/usr/bin/nomarch");
   ARC_NEED_TOOL("/usr/bin/arc");
   ScratchBoard board;
   // Nothing kept from the first pass: every method is written by the second.
-  arc::MemberEncoder encoder(true, 0);
-  std::vector<std::pair<std::string, std::string>> expected;
-  for (const Input& input : Inputs()) expected.push_back({input.name, input.bytes});
+  arc::MemberEncoder encoder(arc::MethodSet::kPak, 0, 0);
   for (uint8_t method :
        {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
     SCOPED_TRACE(arc::MethodName(method));
-    StringOutput out;
-    for (const Input& input : Inputs()) AddInMethod(input, method, &encoder, &out);
-    out.Put(arc::kMark);
-    out.Put(arc::kEnd);
-    ASSERT_TRUE(out.Flush());
-    std::string name = std::string("M") + std::to_string(method) + ".ARC";
-    board.Write(name, out.bytes());
-    arc_test::ExpectVerifiersRead(board, name, expected);
+    arc_test::ExpectVerifiersRead(board, WriteInMethod(board, method, &encoder), Expected());
   }
+}
+
+TEST(ArcWriterTest, PaksOwnMethodsOnEveryInputReadBackInUnar) {
+  ARC_NEED_TOOL("/usr/bin/unar");
+  ARC_NEED_TOOL("/usr/bin/lsar");
+  ScratchBoard board;
+  struct Case {
+    uint8_t method;
+    size_t keep;  // distilled tokens kept from the first pass
+  } cases[] = {
+      {arc::kCrushed, 0},
+      {arc::kDistilled, 0},
+      // The tokens of the first pass written as they are.
+      {arc::kDistilled, arc::MemberEncoder::kKeepTokens},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(arc::MethodName(c.method)) + " keeping " + std::to_string(c.keep));
+    arc::MemberEncoder encoder(arc::MethodSet::kPak, 0, c.keep);
+    std::string name = WriteInMethod(board, c.method, &encoder);
+    std::map<std::string, int> methods = arc_test::ExpectUnarReads(board, name, Expected());
+    EXPECT_EQ(methods.size(), Expected().size());
+    for (const auto& [member, method] : methods) EXPECT_EQ(method, c.method) << member;
+  }
+}
+
+// The writer's archive of the table: each member in its own method,
+// written in one pass or two, its header filled in afterwards.
+std::string WriteTable(const ScratchBoard& board, arc::MethodSet methods, const std::string& name,
+                       std::map<std::string, int>* chosen) {
+  StringOutput out;
+  arc::ArcWriter writer(&out, methods);
+  for (const Input& input : Inputs()) {
+    archive::MemorySource source(input.bytes.data(), input.bytes.size());
+    arc::MemberPlan plan;
+    EXPECT_EQ(writer.Add(&source, input.bytes.size(), input.name, kStamp, &plan),
+              archive::Status::kOk);
+    (*chosen)[input.name] = plan.method;
+  }
+  writer.Finish();
+  EXPECT_TRUE(out.Flush());
+  board.Write(name, out.bytes());
+  return name;
 }
 
 TEST(ArcWriterTest, TheWritersArchiveOfTheTableReadsBack) {
   ARC_NEED_TOOL("/usr/bin/nomarch");
   ARC_NEED_TOOL("/usr/bin/arc");
-  // Each member in its own method, written in one pass or two, its header
-  // filled in afterwards.
+  ARC_NEED_TOOL("/usr/bin/unar");
+  ARC_NEED_TOOL("/usr/bin/lsar");
   ScratchBoard board;
-  StringOutput out;
-  arc::ArcWriter writer(&out);
-  std::vector<std::pair<std::string, std::string>> expected;
-  std::map<uint8_t, int> methods;
-  for (const Input& input : Inputs()) {
-    archive::MemorySource source(input.bytes.data(), input.bytes.size());
-    arc::MemberPlan plan;
-    ASSERT_EQ(writer.Add(&source, input.bytes.size(), input.name, kStamp, &plan),
-              archive::Status::kOk);
-    expected.push_back({input.name, input.bytes});
-    ++methods[plan.method];
+  // The ARC form: only the methods every ARC reader takes.
+  std::map<std::string, int> chosen;
+  std::string name = WriteTable(board, arc::MethodSet::kEveryArcReader, "ALL.ARC", &chosen);
+  std::set<int> methods;
+  for (const auto& [member, method] : chosen) methods.insert(method);
+  EXPECT_GE(methods.size(), 2u) << "the table should make several methods win";
+  for (int method : methods) {
+    EXPECT_TRUE(method == 2 || method == 3 || method == 4 || method == 8) << method;
   }
-  writer.Finish();
-  ASSERT_TRUE(out.Flush());
-  EXPECT_GE(methods.size(), 3u) << "the table should make several methods win";
-  board.Write("ALL.ARC", out.bytes());
-  arc_test::ExpectVerifiersRead(board, "ALL.ARC", expected);
+  arc_test::ExpectVerifiersRead(board, name, Expected());
+  EXPECT_EQ(arc_test::LsarMethods(board, name), chosen);
+
+  // PAK's form: its own methods win where they are smaller; unar reads it,
+  // and lsar names the methods the writer chose.
+  chosen.clear();
+  name = WriteTable(board, arc::MethodSet::kPak, "ALL.PAK", &chosen);
+  EXPECT_EQ(chosen["TEXT.TXT"], arc::kDistilled);
+  // Its last part, every byte value in a slowly shifting cycle, makes long
+  // strings for the LZW, which the dictionary never reset keeps.
+  EXPECT_EQ(chosen["LARGE.BIN"], arc::kCrushed);
+  EXPECT_EQ(arc_test::ExpectUnarReads(board, name, Expected()), chosen);
+  EXPECT_EQ(arc_test::LsarMethods(board, name), chosen);
 }
 
 // A file that is other bytes when read the second time.
@@ -122,7 +187,8 @@ TEST(ArcWriterTest, TheSmallestMethodWins) {
     archive::MemorySource source(input.bytes.data(), input.bytes.size());
     arc::MemberPlan plan;
     ASSERT_EQ(encoder.Plan(&source, input.bytes.size(), nullptr, &plan), archive::Status::kOk);
-    for (uint8_t m : {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed}) {
+    for (uint8_t m : {arc::kStored, arc::kPacked, arc::kSqueezed, arc::kCrunched, arc::kSquashed,
+                      arc::kCrushed, arc::kDistilled}) {
       EXPECT_LE(plan.packed_size, plan.size_of[m]) << input.name;
     }
     EXPECT_EQ(plan.size_of[arc::kStored], input.bytes.size());
@@ -135,13 +201,17 @@ TEST(ArcWriterTest, TheSmallestMethodWins) {
   EXPECT_EQ(chosen["RANDOM.DAT"], arc::kStored);
   EXPECT_NE(chosen["TEXT.TXT"], arc::kStored);
 
-  // Without squashing, 9 is never chosen.
-  arc::MemberEncoder no_squash(false);
-  const Input& text = Inputs()[4];
-  archive::MemorySource source(text.bytes.data(), text.bytes.size());
-  arc::MemberPlan plan;
-  ASSERT_EQ(no_squash.Plan(&source, text.bytes.size(), nullptr, &plan), archive::Status::kOk);
-  EXPECT_NE(plan.method, arc::kSquashed);
+  // For every ARC reader, 9, 10 and 11 are never chosen, even where one
+  // of them would be smaller.
+  arc::MemberEncoder arc_form(arc::MethodSet::kEveryArcReader);
+  for (const Input& input : Inputs()) {
+    archive::MemorySource source(input.bytes.data(), input.bytes.size());
+    arc::MemberPlan plan;
+    ASSERT_EQ(arc_form.Plan(&source, input.bytes.size(), nullptr, &plan), archive::Status::kOk);
+    EXPECT_TRUE(plan.method == arc::kStored || plan.method == arc::kPacked ||
+                plan.method == arc::kSqueezed || plan.method == arc::kCrunched)
+        << input.name << ": " << int{plan.method};
+  }
 }
 
 TEST(ArcWriterTest, TheTableIsResetWhenTheDataChanges) {

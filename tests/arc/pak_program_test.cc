@@ -1,6 +1,6 @@
 // PAK end to end: the built program started by the interpreter, as the
-// door starts it, on a scratch board; its archives read back by nomarch and
-// SEA ARC.
+// door starts it, on a scratch board; its ARC-form archives (/C) read back
+// by nomarch and SEA ARC, its own by unar.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,15 +65,18 @@ void SetTime(const ScratchBoard& board, const std::string& rel, time_t when) {
 TEST(PakProgramTest, PacksThePlainFilesOfTheCurrentDirectory) {
   ARC_NEED_TOOL("/usr/bin/nomarch");
   ARC_NEED_TOOL("/usr/bin/arc");
+  ARC_NEED_TOOL("/usr/bin/unar");
+  ARC_NEED_TOOL("/usr/bin/lsar");
   struct Case {
     const char* tail;
     const char* archive;
+    bool arc_form;
   } cases[] = {
-      {" /C PAK A /WA /C C:\\FILES\\GAMES.ARC", "FILES/GAMES.ARC"},
-      {" /C PAK A /WA C:\\FILES\\GAMES.PAK", "FILES/GAMES.PAK"},
+      {" /C PAK A /WA /C C:\\FILES\\GAMES.ARC", "FILES/GAMES.ARC", true},
+      {" /C PAK A /WA C:\\FILES\\GAMES.PAK", "FILES/GAMES.PAK", false},
       // Case-blind; the extension added, the new name as the command gave it.
-      {" /C pak a /wa /c c:\\files\\games", "FILES/games.ARC"},
-      {" /C pak a /wa c:\\files\\games", "FILES/games.PAK"},
+      {" /C pak a /wa /c c:\\files\\games", "FILES/games.ARC", true},
+      {" /C pak a /wa c:\\files\\games", "FILES/games.PAK", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
@@ -109,7 +113,22 @@ TEST(PakProgramTest, PacksThePlainFilesOfTheCurrentDirectory) {
     EXPECT_EQ(members[2].name, "README.TXT");
     EXPECT_EQ(members[2].date, (32 << 9) | (9 << 5) | 19);
     EXPECT_EQ(members[2].time, (14 << 11) | (21 << 5) | 4);
-    arc_test::ExpectVerifiersRead(board, c.archive, expected);
+    std::map<std::string, int> methods = arc_test::LsarMethods(board, c.archive);
+    ASSERT_EQ(methods.size(), 4u);
+    if (c.arc_form) {
+      // Only what every ARC reader takes.
+      for (const auto& [name, method] : methods) {
+        EXPECT_TRUE(method == 2 || method == 3 || method == 4 || method == 8) << name << method;
+      }
+      arc_test::ExpectVerifiersRead(board, c.archive, expected);
+    } else {
+      // PAK's own method where it is smallest, as the listing line says.
+      int method = methods["LONGFI~1.TXT"];
+      EXPECT_TRUE(method == arc::kCrushed || method == arc::kDistilled) << method;
+      EXPECT_NE(lines[1].find(std::string(" ") + arc::MethodName(method) + " "), std::string::npos)
+          << lines[1];
+      EXPECT_EQ(arc_test::ExpectUnarReads(board, c.archive, expected), methods);
+    }
     EXPECT_EQ(board.List("FILES").size(), 1u) << "a temporary file was left";
   }
 }

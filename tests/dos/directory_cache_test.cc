@@ -29,20 +29,50 @@ using dos_test::TempTree;
 
 constexpr int kC = 2;
 
-// Directories are kept only once their last change has settled.
-void WaitUntilSettled() {
-  std::this_thread::sleep_for(std::chrono::nanoseconds(DirectoryCache::kSettleNs) +
-                              std::chrono::milliseconds(100));
+int64_t HostNs(clockid_t clock) {
+  struct timespec now;
+  clock_gettime(clock, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
+// The cache's clock in these tests. Directories are kept only once their
+// last change has settled: the clock stands at the time it was made until
+// Settle() moves it a settling time past everything made so far, and what
+// is made or changed after that is fresh again.
+class TestClock : public WallClock {
+ public:
+  int64_t NowNs() const override { return now_; }
+  void Settle() {
+    const int64_t made = HostNs(CLOCK_REALTIME);
+    now_ = made + DirectoryCache::kSettleNs + 1;
+    // The kernel stamps a change by its coarse clock, which may lag this
+    // one by a tick: once that has passed too, a change counts as fresh.
+    while (HostNs(CLOCK_REALTIME_COARSE) <= made) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+ private:
+  int64_t now_ = HostNs(CLOCK_REALTIME);
+};
+
 // A cache over storage of the test's own, so that its counters are the
-// test's alone.
+// test's alone, on a clock of its own.
 template <size_t kArenaBytes, size_t kIndexSlots>
 struct OwnCache {
+  TestClock clock;
   alignas(8) char arena[kArenaBytes];
   uint64_t index[kIndexSlots] = {};
-  DirectoryCache cache{arena, kArenaBytes, index, kIndexSlots};
+  DirectoryCache cache{arena, kArenaBytes, index, kIndexSlots, &clock};
 };
+
+// An own cache whose clock lies a settling time past everything made so far.
+template <typename Cache>
+std::unique_ptr<Cache> SettledCache() {
+  auto cache = std::make_unique<Cache>();
+  cache->clock.Settle();
+  return cache;
+}
 
 using BigCache = OwnCache<1 << 20, 1 << 12>;
 
@@ -140,7 +170,6 @@ class DirectoryCacheBoard : public ::testing::Test {
   static void SetUpTestSuite() {
     tree_ = new TempTree;
     MakeBoard(*tree_);
-    WaitUntilSettled();
   }
   static void TearDownTestSuite() {
     delete tree_;
@@ -152,7 +181,7 @@ class DirectoryCacheBoard : public ::testing::Test {
 TempTree* DirectoryCacheBoard::tree_ = nullptr;
 
 TEST_F(DirectoryCacheBoard, AnswersAsReadingTheDirectoriesDoes) {
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps maps(tree_->Path("C"), &own->cache);
   // The third and fourth times in a pass, where the directories on the way
   // of each path are remembered for the next.
@@ -201,8 +230,7 @@ TEST(DirectoryCacheSpellings, ADirectoryAmongManySpellingsIsFound) {
       }
     }
   }
-  WaitUntilSettled();
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps maps(tree.Path("C"), &own->cache);
   for (int round = 0; round < 3; ++round) {
     if (round == 2) own->cache.BeginPass();
@@ -229,7 +257,7 @@ int OpenDescriptors() {
 // A directory opened on the way to the last name is closed however the
 // lookup ends: read, answered from its kept names, or never reached.
 TEST_F(DirectoryCacheBoard, LookupsLeaveNoDirectoryOpen) {
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps maps(tree_->Path("C"), &own->cache);
   // First a name too long for any directory, in one spelled as on disk
   // while nothing is kept.
@@ -255,10 +283,9 @@ TEST(DirectoryCacheSearch, ReadsEachDirectoryOnceASearch) {
   }
   tree.File("lower/files/area1299/games.zip");
   tree.File("EXACT/FILES/AREA1299/GAMES.ZIP");
-  WaitUntilSettled();
   for (const char* kind : {"lower", "EXACT"}) {
     SCOPED_TRACE(kind);
-    auto own = std::make_unique<BigCache>();
+    auto own = SettledCache<BigCache>();
     Maps maps(tree.Path(kind), &own->cache);
     for (int search = 0; search < 2; ++search) {
       for (int i = 0; i < kAreas; ++i) {
@@ -292,10 +319,9 @@ TEST(DirectoryCacheSearch, OnlyASmallDirectoryIsReadForAnExactName) {
       tree.File(std::string("board/") + area.name + "/FILE" + std::to_string(10000 + i) + ".ZIP");
     }
   }
-  WaitUntilSettled();
   for (const Area& area : areas) {
     SCOPED_TRACE(area.name);
-    auto own = std::make_unique<BigCache>();
+    auto own = SettledCache<BigCache>();
     Maps maps(tree.Path("board"), &own->cache);
     for (int i = 0; i < 3; ++i) {
       const std::string path = std::string("C:\\") + area.name + "\\FILE10001.ZIP";
@@ -312,8 +338,7 @@ TEST(DirectoryCacheSearch, ManyAreasAreAllKeptAsTheIndexGrows) {
   constexpr int kAreas = 2500;
   TempTree tree;
   for (int i = 0; i < kAreas; ++i) tree.Dir("board/files/area" + std::to_string(10000 + i));
-  WaitUntilSettled();
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps maps(tree.Path("board"), &own->cache);
   for (int search = 0; search < 2; ++search) {
     for (int i = 0; i < kAreas; ++i) {
@@ -333,8 +358,7 @@ TEST(DirectoryCacheSearch, APassChecksTheDirectoriesOnTheWayOnce) {
   TempTree tree;
   for (int i = 0; i < kAreas; ++i) tree.Dir("board/files/area" + std::to_string(1000 + i));
   tree.File("board/files/area1049/games.zip");
-  WaitUntilSettled();
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps maps(tree.Path("board"), &own->cache);
   auto search = [&] {
     for (int i = 0; i < kAreas; ++i) {
@@ -364,8 +388,7 @@ TEST(DirectoryCacheChange, AChangeBetweenPassesIsSeen) {
   TempTree tree;
   Touch(tree, "board/files/area1/games.zip");
   Touch(tree, "board/files/area2/x");
-  WaitUntilSettled();
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps maps(tree.Path("board"), &own->cache);
   const char* const kPath = "C:\\FILES\\AREA1\\GAMES.ZIP";
   own->cache.BeginPass();
@@ -409,7 +432,7 @@ TEST_F(DirectoryCacheBoard, SaysWhenTheLastNameIsMissing) {
       {"\\links\\broken", false},     // a link, though it leads nowhere
       {"\\accents\\CAF\xc9", false},  // beyond a to z: only an open can tell
   };
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps maps(tree_->Path("C"), &own->cache);
   for (int pass = 0; pass < 3; ++pass) {
     if (pass == 2) own->cache.BeginPass();
@@ -495,8 +518,7 @@ TEST(DirectoryCacheChange, AChangedDirectoryIsReadAfresh) {
   for (const char* root : {"soon", "later"}) {
     MakeChangeTree(tree, root);
   }
-  WaitUntilSettled();
-  auto own = std::make_unique<BigCache>();
+  auto own = SettledCache<BigCache>();
   Maps soon(tree.Path("soon"), &own->cache);
   Maps later(tree.Path("later"), &own->cache);
   auto check = [&](const Maps& maps, const std::string& root, const char* when, bool before) {
@@ -525,7 +547,7 @@ TEST(DirectoryCacheChange, AChangedDirectoryIsReadAfresh) {
     }
   }
   check(soon, "soon", "right after the change", false);
-  WaitUntilSettled();
+  own->clock.Settle();
   check(later, "later", "once the change has settled", false);
 }
 
@@ -557,9 +579,8 @@ TEST(DirectoryCacheRoom, TheDirectoriesUsedLongestAgoMakeRoom) {
     for (const char* kind : kKinds) Touch(tree, "board/files/" + area(i) + "/" + area(i) + kind);
   }
   for (int i = 0; i < 100; ++i) Touch(tree, "board/big/file" + std::to_string(1000 + i));
-  WaitUntilSettled();
 
-  auto own = std::make_unique<OwnCache<8192, 256>>();
+  auto own = SettledCache<OwnCache<8192, 256>>();
   Maps maps(tree.Path("board"), &own->cache);
   // The second search goes backwards, so that it meets the areas kept last
   // first, among them those read while room was being made.
@@ -585,7 +606,7 @@ TEST(DirectoryCacheRoom, TheDirectoriesUsedLongestAgoMakeRoom) {
     }
   }
 
-  auto tiny = std::make_unique<OwnCache<1024, 16>>();
+  auto tiny = SettledCache<OwnCache<1024, 16>>();
   Maps small(tree.Path("board"), &tiny->cache);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(tree.Path("board/big/file1042"), ResolveWith(small.cached, "\\BIG\\FILE1042").host);
@@ -599,8 +620,7 @@ TEST(DirectoryCacheRoom, LookupsAllocateNothing) {
   TempTree tree;
   MakeBoard(tree);
   for (int i = 0; i < 100; ++i) tree.Dir("C/files/many" + std::to_string(1000 + i));
-  WaitUntilSettled();
-  auto own = std::make_unique<OwnCache<4096, 32>>();  // small: it makes room too
+  auto own = SettledCache<OwnCache<4096, 32>>();  // small: it makes room too
   Maps maps(tree.Path("C"), &own->cache);
   DriveMap shared;
   ASSERT_TRUE(shared.MapDrive(kC, tree.Path("C")));

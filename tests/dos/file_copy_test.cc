@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/read_back.h"
 #include "temp_tree.h"
 
 namespace {
@@ -25,18 +26,11 @@ std::string Pattern(size_t size) {
   return bytes;
 }
 
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[8192];
-  ssize_t n;
-  for (off_t at = 0; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n)
-    bytes.append(buffer, n);
-  return bytes;
-}
+using quarlo_test::ReadBack;
 
 std::string ReadPath(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::string bytes = ReadAll(fd);
+  std::string bytes = ReadBack(fd);
   close(fd);
   return bytes;
 }
@@ -126,7 +120,7 @@ TEST(FileCopyTest, TheSameBytesArriveByTheKernelOrThroughTheBuffer) {
       EXPECT_EQ(offset, c.start + expected.size());
     }
     const std::string got =
-        c.output == Output::kOtherFileSystem ? ReadAll(to) : ReadPath(tree.Path("OUT.BIN"));
+        c.output == Output::kOtherFileSystem ? ReadBack(to) : ReadPath(tree.Path("OUT.BIN"));
     EXPECT_EQ(got.size(), before.size() + expected.size());
     EXPECT_TRUE(got == before + expected) << "the bytes differ";
     close(to);
@@ -145,7 +139,7 @@ TEST(FileCopyTest, AnOffsetLeavesTheInputsPositionAlone) {
   // Without one the position is where the copy goes on from.
   EXPECT_TRUE(dos::CopyFileBytes(from, nullptr, to, 90).ok());
   EXPECT_EQ(lseek(from, 0, SEEK_CUR), 100);
-  EXPECT_EQ(ReadAll(to), Pattern(100000).substr(5000, 70000) + Pattern(100000).substr(10, 90));
+  EXPECT_EQ(ReadBack(to), Pattern(100000).substr(5000, 70000) + Pattern(100000).substr(10, 90));
   close(from);
   close(to);
 }

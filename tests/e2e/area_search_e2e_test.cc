@@ -11,7 +11,6 @@
 namespace quarlo_test {
 namespace {
 
-const std::string kPrompt = "          Enter the filename (No Extension) > ";
 const std::string kSearching = "          Now searching for the file";
 
 std::string NotFoundScreen(const std::string& name) {
@@ -45,7 +44,7 @@ Search SearchFor(const ScratchBoard& board, const std::string& name, const std::
   RunResult r = board.RunDoor(options);
   Search s;
   s.exit_code = r.exit_code;
-  std::string expected_start = kPlainMenu + kPrompt + "\r\n" + kSearching;
+  std::string expected_start = kPlainMenu + kNamePrompt + "\r\n" + kSearching;
   EXPECT_EQ(r.out.substr(0, expected_start.size()), expected_start);
   size_t at = expected_start.size();
   while (at < r.out.size() && r.out[at] == '.') s.dots += r.out[at++];
@@ -176,7 +175,7 @@ TEST(AreaSearchTest, TheSearchAndTheListingReadOneControlFile) {
 TEST(AreaSearchTest, MissingControlFileStopsWithExitCode1) {
   DoorBoard board(0);
   RunResult r = board.Door({"/r"}, "v\r\nGAMES\r\n");
-  EXPECT_EQ(r.out, kPlainMenu + kPrompt + "\r\n" + kSearching +
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + "\r\n" + kSearching +
                        "\r\nPlease Inform Sysop, VEDEZIDA.CTL missing\r\n"
                        "   ## Program Aborted - Exit Code 1 ##\r\n");
   EXPECT_EQ(r.exit_code, 1);
@@ -188,15 +187,15 @@ TEST(AreaSearchTest, ALevelThatIsNoNumberStopsWith106) {
   RunResult r = board.Door({"/r"}, "v\r\nGAMES\r\n");
   EXPECT_EQ(r.exit_code, 106);
   EXPECT_EQ(r.out,
-            kPlainMenu + kPrompt + "\r\n" + kSearching + "Runtime error 106 at 0005:0040.\r\n");
+            kPlainMenu + kNamePrompt + "\r\n" + kSearching + "Runtime error 106 at 0005:0040.\r\n");
 }
 
 TEST(AreaSearchTest, NamePromptRefusesBadNames) {
   DoorBoard board(0);
   MakeAreas(board, "");
   RunResult r = board.Door({"/r"}, "v\r\n\r\nGA ME\r\nGAMES.ZIP.OLD\r\n\r\nq\r\n");
-  std::string refusal = kPrompt + "\r\nNot a valid filename\r\n";
-  EXPECT_EQ(r.out, kPlainMenu + refusal + refusal + kPrompt + "\r\n" + kSearching + "\r\n" +
+  std::string refusal = kNamePrompt + "\r\nNot a valid filename\r\n";
+  EXPECT_EQ(r.out, kPlainMenu + refusal + refusal + kNamePrompt + "\r\n" + kSearching + "\r\n" +
                        NotFoundScreen("GAMES") + kPlainMenu);
   EXPECT_EQ(r.exit_code, 0);
 }
@@ -205,12 +204,12 @@ TEST(AreaSearchTest, EndOfInputAtTheNamePromptEndsTheDoor) {
   DoorBoard board(0);
   MakeAreas(board, "");
   RunResult r = board.Door({"/r"}, "v\r\nGA ME\r\n");
-  EXPECT_EQ(r.out, kPlainMenu + kPrompt + "\r\nNot a valid filename\r\n" + kPrompt);
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + "\r\nNot a valid filename\r\n" + kNamePrompt);
   EXPECT_EQ(r.exit_code, 0);
   // A good name typed as the last thing still gets its search and pause.
   r = board.Door({"/r"}, "v\r\nGAMES");
-  EXPECT_EQ(r.out, kPlainMenu + kPrompt + "\r\n" + kSearching + "\r\n" + NotFoundScreen("GAMES") +
-                       kPlainMenu);
+  EXPECT_EQ(r.out, kPlainMenu + kNamePrompt + "\r\n" + kSearching + "\r\n" +
+                       NotFoundScreen("GAMES") + kPlainMenu);
   EXPECT_EQ(r.exit_code, 0);
 }
 

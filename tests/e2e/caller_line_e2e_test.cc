@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,25 +139,56 @@ TEST(CallerLineTest, EveryQuestionAndPauseEndsOnAHangUp) {
   }
 }
 
-TEST(CallerLineTest, AProgramWaitingOnAKeyIsEndedWithTheDoor) {
+// A line of each kind ended one way: one test each, as each waits out the
+// door's grace for a program deaf to signals or a line that is full.
+struct LineEnding {
+  LineKind kind;
+  Ending ending;
+};
+
+std::vector<LineEnding> EveryLineEndedBy(std::vector<Ending> endings) {
+  std::vector<LineEnding> cases;
   for (LineKind kind : kKinds) {
-    for (Ending ending : {Ending::kHangUp, Ending::kSighup, Ending::kSigterm, Ending::kSigint}) {
-      SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
-      LineBoard board(/*deaf=*/true);
-      RunOptions options;
-      options.args = {"/r"};
-      LiveCaller caller(board, kind, options);
-      caller.Type("d\rGAMES\r\rn\r");
-      ASSERT_TRUE(caller.WaitFor("waiting\r\n")) << caller.screen();
-      size_t before = 0;
-      RunResult r = End(caller, ending, &before);
-      ExpectEndedCleanly(caller, r, ending, before);
-      EXPECT_EQ(board.ProgramsRun(), 2);
-      if (kind != LineKind::kSocket && ending != Ending::kHangUp) ExpectCookedAgain(caller);
-      EXPECT_EQ(Count(caller.screen(), "Press [ENTER]"), 0) << "the door stopped there";
-    }
+    for (Ending ending : endings) cases.push_back({kind, ending});
   }
+  return cases;
 }
+
+void PrintTo(const LineEnding& c, std::ostream* os) {
+  *os << LineName(c.kind) << ", " << EndingName(c.ending);
+}
+
+std::string LineEndingName(const ::testing::TestParamInfo<LineEnding>& info) {
+  const char* kinds[] = {"Pty", "PtyUnowned", "Socket"};
+  const char* endings[] = {"HangUp", "Sighup", "Sigterm", "Sigint"};
+  return std::string(kinds[static_cast<int>(info.param.kind)]) + "_" +
+         endings[static_cast<int>(info.param.ending)];
+}
+
+class AProgramWaitingOnAKeyTest : public ::testing::TestWithParam<LineEnding> {};
+
+TEST_P(AProgramWaitingOnAKeyTest, IsEndedWithTheDoor) {
+  const LineKind kind = GetParam().kind;
+  const Ending ending = GetParam().ending;
+  SCOPED_TRACE(::testing::PrintToString(GetParam()));
+  LineBoard board(/*deaf=*/true);
+  RunOptions options;
+  options.args = {"/r"};
+  LiveCaller caller(board, kind, options);
+  caller.Type("d\rGAMES\r\rn\r");
+  ASSERT_TRUE(caller.WaitFor("waiting\r\n")) << caller.screen();
+  size_t before = 0;
+  RunResult r = End(caller, ending, &before);
+  ExpectEndedCleanly(caller, r, ending, before);
+  EXPECT_EQ(board.ProgramsRun(), 2);
+  if (kind != LineKind::kSocket && ending != Ending::kHangUp) ExpectCookedAgain(caller);
+  EXPECT_EQ(Count(caller.screen(), "Press [ENTER]"), 0) << "the door stopped there";
+}
+
+INSTANTIATE_TEST_SUITE_P(CallerLine, AProgramWaitingOnAKeyTest,
+                         ::testing::ValuesIn(EveryLineEndedBy({Ending::kHangUp, Ending::kSighup,
+                                                               Ending::kSigterm, Ending::kSigint})),
+                         LineEndingName);
 
 TEST(CallerLineTest, ThePagersOfTheRealProgramsEndWithTheDoor) {
   struct Pager {
@@ -194,35 +226,39 @@ TEST(CallerLineTest, ThePagersOfTheRealProgramsEndWithTheDoor) {
   }
 }
 
-TEST(CallerLineTest, AWriteBlockedOnACallerWhoStoppedReadingEndsOnASignal) {
-  for (LineKind kind : kKinds) {
-    for (Ending ending : {Ending::kSighup, Ending::kSigterm}) {
-      SCOPED_TRACE(std::string(LineName(kind)) + ", " + EndingName(ending));
-      LineBoard board;
-      RunOptions options;
-      options.args = {"/r"};
-      LiveCaller caller(board, kind, options);
-      ASSERT_TRUE(caller.WaitFor(" Choice: "));
-      caller.StopReading();
-      // Each wrong choice brings the menu back: far more than the line holds
-      // for a caller who reads nothing.
-      std::string keys;
-      for (int i = 0; i < 1500; ++i) keys += "x\r";
-      caller.Type(keys);
-      sleep(2);
-      size_t before = 0;
-      RunResult r = End(caller, ending, &before);
-      EXPECT_FALSE(r.timed_out);
-      if (ending == Ending::kSigterm) {
-        EXPECT_EQ(r.term_signal, SIGTERM);
-      } else {
-        EXPECT_EQ(r.exit_code, 0);
-      }
-      EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
-      if (kind != LineKind::kSocket) ExpectCookedAgain(caller);
-    }
+class AWriteBlockedOnACallerWhoStoppedReadingTest : public ::testing::TestWithParam<LineEnding> {};
+
+TEST_P(AWriteBlockedOnACallerWhoStoppedReadingTest, EndsOnASignal) {
+  const LineKind kind = GetParam().kind;
+  const Ending ending = GetParam().ending;
+  SCOPED_TRACE(::testing::PrintToString(GetParam()));
+  LineBoard board;
+  RunOptions options;
+  options.args = {"/r"};
+  LiveCaller caller(board, kind, options);
+  ASSERT_TRUE(caller.WaitFor(" Choice: "));
+  caller.StopReading();
+  // Each wrong choice brings the menu back: far more than the line holds
+  // for a caller who reads nothing.
+  std::string keys;
+  for (int i = 0; i < 1500; ++i) keys += "x\r";
+  caller.Type(keys);
+  sleep(2);
+  size_t before = 0;
+  RunResult r = End(caller, ending, &before);
+  EXPECT_FALSE(r.timed_out);
+  if (ending == Ending::kSigterm) {
+    EXPECT_EQ(r.term_signal, SIGTERM);
+  } else {
+    EXPECT_EQ(r.exit_code, 0);
   }
+  EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+  if (kind != LineKind::kSocket) ExpectCookedAgain(caller);
 }
+
+INSTANTIATE_TEST_SUITE_P(CallerLine, AWriteBlockedOnACallerWhoStoppedReadingTest,
+                         ::testing::ValuesIn(EveryLineEndedBy({Ending::kSighup, Ending::kSigterm})),
+                         LineEndingName);
 
 TEST(CallerLineTest, ALongSearchEndsOnEachSignal) {
   // On a terminal the search holds the signals between its dots, and lets

@@ -30,13 +30,6 @@ std::string Cp437ToUtf8(const std::string& bytes) {
   return out;
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 bool IsUtf8(const std::string& text) {
   iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
   std::string out(text.size() * 4 + 4, '\0');

@@ -57,4 +57,11 @@ void RecordAsMade(const ScratchBoard& board, const std::string& rel, const std::
 // How often `needle` occurs in `haystack`.
 int Count(const std::string& haystack, const std::string& needle);
 
+// `text` with every `from` replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+
+// The path with every link followed, as the door names host paths; the
+// path itself when it does not resolve.
+std::string RealPath(const std::string& path);
+
 }  // namespace quarlo_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/door_e2e.h"
+#include "support/crlf_lines.h"
 
 namespace quarlo_test {
 namespace {
@@ -16,16 +17,6 @@ namespace {
 const std::string kAnsiStart = "\x1b[40m\x1b[2J\x1b[0;1;36;44m";
 const std::string kAnsiEnd = "\x1b[0m\r\n Choice: ";
 const std::string kBoxStart = "\xDA\xC4\xC4";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
 
 TEST(DoorSpineTest, NoParametersWritesUsageAndThePlainMenu) {
   DoorBoard board(/*mode=*/2);
@@ -69,7 +60,7 @@ TEST(DoorSpineTest, DisplayModeChoosesTheScreen) {
 TEST(DoorSpineTest, BoxMenuIsAFrameOf58Columns) {
   DoorBoard board(1);
   RunResult r = board.Door({"/r"}, "q\r\n");
-  std::vector<std::string> lines = Lines(r.out);
+  std::vector<std::string> lines = CrLfLines(r.out);
   ASSERT_EQ(lines.size(), 19u);
   for (int i = 0; i < 18; ++i) {
     SCOPED_TRACE(i);

@@ -447,7 +447,10 @@ TEST(HostFaultsTest, AProgramKilledWhileItWorks) {
     caller.Type(k.keys);
     const std::string where = board.Path("C/") + k.where + "/";
     std::vector<pid_t> victims;
-    for (int i = 0; i < 20000 && victims.empty(); ++i) {
+    // Each look scans /proc, slow on a busy machine or under the
+    // sanitizers: 20000 looks, for 5 s at most.
+    const double give_up = Now() + 5;
+    for (int i = 0; i < 20000 && victims.empty() && Now() < give_up; ++i) {
       for (pid_t pid : caller.Running(k.working)) {
         if (WritesInto(pid, where)) victims = caller.Running(k.victim);
       }

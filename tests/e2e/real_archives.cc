@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
+#include "arc_test_util.h"
 #include "dos/ascii_case.h"
 #include "dosbox.h"
 
@@ -43,21 +45,36 @@ void ReadTree(const std::string& dir, Files* files) {
   closedir(d);
 }
 
-const Extractor kNomarch = {"nomarch", "/usr/bin/nomarch", "nomarch -U '%s'"};
-const Extractor kArc = {"arc", "/usr/bin/arc", "arc x '%s' </dev/null"};
-const Extractor kLhasa = {"lhasa", "/usr/bin/lhasa", "lhasa xf '%s'"};
-const Extractor kBsdtar = {"bsdtar", "/usr/bin/bsdtar", "bsdtar -xf '%s'"};
-const Extractor kUnzip = {"unzip", "/usr/bin/unzip", "unzip -qo '%s'"};
+const Extractor kNomarch = {"nomarch", "/usr/bin/nomarch", "nomarch -U '%s'", false};
+const Extractor kArc = {"arc", "/usr/bin/arc", "arc x '%s' </dev/null", false};
+const Extractor kLhasa = {"lhasa", "/usr/bin/lhasa", "lhasa xf '%s'", false};
+const Extractor kBsdtar = {"bsdtar", "/usr/bin/bsdtar", "bsdtar -xf '%s'", false};
+const Extractor kUnzip = {"unzip", "/usr/bin/unzip", "unzip -qo '%s'", false};
+const Extractor kUnar = {"unar", "/usr/bin/unar", "unar -q -D '%s'", true};
 
 Files ExtractWith(const Extractor& tool, const std::string& archive, bool* ok, std::string* log) {
   Files files;
   std::string dir = TempDir();
-  char command[1024];
-  std::snprintf(command, sizeof command, tool.command, archive.c_str());
-  std::string line = "cd '" + dir + "' && (" + command + ") >'" + dir + ".log' 2>&1";
-  *ok = system(line.c_str()) == 0;
-  if (log != nullptr) *log = ReadHostFile(dir + ".log");
-  std::remove((dir + ".log").c_str());
+  std::vector<std::string> parts = {archive};
+  if (tool.member_by_member) {
+    parts.clear();
+    for (const std::string& member : arc_test::SplitMembers(ReadHostFile(archive))) {
+      parts.push_back(dir + ".part" + std::to_string(parts.size()));
+      std::ofstream(parts.back(), std::ios::binary) << member;
+    }
+  }
+  *ok = true;
+  std::string all_logs;
+  for (const std::string& part : parts) {
+    char command[1024];
+    std::snprintf(command, sizeof command, tool.command, part.c_str());
+    std::string line = "cd '" + dir + "' && (" + command + ") >'" + dir + ".log' 2>&1";
+    if (system(line.c_str()) != 0) *ok = false;
+    all_logs += ReadHostFile(dir + ".log");
+    std::remove((dir + ".log").c_str());
+    if (part != archive) std::remove(part.c_str());
+  }
+  if (log != nullptr) *log = all_logs;
   ReadTree(dir, &files);
   RemoveTree(dir);
   return files;
@@ -66,7 +83,7 @@ Files ExtractWith(const Extractor& tool, const std::string& archive, bool* ok, s
 const std::vector<Choice>& Choices() {
   static const std::vector<Choice> choices = {
       {"S", ".ARC", "pak", {kNomarch, kArc}},
-      {"P", ".PAK", "pak", {kNomarch, kArc}},
+      {"P", ".PAK", "pak", {kUnar}},
       {"L", ".LZH", "lharc", {kLhasa, kBsdtar}},
       {"E", ".EXE", "zip2exe", {kUnzip}},
   };
@@ -123,6 +140,33 @@ bool MakeInfoZip(const ScratchBoard& board, const std::string& zip_rel, const Fi
   std::string command = "cd '" + board.Path(src) + "' && zip -q -X '" + board.Path(zip_rel) +
                         "' * && rm -rf '" + board.Path(src) + "'";
   return system(command.c_str()) == 0;
+}
+
+std::string InfoZipKept(const Files& members) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over each name and its bytes
+  auto mix = [&hash](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    hash = (hash ^ text.size()) * 1099511628211ull;
+  };
+  for (const auto& [name, bytes] : members) {
+    mix(name);
+    mix(bytes);
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "/%016llx.ZIP", static_cast<unsigned long long>(hash));
+  const std::string dir = BuildDir() + "/test-fixtures";
+  const std::string path = dir + name;
+  std::string zip = ReadHostFile(path);
+  if (!zip.empty()) return zip;
+  ScratchBoard maker;
+  if (!MakeInfoZip(maker, "MADE.ZIP", members)) return "";
+  zip = maker.Read("MADE.ZIP");
+  // Whole or not at all, for the processes that make it at the same time.
+  mkdir(dir.c_str(), 0755);
+  const std::string part = path + "." + std::to_string(getpid());
+  std::ofstream(part, std::ios::binary) << zip;
+  std::rename(part.c_str(), path.c_str());
+  return zip;
 }
 
 // The legacy PKZIP 1.10 archive with Imploded members, and its members as

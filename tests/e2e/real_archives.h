@@ -33,6 +33,9 @@ struct Extractor {
   const char* name;
   const char* program;
   const char* command;
+  // Given each member of an ARC archive cut into an archive of its own
+  // (unar misreads LZW members after the first of an archive).
+  bool member_by_member;
 };
 
 extern const Extractor kNomarch;
@@ -41,6 +44,8 @@ extern const Extractor kArc;
 extern const Extractor kLhasa;
 extern const Extractor kBsdtar;
 extern const Extractor kUnzip;
+// Reads PAK's own methods as well as ARC's.
+extern const Extractor kUnar;
 
 // What the tool extracts; *ok is false when it reports a failure.
 Files ExtractWith(const Extractor& tool, const std::string& archive, bool* ok,
@@ -78,6 +83,11 @@ std::string NoiseBytes(size_t n, uint32_t seed);
 Files InfoZipMembers(uint32_t seed = 7);
 // Packs `members` with Info-ZIP zip into `zip_rel` on the board.
 bool MakeInfoZip(const ScratchBoard& board, const std::string& zip_rel, const Files& members);
+// The bytes of Info-ZIP's ZIP of `members`, packed once for the build tree
+// (build/test-fixtures, by a hash of the members): a large fixture of a
+// test run as many processes, one a parameter, is not packed in each.
+// Empty when zip failed.
+std::string InfoZipKept(const Files& members);
 // The legacy PKZIP 1.10 archive with Imploded members; empty without the
 // legacy archives.
 std::string LegacyImploded();

@@ -14,18 +14,6 @@
 namespace quarlo_test {
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 TEST(SetUpTest, HelpAndVersionStandAloneForTheSysop) {
   DoorBoard board;
   RunResult help = board.Door({"--help"}, "");

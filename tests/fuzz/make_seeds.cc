@@ -5,7 +5,7 @@
 // From the real DOS archives beside the checkout, at run time, so that
 // those archives are never copied into the repository: for every archive
 // and every method in it, its smallest member becomes a one-member ZIP
-// (zip_directory) and a raw stream (zip_decoders, sfx_decoders); the stored
+// (zip_directory, sfx_program) and a raw stream (zip_decoders, sfx_decoders); the stored
 // members' bytes, cut to 16 KB, become files to pack (lzh_roundtrip,
 // arc_roundtrip).
 //
@@ -39,6 +39,8 @@ void WriteSeed(const fs::path& dir, const std::string& name, const std::string& 
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary) << bytes;
   ++written;
+  // A ZIP seeds the making of a self-extracting program of it too.
+  if (dir.filename() == "zip_directory") WriteSeed(dir.parent_path() / "sfx_program", name, bytes);
 }
 
 std::string ReadRange(archive::ArchiveFile& file, uint64_t offset, uint64_t n) {
@@ -86,6 +88,7 @@ void SeedsOf(const fs::path& zip_path, const fs::path& out) {
     } else {
       std::string plain = packed.substr(0, 16 << 10);
       WriteSeed(out / "arc_roundtrip", name, plain);
+      WriteSeed(out / "pak_roundtrip", name, plain);
       WriteSeed(out / "lzh_roundtrip", name, std::string(1, '\0') + plain);
     }
   }
@@ -195,6 +198,7 @@ void FixtureSeeds(const fs::path& out) {
   };
   for (const auto& [name, file] : files) {
     WriteSeed(out / "arc_roundtrip", name, file);
+    WriteSeed(out / "pak_roundtrip", name, file);
     WriteSeed(out / "lzh_roundtrip", name, std::string(1, '\0') + file);
     WriteSeed(out / "lzh_roundtrip", std::string(name) + "-byte-reads",
               std::string(1, '\1') + file);

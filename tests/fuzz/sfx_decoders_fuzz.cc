@@ -17,6 +17,7 @@
 #include "sfx/stub/stream.h"
 #include "sfx/stub/workspace.h"
 #include "stub_host_dos.h"
+#include "support/sinks.h"
 #include "zip/methods.h"
 #include "zip/zip_format.h"
 
@@ -42,14 +43,7 @@ sfx::Result StubDecode(const quarlo_fuzz::DecoderInput& in) {
   }
 }
 
-class StringSink : public archive::Sink {
- public:
-  std::string bytes;
-  bool Write(const uint8_t* data, size_t n) override {
-    bytes.append(reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-};
+using quarlo_test::StringSink;
 
 }  // namespace
 

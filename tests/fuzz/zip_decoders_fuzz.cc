@@ -12,18 +12,12 @@
 #include "archive/member_output.h"
 #include "archive/sink.h"
 #include "decoder_input.h"
+#include "support/sinks.h"
 #include "zip/methods.h"
 
 namespace {
 
-class CountingSink : public archive::Sink {
- public:
-  uint64_t total = 0;
-  bool Write(const uint8_t*, size_t n) override {
-    total += n;
-    return true;
-  }
-};
+using quarlo_test::CountingSink;
 
 }  // namespace
 

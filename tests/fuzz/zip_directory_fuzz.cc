@@ -8,19 +8,13 @@
 
 #include "archive/archive_file.h"
 #include "archive/sink.h"
+#include "support/sinks.h"
 #include "zip/member_reader.h"
 #include "zip/zip_archive.h"
 
 namespace {
 
-class CountingSink : public archive::Sink {
- public:
-  uint64_t total = 0;
-  bool Write(const uint8_t*, size_t n) override {
-    total += n;
-    return true;
-  }
-};
+using quarlo_test::CountingSink;
 
 // Members declaring more than this are listed but not decoded, and the
 // decoding of one archive stops after the second bound (a directory whose

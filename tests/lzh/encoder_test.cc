@@ -30,6 +30,18 @@ std::string Repeat(const std::string& piece, size_t n) {
   return s;
 }
 
+// Lines of a listing in which every field recurs, at distances of its own.
+std::string Records(int count) {
+  std::string s;
+  uint32_t x = 12345;
+  for (int i = 0; i < count; ++i) {
+    x = x * 1103515245 + 12345;
+    s += "  {\"id\": " + std::to_string(i) + ", \"area\": \"" + "ABCDEFGH"[x >> 29] +
+         "\", \"level\": " + std::to_string((x >> 16) % 100) + "},\n";
+  }
+  return s;
+}
+
 std::vector<Input> Inputs() {
   std::string far = RandomBytes(9000, 7);
   std::string window = RandomBytes(lzh::kWindowSize, 8);
@@ -51,6 +63,15 @@ std::vector<Input> Inputs() {
        Text(200000) + RandomBytes(200000, 3) + Repeat("ABCD\x00\x01", 100000) + Text(150000),
        false},
       {"lower.txt", Text(5000), false},
+      // The parse takes the input 32 KB at a time: a match longer than it
+      // searches within, running over the end of a chunk, makes that
+      // chunk longer; the member ends inside such a match.
+      {"ACROSS.BIN", far.substr(0, 32 * 1024 - 100) + std::string(5000, 'z') + far.substr(0, 3000),
+       false},
+      {"ENDSIN.BIN", RandomBytes(32 * 1024 - 3, 9) + std::string(700, '\x01'), false},
+      // Records whose fields repeat at many distances: the cheapest path
+      // is seldom the longest match first.
+      {"RECORDS.TXT", Records(30000), false},
   };
 }
 

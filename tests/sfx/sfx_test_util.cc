@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "dosbox.h"
+#include "zip/zip_format.h"
+#include "zip_builder.h"
 
 namespace sfx_test {
 
@@ -21,6 +23,41 @@ quarlo_test::RunResult MakeProgram(const quarlo_test::ScratchBoard& board, const
   options.env = std::move(env);
   options.timeout_seconds = 120;
   return board.Run(Zip2Exe(), options);
+}
+
+std::string Stub() {
+  return quarlo_test::ReadHostFile(quarlo_test::BuildDir() + "/libexec/sfxstub.exe");
+}
+
+void JoinProgram(const quarlo_test::ScratchBoard& board, const std::string& base,
+                 const std::string& zip) {
+  board.MakeDir(kTools);
+  board.Write(std::string(kTools) + "/" + base + ".EXE", Stub() + zip);
+}
+
+std::string ZeroByteDirectoryZip() {
+  std::string zip = zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "alpha"),
+                                        zip_test::TestMember::Stored("B.TXT", "beta"),
+                                        zip_test::TestMember::Stored("C.TXT", "gamma")});
+  // The directory: 0 bytes, where the end record lies.
+  const size_t end = zip.size() - zip::kEndOfCentralDirSize;
+  for (int i = 0; i < 4; ++i) {
+    zip[end + 12 + i] = 0;
+    zip[end + 16 + i] = static_cast<char>(end >> (8 * i));
+  }
+  return zip;
+}
+
+std::string OneHeaderManyRecordsZip() {
+  zip_test::TestMember bomb = zip_test::TestMember::Stored("BOMB.TXT", std::string(5000, 'b'));
+  std::vector<zip_test::TestMember> members = {bomb};
+  for (int i = 0; i < 40; ++i) {
+    zip_test::TestMember again = bomb;
+    again.name = "BOMB" + std::to_string(i) + ".TXT";
+    again.local_header_at = 0;
+    members.push_back(again);
+  }
+  return zip_test::BuildZip(members);
 }
 
 quarlo_test::RunResult RunTool(const quarlo_test::ScratchBoard& board, const std::string& path,

@@ -19,6 +19,20 @@ quarlo_test::RunResult MakeProgram(const quarlo_test::ScratchBoard& board, const
                                    const std::string& zip,
                                    std::vector<std::pair<std::string, std::string>> env = {});
 
+// The built DOS stub's bytes.
+std::string Stub();
+
+// Writes TOOLS/<base>.EXE as the stub and `zip` simply joined (as COPY /B
+// would), for archives ZIP2EXE refuses to make a program of.
+void JoinProgram(const quarlo_test::ScratchBoard& board, const std::string& base,
+                 const std::string& zip);
+
+// ZIPs PKUNZIP calls damaged or overlapping: an end record that declares
+// three members over a directory of 0 bytes; forty directory records on
+// one local header.
+std::string ZeroByteDirectoryZip();
+std::string OneHeaderManyRecordsZip();
+
 // Runs an independent tool with `cwd` (below the board root) current.
 quarlo_test::RunResult RunTool(const quarlo_test::ScratchBoard& board, const std::string& path,
                                std::vector<std::string> args, const std::string& cwd);

@@ -58,7 +58,10 @@ bool Contains(const std::string& text, const std::string& part) {
   ASSERT_TRUE(sfx_test::HaveTool(sfx_test::Zip2Exe())) << "zip2exe is not built"; \
   QUARLO_NEED_FIXTURE(!sfx_test::DosBox().empty(), "DOSBox (dosbox)")
 
-TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
+// Each archive of the DOS-era PKZIPs in a DOSBox of its own.
+class StubInDosBoxLegacyTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StubInDosBoxLegacyTest, ExtractsToTheStoredBytes) {
   NEED_DOSBOX();
   const std::string legacy = zip_test::LegacyDir();
   QUARLO_NEED_FIXTURE(!legacy.empty(),
@@ -66,36 +69,41 @@ TEST(StubInDosBoxTest, EveryLegacyArchiveExtractsToTheStoredBytes) {
   // The plain bytes: PKZ204E0.ZIP holds every file stored.
   archive::HostArchiveFile stored_file;
   ASSERT_EQ(stored_file.Open(legacy + "/PKZ204E0.ZIP"), archive::Status::kOk);
-  for (const char* name :
-       {"PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP", "PKZ80B4.ZIP", "PKZ90A3.ZIP", "PKZ110ES.ZIP",
-        "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP", "PKZ204EX.ZIP", "PKZ204E0.ZIP"}) {
-    SCOPED_TRACE(name);
-    const std::string path = legacy + "/" + name;
-    std::vector<std::string> members;
-    {
-      archive::HostArchiveFile file;
-      ASSERT_EQ(file.Open(path), archive::Status::kOk);
-      zip::ZipArchive zip;
-      ASSERT_EQ(zip.Open(&file), archive::Status::kOk);
-      zip::DirectoryReader reader(zip);
-      zip::Entry entry;
-      while (reader.Next(&entry)) members.push_back(entry.name);
-    }
-    std::sort(members.begin(), members.end());
-    ScratchBoard board;
-    DosRun run = MakeAndRun(board, zip_test::ReadFile(path));
-    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
-    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
-        << run.out;
-    EXPECT_EQ(board.List("WORK"), members) << run.out;
-    for (const std::string& member : members) {
-      archive::Status status;
-      std::string expected = zip_test::ReadMember(stored_file, member, &status);
-      ASSERT_EQ(status, archive::Status::kOk) << member;
-      EXPECT_TRUE(board.Read("WORK/" + member) == expected) << member << " differs";
-    }
+  const std::string path = legacy + "/" + GetParam();
+  std::vector<std::string> members;
+  {
+    archive::HostArchiveFile file;
+    ASSERT_EQ(file.Open(path), archive::Status::kOk);
+    zip::ZipArchive zip;
+    ASSERT_EQ(zip.Open(&file), archive::Status::kOk);
+    zip::DirectoryReader reader(zip);
+    zip::Entry entry;
+    while (reader.Next(&entry)) members.push_back(entry.name);
+  }
+  std::sort(members.begin(), members.end());
+  ScratchBoard board;
+  DosRun run = MakeAndRun(board, zip_test::ReadFile(path));
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
+      << run.out;
+  EXPECT_EQ(board.List("WORK"), members) << run.out;
+  for (const std::string& member : members) {
+    archive::Status status;
+    std::string expected = zip_test::ReadMember(stored_file, member, &status);
+    ASSERT_EQ(status, archive::Status::kOk) << member;
+    EXPECT_TRUE(board.Read("WORK/" + member) == expected) << member << " differs";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLegacyArchive, StubInDosBoxLegacyTest,
+                         ::testing::Values("PKZ80B1.ZIP", "PKZ80B2.ZIP", "PKZ80B3.ZIP",
+                                           "PKZ80B4.ZIP", "PKZ90A3.ZIP", "PKZ110ES.ZIP",
+                                           "PKZ110EI.ZIP", "PKZ110.ZIP", "IMPLODE.ZIP",
+                                           "PKZ204EX.ZIP", "PKZ204E0.ZIP"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
 
 // Files Info-ZIP zip -9 packs, in this order (the order of the mapped names).
 struct Source {
@@ -207,10 +215,19 @@ std::string DamagedArchive() {
        TestMember::Stored("GOOD2.TXT", "last")});
 }
 
+// Joined by hand (ZIP2EXE would Deflate the BZip2 member again): runs
+// GAMES.EXE of `zip` from C:\WORK.
+DosRun JoinAndRun(const ScratchBoard& board, const std::string& zip,
+                  const std::string& options = "") {
+  sfx_test::JoinProgram(board, "GAMES", zip);
+  board.MakeDir("WORK");
+  return RunInDosBox(board, "C:\\WORK", "D:\\GAMES.EXE" + (options.empty() ? "" : " " + options));
+}
+
 TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept) {
   NEED_DOSBOX();
   ScratchBoard board;
-  DosRun run = MakeAndRun(board, DamagedArchive());
+  DosRun run = JoinAndRun(board, DamagedArchive());
   EXPECT_EQ(run.errorlevel, 1) << run.out << run.log;
   EXPECT_EQ(Files(board, "WORK"),
             (std::map<std::string, std::string>{{"FIXED.TXT", kFixedText},
@@ -227,7 +244,7 @@ TEST(StubInDosBoxTest, DamagedAndUnsupportedMembersAreNamedDeletedAndTheRestKept
   EXPECT_TRUE(Contains(run.out, "4 files extracted, 3 failed\r\n")) << run.out;
 
   ScratchBoard test_board;
-  DosRun tested = MakeAndRun(test_board, DamagedArchive(), "-t");
+  DosRun tested = JoinAndRun(test_board, DamagedArchive(), "-t");
   EXPECT_EQ(tested.errorlevel, 1) << tested.out << tested.log;
   EXPECT_TRUE(Contains(tested.out, "    Testing: BADCRC.TXT  -- CRC error\r\n")) << tested.out;
   EXPECT_TRUE(test_board.List("WORK").empty());
@@ -410,6 +427,164 @@ TEST(StubInDosBoxTest, UsageAndUnknownOptions) {
     EXPECT_EQ(run.errorlevel, c.errorlevel) << run.out << run.log;
     EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
     EXPECT_TRUE(board.List("WORK").empty());
+  }
+}
+
+TEST(StubInDosBoxTest, ADeviceNameIsAskedOfDosAndTheMembersAfterItAreKept) {
+  NEED_DOSBOX();
+  // EMMXXXX0 is the driver DOSBox installs for expanded memory; CONFIG$,
+  // KEYBD$ and SCREEN$ are drivers of other DOSes, which DOSBox lacks, so
+  // there they are files.
+  ScratchBoard board;
+  DosRun run = MakeAndRun(
+      board,
+      zip_test::BuildZip(
+          {TestMember::Stored("EMMXXXX0", "not the driver"),
+           TestMember::Stored("CONFIG$", "config"), TestMember::Stored("KEYBD$", "keyboard"),
+           TestMember::Stored("SCREEN$", "screen"), TestMember::Stored("AFTER.TXT", "still here")}),
+      "-o");
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"),
+            (std::map<std::string, std::string>{{"AFTER.TXT", "still here"},
+                                                {"CONFIG$", "config"},
+                                                {"EMMXXX~1", "not the driver"},
+                                                {"KEYBD$", "keyboard"},
+                                                {"SCREEN$", "screen"}}))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, " Extracting: EMMXXX~1 (EMMXXXX0)\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "5 files extracted\r\n")) << run.out;
+}
+
+TEST(StubInDosBoxTest, NamesThatMeetInThisRunGetNamesOfTheirOwn) {
+  NEED_DOSBOX();
+  // Folders are dropped, and every character CP437 lacks becomes one _:
+  // each pair would end up as one file. A file that was there before the
+  // run is replaced as -o says.
+  auto utf8 = [](const char* name, const char* content) {
+    TestMember m = TestMember::Stored(name, content);
+    m.flags |= zip::kFlagUtf8;
+    return m;
+  };
+  ScratchBoard board;
+  board.MakeDir("WORK");
+  board.Write("WORK/README.TXT", "there before the run");
+  DosRun run =
+      MakeAndRun(board,
+                 zip_test::BuildZip({TestMember::Stored("one/README.TXT", "first"),
+                                     TestMember::Stored("two/readme.txt", "second"),
+                                     utf8("\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb\x31.txt", "file"),
+                                     utf8("\xd1\x82\xd0\xb5\xd1\x81\xd1\x82\x31.txt", "test"),
+                                     TestMember::Stored("three/README.TXT", "third")}),
+                 "-o");
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"), (std::map<std::string, std::string>{{"README.TXT", "first"},
+                                                                      {"README~1.TXT", "second"},
+                                                                      {"README~2.TXT", "third"},
+                                                                      {"____1~1.TXT", "file"},
+                                                                      {"____1~2.TXT", "test"}}))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, " Extracting: README~1.TXT (readme.txt)\r\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "5 files extracted\r\n")) << run.out;
+}
+
+TEST(StubInDosBoxTest, ADamagedOrOverlappingArchiveIsRefusedBeforeAnythingIsWritten) {
+  NEED_DOSBOX();
+  // Made by joining the stub and the ZIP: ZIP2EXE makes no program of
+  // them. In the second, a record points into the other member's data.
+  TestMember inside = TestMember::Stored("INSIDE.TXT", "xxxx");
+  inside.local_header_at = 40;
+  zip_test::ArchiveOptions reversed;
+  reversed.directory_order = {1, 0};
+  struct Case {
+    const char* what;
+    std::string zip;
+    const char* says;
+  } cases[] = {
+      {"many records on one local header", sfx_test::OneHeaderManyRecordsZip(),
+       ": members overlap one another, refused\r\n"},
+      {"a record into another member, listed first",
+       zip_test::BuildZip({TestMember::Stored("OUTER.TXT", std::string(100, 'o')), inside},
+                          reversed),
+       ": members overlap one another, refused\r\n"},
+      {"a directory of 0 bytes that declares members", sfx_test::ZeroByteDirectoryZip(),
+       ": the central directory is damaged\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchBoard board;
+    DosRun run = JoinAndRun(board, c.zip);
+    EXPECT_EQ(run.errorlevel, 2) << run.out << run.log;
+    EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
+    EXPECT_TRUE(board.List("WORK").empty()) << run.out;
+  }
+
+  // Listed out of their order in the file but apart: extracted.
+  ScratchBoard board;
+  DosRun run = JoinAndRun(board, zip_test::BuildZip({TestMember::Stored("A.TXT", "alpha"),
+                                                     TestMember::Stored("B.TXT", "beta")},
+                                                    reversed));
+  EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+  EXPECT_EQ(Files(board, "WORK"),
+            (std::map<std::string, std::string>{{"A.TXT", "alpha"}, {"B.TXT", "beta"}}));
+}
+
+// Members of the methods the stub lacks, which ZIP2EXE Deflates again,
+// with their contents.
+std::vector<std::pair<TestMember, std::string>> MembersOfOtherMethods() {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i * 7 % 1000) + " of text\r\n";
+  std::string noise;
+  uint32_t x = 99;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1103515245 + 12345;
+    noise += static_cast<char>(x >> 24);
+  }
+  const std::string short_text = text.substr(0, 900);
+  TestMember described =
+      TestMember::Packed("DESCRIB.BZ2", zip::kBzip2, 0, zip_test::Bzip2(text), text);
+  described.descriptor = true;
+  return {
+      {TestMember::Stored("FIRST.TXT", "stored before them"), "stored before them"},
+      {TestMember::Packed("TEXT.BZ2", zip::kBzip2, 0, zip_test::Bzip2(text), text), text},
+      {TestMember::Packed("TEXT.LZM", zip::kLzma, zip::kFlagLzmaEndMarker, zip_test::ZipLzma(text),
+                          text),
+       text},
+      {TestMember::Packed("NOMARK.LZM", zip::kLzma, 0, zip_test::ZipLzmaWithoutMarker(noise),
+                          noise),
+       noise},
+      // Deflate's codes below length 258 are Deflate64's too.
+      {TestMember::Packed("TEXT.D64", zip::kDeflate64, 0, zip_test::RawDeflate(short_text),
+                          short_text),
+       short_text},
+      {described, text},
+      {TestMember::Packed("EMPTY.LZM", zip::kLzma, zip::kFlagLzmaEndMarker, zip_test::ZipLzma(""),
+                          ""),
+       ""},
+      {TestMember::Stored("LAST.TXT", "stored after them"), "stored after them"},
+  };
+}
+
+TEST(StubInDosBoxTest, MembersOfMethodsTheStubLacksExtractByteForByte) {
+  NEED_DOSBOX();
+  for (bool zip64 : {false, true}) {
+    SCOPED_TRACE(zip64 ? "with ZIP64 records" : "plain");
+    std::vector<TestMember> members;
+    std::map<std::string, std::string> expected;
+    for (auto& [member, content] : MembersOfOtherMethods()) {
+      member.zip64 = zip64 && !member.descriptor;
+      members.push_back(member);
+      expected[member.name] = content;
+    }
+    zip_test::ArchiveOptions options;
+    options.zip64_end = zip64;
+    options.prefix = "an old stub";
+    ScratchBoard board;
+    DosRun run = MakeAndRun(board, zip_test::BuildZip(members, options));
+    EXPECT_EQ(run.errorlevel, 0) << run.out << run.log;
+    EXPECT_EQ(Files(board, "WORK"), expected) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Inflating: TEXT.BZ2\r\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, std::to_string(members.size()) + " files extracted\r\n"))
+        << run.out;
   }
 }
 

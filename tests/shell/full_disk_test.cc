@@ -14,20 +14,11 @@
 #include "dos/caller_output.h"
 #include "dos/drive_map.h"
 #include "shell/builtins.h"
+#include "support/read_back.h"
 
 namespace {
 
-std::string ReadBack(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  off_t at = 0;
-  while ((n = pread(fd, buffer, sizeof buffer, at)) > 0) {
-    text.append(buffer, static_cast<size_t>(n));
-    at += n;
-  }
-  return text;
-}
+using quarlo_test::ReadBack;
 
 TEST(FullDiskTest, CopyRemovesTheTargetAndSaysTheDiskIsFull) {
   char pattern[] = "/tmp/quarlo-shell-XXXXXX";

@@ -15,6 +15,7 @@
 #include "archive/programs/unpack_limit.h"
 #include "dos/caller_output.h"
 #include "support/full_disk.h"
+#include "support/read_back.h"
 #include "zip/programs/extract.h"
 #include "zip/programs/filespec.h"
 #include "zip/programs/listing.h"
@@ -160,17 +161,7 @@ class Capture {
   Capture() : fd_(memfd_create("capture", MFD_CLOEXEC)) {}
   ~Capture() { close(fd_); }
   int fd() const { return fd_; }
-  std::string Text() const {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    off_t at = 0;
-    while ((n = pread(fd_, buffer, sizeof buffer, at)) > 0) {
-      text.append(buffer, static_cast<size_t>(n));
-      at += n;
-    }
-    return text;
-  }
+  std::string Text() const { return quarlo_test::ReadBack(fd_); }
 
  private:
   int fd_;

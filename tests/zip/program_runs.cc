@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <sstream>
 
 #include "support/fixtures.h"
@@ -37,17 +36,6 @@ void Tool(const ScratchBoard& board, const std::string& path, std::vector<std::s
           const std::string& cwd, const std::string& input) {
   RunResult r = board.Run(path, Options(std::move(args), cwd, input));
   ASSERT_EQ(r.exit_code, 0) << path << ": " << r.out << r.err;
-}
-
-std::vector<std::string> SplitLines(const std::string& text, const char* end) {
-  std::vector<std::string> lines;
-  size_t start = 0, at;
-  while ((at = text.find(end, start)) != std::string::npos) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + strlen(end);
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
 }
 
 std::vector<std::string> Words(const std::string& line) {

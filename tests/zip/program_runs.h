@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/crlf_lines.h"
 #include "support/scratch_board.h"
 
 namespace zip_test {
@@ -32,7 +33,7 @@ void Tool(const quarlo_test::ScratchBoard& board, const std::string& path,
           std::vector<std::string> args, const std::string& cwd = "",
           const std::string& input = "");
 
-std::vector<std::string> SplitLines(const std::string& text, const char* end = "\r\n");
+using quarlo_test::SplitLines;
 std::vector<std::string> Words(const std::string& line);
 std::string WithCrLf(const std::string& text);
 std::string SomeText(int lines);

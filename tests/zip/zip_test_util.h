@@ -8,20 +8,12 @@
 #include "archive/archive_file.h"
 #include "archive/sink.h"
 #include "archive/status.h"
+#include "support/sinks.h"
 #include "zip/zip_archive.h"
 
 namespace zip_test {
 
-class StringSink : public archive::Sink {
- public:
-  bool Write(const uint8_t* data, size_t n) override {
-    bytes.append(reinterpret_cast<const char*>(data), n);
-    ++chunks;
-    return true;
-  }
-  std::string bytes;
-  int chunks = 0;
-};
+using quarlo_test::StringSink;
 
 // ${QUARLO_SHARED_DIR}/testdata/legacy, or "" when it is absent.
 std::string LegacyDir();

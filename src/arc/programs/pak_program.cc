@@ -23,10 +23,11 @@ constexpr const char* kUsage[] = {
     "  /C   the ARC-compatible form (\".ARC\" is then the default extension)",
 };
 
-// The members in ARC's methods, each in the one that makes it smallest.
+// The members each in the method of `methods` that makes it smallest.
 class ArcMembers : public archive::MemberWriter {
  public:
-  void Start(archive::RewritableOutput* out) override { writer_.emplace(out); }
+  explicit ArcMembers(MethodSet methods) : methods_(methods) {}
+  void Start(archive::RewritableOutput* out) override { writer_.emplace(out, methods_); }
   archive::Status Add(archive::InputSource* source, const archive::InputFile& file,
                       archive::AddedMember* added) override {
     MemberPlan plan;
@@ -37,6 +38,7 @@ class ArcMembers : public archive::MemberWriter {
   void Finish() override { writer_->Finish(); }
 
  private:
+  MethodSet methods_;
   std::optional<ArcWriter> writer_;
 };
 
@@ -62,7 +64,9 @@ std::string Parse(int argc, char** argv, archive::PackRequest* request) {
   if (words.size() < 2) return "no archive named";
   request->archive = archive::WithDefaultExtension(words[1], arc_form ? "ARC" : "PAK");
   request->filespecs.assign(words.begin() + 2, words.end());
-  request->writer = std::make_unique<ArcMembers>();
+  // /C keeps to the methods every ARC reader takes.
+  request->writer =
+      std::make_unique<ArcMembers>(arc_form ? MethodSet::kEveryArcReader : MethodSet::kPak);
   return "";
 }
 

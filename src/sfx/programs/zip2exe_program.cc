@@ -13,6 +13,7 @@
 #include "dos/host_files.h"
 #include "dos/program_start.h"
 #include "sfx/moved_zip.h"
+#include "sfx/programs/program_plan.h"
 #include "zip/zip_archive.h"
 
 namespace sfx {
@@ -102,6 +103,11 @@ int Zip2ExeMain(int argc, char** argv) {
   if (status == archive::Status::kOk) status = zip.Open(&file);
   if (status != archive::Status::kOk)
     return fail(zip_name, archive::StatusText(status), archive::kExitNoArchive);
+  // Only a program that extracts every member is made.
+  std::vector<zip::Entry> deflate_again;
+  std::string problem;
+  if (archive::ExitCode code = PlanProgram(zip, &deflate_again, &problem); code != archive::kExitOk)
+    return fail(zip_name, problem + "; no program written", code);
 
   const std::string stub_path = StubPath();
   std::vector<uint8_t> stub;
@@ -116,14 +122,13 @@ int Zip2ExeMain(int argc, char** argv) {
 
   // Written under a temporary name, renamed only when whole.
   archive::ArchiveOutput program;
-  std::string problem;
   bool ok = program.Create(program_name);
   if (!ok)
     return fail(program_name,
                 std::string("cannot create a file here: ") + dos::HostErrorText(program.error()),
                 archive::kExitMemberProblem);
   program.Put(stub.data(), stub.size());
-  ok = WriteMovedZip(file, zip, stub.size(), &program, &problem);
+  ok = WriteMovedZip(file, zip, stub.size(), deflate_again, &program, &problem);
   // Not synced: the program is the stub and the ZIP, both still on the
   // drive, and in the door's run the interpreter's COPY takes it from the
   // work directory and DEL removes it at once. Syncing it wrote all of it

@@ -37,6 +37,18 @@ uint8_t FarByte(uint16_t seg, uint16_t off) {
   return value;
 }
 
+void FarStoreByte(uint16_t seg, uint16_t off, uint8_t value) {
+  asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%k1)"
+               :
+               : "r"(seg), "r"(uint32_t{off}), "q"(value)
+               : "memory");
+}
+
+uint16_t DosAllocate(uint16_t paragraphs) {
+  Regs r = {0x4800, paragraphs, 0, 0};
+  return Int21(&r) ? r.ax : 0;
+}
+
 int DosOpenRead(const char* path) { return HandleCall(0x3D00, path, 0); }
 int DosCreate(const char* path) { return HandleCall(0x3C00, path, 0); }
 
@@ -52,6 +64,15 @@ bool DosExists(const char* path, uint16_t* attributes) {
   if (!Int21(&r)) return false;
   *attributes = r.cx;
   return true;
+}
+
+bool DosIsDevice(const char* path) {
+  int handle = DosOpenRead(path);
+  if (handle < 0) return false;
+  Regs r = {0x4400, static_cast<uint16_t>(handle), 0, 0};
+  bool device = Int21(&r) && (r.dx & 0x80) != 0;
+  DosClose(handle);
+  return device;
 }
 
 int32_t DosRead(int handle, void* buffer, uint16_t n) {
@@ -90,11 +111,6 @@ bool DosCurrentDirectory(char* path) {
                : "d"(uint16_t{0}), "S"(Near(path + 3))
                : "memory", "cc");
   return !carry;
-}
-
-void DosExit(uint8_t errorlevel) {
-  asm volatile("int $0x21" : : "a"(uint16_t{0x4C00} | errorlevel));
-  __builtin_unreachable();
 }
 
 }  // namespace sfx

@@ -1,26 +1,24 @@
 #include "sfx/stub/dos_name.h"
 
 #include "archive/dos_devices.h"
+#include "sfx/stub/dos.h"
 
 namespace sfx {
 
 namespace {
 
-// The names already used, as a bitmap of their hashes. A hash shared by two
-// names only makes a mapped name take a higher number than it needed.
 constexpr uint16_t kHashBits = 13;
-uint8_t taken[(1u << kHashBits) / 8];
+static_assert(sizeof(NameSet::bits) * 8 == 1u << kHashBits);
+
+// The names already used: a hash shared by two names only makes a mapped
+// name take a higher number than it needed.
+NameSet taken;
 
 uint16_t Hash(const char* s) {
   uint16_t h = 0x5555;
   while (*s != 0)
     h = static_cast<uint16_t>((h << 5) + (h >> 11) + static_cast<uint8_t>(*s++) * 40503u);
   return h & ((1u << kHashBits) - 1);
-}
-
-bool IsTaken(const char* dos) {
-  uint16_t h = Hash(dos);
-  return (taken[h >> 3] >> (h & 7)) & 1;
 }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -36,16 +34,11 @@ bool IsDosChar(char c) {
   return false;
 }
 
-bool Equal(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
 // Names DOS gives to devices, whatever the extension: writing to them
 // would reach the device, not a file.
 bool IsDevice(const char* base) {
   for (const char* d : archive::kDosDevices) {
-    if (Equal(base, d)) return true;
+    if (SameName(base, d)) return true;
   }
   return false;
 }
@@ -72,6 +65,41 @@ uint8_t CleanCopy(const char* from, const char* to, char* dst, uint8_t max) {
 
 }  // namespace
 
+bool SameName(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+void NameSet::Add(const char* dos) {
+  uint16_t h = Hash(dos);
+  bits[h >> 3] |= static_cast<uint8_t>(1u << (h & 7));
+}
+
+bool NameSet::MayHold(const char* dos) const {
+  uint16_t h = Hash(dos);
+  return (bits[h >> 3] >> (h & 7)) & 1;
+}
+
+void LargeNameSet::Start() {
+  segment = DosAllocate(8192 / 16);
+  for (uint16_t i = 0; segment != 0 && i < 8192; ++i) FarStoreByte(segment, i, 0);
+}
+
+bool LargeNameSet::Look(const char* dos, bool add) {
+  if (segment == 0) return true;
+  // Two 16-bit hashes, the halves of one 32-bit one.
+  uint32_t h = 2166136261u;
+  for (const char* p = dos; *p != 0; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
+  bool found = true;
+  for (uint8_t k = 0; k < 2; ++k, h >>= 16) {
+    uint16_t at = static_cast<uint16_t>(h) >> 3;
+    uint8_t byte = FarByte(segment, at), bit = static_cast<uint8_t>(1u << (h & 7));
+    if ((byte & bit) == 0) found = false;
+    if (add) FarStoreByte(segment, at, byte | bit);
+  }
+  return found;
+}
+
 void LastPart::Feed(const uint8_t* bytes, uint16_t n, bool utf8) {
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t b = bytes[i];
@@ -81,6 +109,7 @@ void LastPart::Feed(const uint8_t* bytes, uint16_t n, bool utf8) {
     }
     // A UTF-8 character is no CP437 one: each becomes one '_'.
     if (utf8 && b >= 0x80) {
+      non_ascii = true;
       if (b < 0xC0) continue;
       b = '_';
     }
@@ -89,12 +118,11 @@ void LastPart::Feed(const uint8_t* bytes, uint16_t n, bool utf8) {
   }
 }
 
-bool IsUnusable(const char* last) { return last[0] == 0 || Equal(last, ".") || Equal(last, ".."); }
-
-void Take(const char* dos) {
-  uint16_t h = Hash(dos);
-  taken[h >> 3] |= static_cast<uint8_t>(1u << (h & 7));
+bool IsUnusable(const char* last) {
+  return last[0] == 0 || SameName(last, ".") || SameName(last, "..");
 }
+
+void Take(const char* dos) { taken.Add(dos); }
 
 bool IsDosName(const char* last, char* dos) {
   const char* dot = LastDot(last);
@@ -153,7 +181,7 @@ void MapToDosName(const char* last, char* dos) {
     }
     dos[i] = 0;
     // After 9999 tries every hash is marked: take the name regardless.
-    if (!IsTaken(dos) || number == 9999) break;
+    if (!taken.MayHold(dos) || number == 9999) break;
   }
   Take(dos);
 }

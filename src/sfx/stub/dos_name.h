@@ -16,12 +16,40 @@ constexpr uint16_t kMaxLastPart = 255;
 struct LastPart {
   char text[kMaxLastPart + 1];
   uint16_t length;
-  void Start() { length = 0; }
+  // A UTF-8 name with characters beyond ASCII: each became one '_', so the
+  // text is no name of the member's own, and two such names may look alike.
+  bool non_ascii;
+  void Start() {
+    length = 0;
+    non_ascii = false;
+  }
   void Feed(const uint8_t* bytes, uint16_t n, bool utf8);
   const char* Finish() {
     text[length] = 0;
     return text;
   }
+};
+
+// A set of 8.3 names as a bitmap of their hashes: a name added is always
+// found, and one never added is found now and then (a shared hash).
+struct NameSet {
+  uint8_t bits[1024];
+  void Add(const char* dos);
+  bool MayHold(const char* dos) const;
+};
+
+// The same for many names: 65,536 bits (8 KB from DOS, outside our
+// segment), two of them a name, so that another name is seldom found.
+// Without the memory every name may be in it.
+struct LargeNameSet {
+  uint16_t segment;
+  void Start();
+  void Add(const char* dos) { Look(dos, true); }
+  bool MayHold(const char* dos) { return Look(dos, false); }
+
+ private:
+  // Whether both bits are set; with `add`, sets them.
+  bool Look(const char* dos, bool add);
 };
 
 // Writes the 8.3 form of `last` into `dos` (13 bytes) when `last` already
@@ -31,6 +59,7 @@ bool IsDosName(const char* last, char* dos);
 void MapToDosName(const char* last, char* dos);
 // Marks an 8.3 name as used by this archive.
 void Take(const char* dos);
+bool SameName(const char* a, const char* b);
 // A name that can be no file: empty, "." or "..".
 bool IsUnusable(const char* last);
 

@@ -34,6 +34,8 @@ int zip_handle;
 // Our own file's name when it lies in the current directory (else empty):
 // a member of that name would overwrite the archive being read.
 char own_name_here[13];
+// The members' own 8.3 names given so far in this run.
+LargeNameSet given;
 
 // The command tail in the PSP: a length byte at 80h, the text from 81h.
 void ReadOptions(Options* o) {
@@ -265,16 +267,49 @@ const char* Refusal(const Member& m, const char* dos, bool testing) {
   return nullptr;
 }
 
-// Extracts or tests one member; false when nothing more can be done (a write failed).
-bool DoMember(const Member& m, const char* last, const Options& o, Totals* t) {
+// Whether a member listed before the record at `here` has the 8.3 name
+// `dos` of its own (a mapped name never equals one).
+bool EarlierMemberNamed(const char* dos, uint32_t here) {
+  uint32_t resume = DirectoryPosition();
+  RewindDirectory();
+  Member m;
+  LastPart other;
+  bool damaged, found = false;
+  char own[13];
+  while (!found && DirectoryPosition() < here && NextMember(&m, &other, &damaged)) {
+    found = !m.is_directory && !other.non_ascii && IsDosName(other.text, own) && SameName(own, dos);
+  }
+  SetDirectoryPosition(resume);
+  return found;
+}
+
+// A name an earlier member of this run was given: the file there is its,
+// so this member gets a name of its own (one that was in the directory
+// before the run is still replaced). The names given and the file being
+// there rule out most names before the directory is looked through.
+bool GivenBefore(const char* dos, uint32_t here) {
+  uint16_t attributes;
+  return given.MayHold(dos) && DosExists(dos, &attributes) && EarlierMemberNamed(dos, here);
+}
+
+// Extracts or tests one member (its directory record at `here`); false
+// when nothing more can be done (a write failed).
+bool DoMember(const Member& m, const LastPart& name, uint32_t here, const Options& o, Totals* t) {
+  const char* last = name.text;
   char dos[13];
   bool mapped = false;
   if (IsUnusable(last)) {
     dos[0] = 0;
-  } else if (!IsDosName(last, dos)) {
+  } else if (name.non_ascii || !IsDosName(last, dos) || (!o.test && GivenBefore(dos, here))) {
     MapToDosName(last, dos);
     mapped = true;
   }
+  // Whatever drivers are installed, a device's name is no file.
+  while (dos[0] != 0 && DosIsDevice(dos)) {
+    MapToDosName(last, dos);
+    mapped = true;
+  }
+  if (!mapped) given.Add(dos);
   const char* verb = o.test ? "    Testing: " : Verb(m.method);
   if (const char* why = Refusal(m, dos, o.test)) {
     StartLine(verb != nullptr ? verb : "   Skipping: ", dos, last, mapped);
@@ -401,14 +436,30 @@ extern "C" uint8_t StubMain() {
   LastPart name;
   bool damaged;
   char dos[13];
+  // On the way, where each member lies, and how many there are.
+  StartLayout();
+  uint32_t count = 0;
   while (NextMember(&m, &name, &damaged)) {
-    if (!m.is_directory && IsDosName(name.text, dos)) Take(dos);
+    ++count;
+    NoteLayout(m);
+    if (!m.is_directory && !name.non_ascii && IsDosName(name.text, dos)) Take(dos);
+  }
+  Layout layout = JudgeLayout();
+  if (layout != Layout::kApart || (!damaged && !CountAgrees(count))) {
+    Print(own_path);
+    PrintLine(layout == Layout::kOverlapping     ? ": members overlap one another, refused"
+              : layout == Layout::kTooManyToSort ? ": too many members out of order to check"
+                                                 : ": the central directory is damaged");
+    return kArchiveFailed;
   }
   RewindDirectory();
+  given.Start();
   Totals t = {};
-  while (NextMember(&m, &name, &damaged)) {
+  for (;;) {
+    uint32_t here = DirectoryPosition();
+    if (!NextMember(&m, &name, &damaged)) break;
     if (m.is_directory) continue;
-    if (!DoMember(m, name.text, o, &t)) break;
+    if (!DoMember(m, name, here, o, &t)) break;
   }
   if (damaged) {
     PrintLine("The central directory is damaged: the members after this point are lost");

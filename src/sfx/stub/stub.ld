@@ -52,6 +52,8 @@ SECTIONS
   __stack_top = 0xFFFC;
   __extra_paragraphs = (0x10000 - __image_size) / 16;
   ASSERT(__bss_end + STACK_SIZE <= __stack_top, "the stub does not fit in 64 KB")
+  /* A program of a one-member ZIP is then still a small download. */
+  ASSERT(__file_size <= 16384, "the stub's file is over 16 KB")
 
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.debug*) }
 }

@@ -30,6 +30,10 @@ union Workspace {
     uint8_t stack[8192];
     uint8_t ring[2048];
   } shrink;
+  // Where each member lies in the file (zip_directory.cc).
+  struct Span {
+    uint32_t start, end;  // [start, end)
+  } spans[4096];
 };
 
 extern Workspace work;

@@ -3,6 +3,7 @@
 #include "archive/little_endian.h"
 #include "sfx/stub/dos.h"
 #include "sfx/stub/dos_name.h"
+#include "sfx/stub/workspace.h"
 #include "zip/zip_format.h"
 
 namespace sfx {
@@ -13,7 +14,9 @@ using archive::Load16;
 using archive::Load32;
 
 int zip_file;
-uint32_t dir_start, dir_end, next_record;
+uint32_t file_size, dir_start, dir_end, next_record;
+uint32_t declared_count;  // the low 32 bits of a ZIP64 count
+bool count_is_16_bits;
 int32_t prefix;  // bytes before the ZIP that its offsets do not count
 
 bool ReadAt(uint32_t offset, uint8_t* buffer, uint16_t n) {
@@ -70,6 +73,7 @@ OpenResult OpenZip(int handle, uint8_t* scratch) {
   zip_file = handle;
   int32_t size = DosSeek(handle, 0, 2);
   if (size < 0) return OpenResult::kReadFailed;
+  file_size = static_cast<uint32_t>(size);
   uint32_t end_pos;
   if (static_cast<uint32_t>(size) < zip::kEndOfCentralDirSize ||
       !FindEndRecord(static_cast<uint32_t>(size), scratch, &end_pos)) {
@@ -79,6 +83,8 @@ OpenResult OpenZip(int handle, uint8_t* scratch) {
   if (!ReadAt(end_pos, record, zip::kEndOfCentralDirSize)) return OpenResult::kReadFailed;
   uint32_t dir_size = Load32(record + 12);
   uint32_t dir_offset = Load32(record + 16);
+  declared_count = Load16(record + 10);
+  count_is_16_bits = true;
   dir_end = end_pos;
 
   uint8_t locator[zip::kZip64LocatorSize];
@@ -99,6 +105,8 @@ OpenResult OpenZip(int handle, uint8_t* scratch) {
       }
     }
     if (!found) return OpenResult::kBadDirectory;
+    declared_count = Load32(record + 32);
+    count_is_16_bits = false;
     if (!Load64Low(record + 40, &dir_size) || !Load64Low(record + 48, &dir_offset)) {
       return OpenResult::kTooLarge;
     }
@@ -120,6 +128,12 @@ OpenResult OpenZip(int handle, uint8_t* scratch) {
 }
 
 void RewindDirectory() { next_record = dir_start; }
+uint32_t DirectoryPosition() { return next_record; }
+void SetDirectoryPosition(uint32_t at) { next_record = at; }
+
+bool CountAgrees(uint32_t count) {
+  return (count_is_16_bits ? count & 0xFFFF : count) == declared_count;
+}
 
 bool NextMember(Member* m, LastPart* name, bool* damaged) {
   *damaged = false;
@@ -210,6 +224,55 @@ bool SeekToData(const Member& m) {
   if (!ReadAt(m.local_offset, h, sizeof h) || Load32(h) != zip::kLocalHeaderSignature) return false;
   uint32_t data = m.local_offset + sizeof h + Load16(h + 26) + Load16(h + 28);
   return DosSeek(zip_file, static_cast<int32_t>(data), 0) == static_cast<int32_t>(data);
+}
+
+namespace {
+
+uint16_t spans_noted;
+bool spans_in_order, spans_dropped;
+constexpr uint16_t kMaxSpans = sizeof work.spans / sizeof work.spans[0];
+
+}  // namespace
+
+void StartLayout() {
+  spans_noted = 0;
+  spans_in_order = true;
+  spans_dropped = false;
+}
+
+// A member's bytes: its local header, name, extra field and data, cut at the
+// end of the file; only the header's 30 bytes when it is not there.
+void NoteLayout(const Member& m) {
+  uint32_t start = m.local_offset, end = start + zip::kLocalHeaderSize;
+  uint8_t h[zip::kLocalHeaderSize];
+  if (ReadAt(start, h, sizeof h) && Load32(h) == zip::kLocalHeaderSignature) {
+    end += Load16(h + 26) + Load16(h + 28);
+    end = file_size - end < m.packed || end > file_size ? file_size : end + m.packed;
+  }
+  if (spans_noted != 0 && start < work.spans[spans_noted - 1].end) spans_in_order = false;
+  if (spans_noted == kMaxSpans) {
+    // In order so far, only the last one is needed again.
+    spans_dropped = true;
+    if (!spans_in_order) return;
+    work.spans[0] = work.spans[kMaxSpans - 1];
+    spans_noted = 1;
+  }
+  work.spans[spans_noted++] = {start, end};
+}
+
+Layout JudgeLayout() {
+  if (spans_in_order) return Layout::kApart;
+  if (spans_dropped) return Layout::kTooManyToSort;
+  // Out of order: each pair (at most 4096 members, so no sort is needed).
+  const Workspace::Span* spans = work.spans;
+  for (uint16_t i = 1; i < spans_noted; ++i) {
+    for (uint16_t j = 0; j < i; ++j) {
+      if (spans[i].start < spans[j].end && spans[j].start < spans[i].end) {
+        return Layout::kOverlapping;
+      }
+    }
+  }
+  return Layout::kApart;
 }
 
 }  // namespace sfx

@@ -1,8 +1,8 @@
-#include "arc/chunk_worker.h"
+#include "archive/chunk_worker.h"
 
 #include <utility>
 
-namespace arc {
+namespace archive {
 
 ChunkWorker::ChunkWorker(Job job) : job_(std::move(job)), thread_([this] { Run(); }) {}
 
@@ -52,4 +52,4 @@ void ChunkWorker::Run() {
   }
 }
 
-}  // namespace arc
+}  // namespace archive

@@ -1,11 +1,11 @@
 // A second thread that runs one job on each chunk handed to it while the
-// caller goes on with the same chunk: the first pass over a large file
-// squashes it there while it is crunched here, so that measuring both
-// LZW forms costs the time of one on a machine of two cores.
+// caller goes on: PAK's first pass over a large file squashes a chunk there
+// while it is crunched here, so that measuring both LZW forms costs the
+// time of one on a machine of two cores; LHARC finds the next chunk's
+// matches there while it parses this one.
 //
 // The caller keeps a chunk untouched until the next Hand (or Wait)
-// returns; with two buffers used in turn it reads the next chunk
-// meanwhile.
+// returns; with two buffers used in turn it works on the other meanwhile.
 #pragma once
 
 #include <condition_variable>
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-namespace arc {
+namespace archive {
 
 class ChunkWorker {
  public:
@@ -44,4 +44,4 @@ class ChunkWorker {
   std::thread thread_;
 };
 
-}  // namespace arc
+}  // namespace archive
