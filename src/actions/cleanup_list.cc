@@ -15,25 +15,65 @@ TextStream CleanupList;
 // "DEL ", the longest ArchiveBase and the extension.
 constexpr int kLongestLine = 4 + 255 + 4;
 
-// Cuts the list back to `line_start` bytes after the line failed to go out
-// whole (a full disk takes part of it), so that the nightly event never
-// meets half a line. The failure stays pending for the caller's check.
-void TakeBackLine(dos::Platform& os, int32_t line_start) {
+void TakeBackLine(int32_t line_start) { TakeBackPartLine(CleanupList, "KILLARCS.BAT", line_start); }
+
+// The line AddCleanupEntry writes, with its line end.
+int CleanupLine(std::string_view extension, char* line) {
+  ShortString<255> base;
+  ArchiveBase(base);
+  int length = 0;
+  for (std::string_view piece :
+       {std::string_view("DEL "), base.view(), extension, std::string_view("\r\n")}) {
+    for (char c : piece) {
+      if (length < kLongestLine + 2) line[length++] = c;
+    }
+  }
+  return length;
+}
+
+}  // namespace
+
+void TakeBackPartLine(TextStream& stream, const char* name, int32_t line_start) {
+  dos::Platform& os = dos::CurrentPlatform();
   int error = TakeIoResult();
-  if (CleanupList.Mode == StreamMode::kOutput) {
-    Close(CleanupList);
+  if (stream.Mode == StreamMode::kOutput) {
+    Close(stream);
     TakeIoResult();
   }
-  dos::Handle list = -1;
-  if (line_start >= 0 && os.Open("KILLARCS.BAT", dos::Access::kReadWrite, &list) == 0) {
+  dos::Handle file = -1;
+  if (line_start >= 0 && os.Open(name, dos::Access::kReadWrite, &file) == 0) {
     int32_t at = 0;
-    if (os.Seek(list, line_start, dos::SeekFrom::kStart, &at) == 0) os.Truncate(list);
-    os.Close(list);
+    if (os.Seek(file, line_start, dos::SeekFrom::kStart, &at) == 0) os.Truncate(file);
+    os.Close(file);
   }
   SetIoError(error);
 }
 
-}  // namespace
+void TakeBackCleanupEntry(std::string_view extension) {
+  char line[kLongestLine + 2];
+  const int length = CleanupLine(extension, line);
+  dos::Platform& os = dos::CurrentPlatform();
+  // Settled here: the way out has nothing more to do for it.
+  os.SettleOnEveryWayOut(nullptr, nullptr, 0, nullptr, nullptr);
+  dos::Handle lock = -1;
+  if (os.LockFile("KILLARCS.BAT", &lock) != 0) lock = -1;
+  os.CutLastLine("KILLARCS.BAT", line, length);
+  if (lock >= 0) os.Close(lock);
+}
+
+void SettleCleanupEntryOnEveryWayOut(std::string_view extension,
+                                     const dos::Platform::FileStamp& before) {
+  char line[kLongestLine + 2];
+  const int length = CleanupLine(extension, line);
+  ShortString<255> target;
+  ArchiveBase(target);
+  target.Append(extension);
+  dos::CurrentPlatform().SettleOnEveryWayOut("KILLARCS.BAT", line, length, target.c_str(), &before);
+}
+
+void KeepCleanupEntry() {
+  dos::CurrentPlatform().SettleOnEveryWayOut(nullptr, nullptr, 0, nullptr, nullptr);
+}
 
 void AddCleanupEntry(std::string_view extension) {
   // The lock also creates a missing file, so that two doors never both
@@ -63,10 +103,10 @@ void AddCleanupEntry(std::string_view extension) {
   WriteText(CleanupList, base.view());
   WriteText(CleanupList, extension);
   WriteLineEnd(CleanupList);
-  if (PendingError != 0) TakeBackLine(os, line_start);
+  if (PendingError != 0) TakeBackLine(line_start);
   CheckIo(kCleanupListSegment, 0x0020);
   Close(CleanupList);
-  if (PendingError != 0) TakeBackLine(os, line_start);
+  if (PendingError != 0) TakeBackLine(line_start);
   CheckIo(kCleanupListSegment, 0x0030);
   if (lock >= 0) os.Close(lock);
 }

@@ -6,6 +6,7 @@
 #include "actions/command_runner.h"
 #include "actions/foreign_target.h"
 #include "actions/found_archive.h"
+#include "actions/made_files.h"
 #include "actions/work_dir.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
@@ -65,15 +66,22 @@ void Pack(const Format& format) {
   RunTail(tail);
 }
 
-void ShowCompletion(const Format& format) {
+// An empty line, then a line that names the new file by ArchiveName and
+// the extension, in the caller's case.
+void WriteFileLine(std::string_view before, const Format& format, std::string_view after,
+                   uint16_t site) {
   WriteLineEnd(StandardOutput);
-  CheckIo(kConvertArchiveSegment, 0x0100);
-  WriteText(StandardOutput, "          Conversion complete, file is ");
+  CheckIo(kConvertArchiveSegment, site);
+  WriteText(StandardOutput, before);
   WriteText(StandardOutput, Door.ArchiveName.view());
   WriteText(StandardOutput, format.extension);
-  WriteText(StandardOutput, ".");
+  WriteText(StandardOutput, after);
   WriteLineEnd(StandardOutput);
-  CheckIo(kConvertArchiveSegment, 0x0110);
+  CheckIo(kConvertArchiveSegment, static_cast<uint16_t>(site + 0x10));
+}
+
+void ShowCompletion(const Format& format) {
+  WriteFileLine("          Conversion complete, file is ", format, ".", 0x0100);
   WriteLine("          It is available for download, but is not in", 0x0120);
   WriteLine("          the file listings.", 0x0130);
   WriteLineEnd(StandardOutput);
@@ -86,6 +94,18 @@ void ShowCompletion(const Format& format) {
   WriteLine("                 Press [ENTER] to continue", 0x0190);
   SkipLine(StandardInput);
   CheckIo(kConvertArchiveSegment, 0x01A0);
+}
+
+// Instead of the completion text when the work made no file (PKUNZIP found
+// no member, or the archiver wrote nothing).
+void ShowFailure(const Format& format) {
+  WriteFileLine("          Conversion failed, no ", format, " was made.", 0x01B0);
+  WriteLine("          If the ZIP is whole, please inform the sysop.", 0x01D0);
+  WriteLineEnd(StandardOutput);
+  CheckIo(kConvertArchiveSegment, 0x01E0);
+  WriteLine("                 Press [ENTER] to continue", 0x01F0);
+  SkipLine(StandardInput);
+  CheckIo(kConvertArchiveSegment, 0x0200);
 }
 
 }  // namespace
@@ -104,14 +124,19 @@ void ConvertArchive() {
   WriteLine("compatible format", 0x0040);
   WriteLine("           Patience..", 0x0050);
 
-  // Before any directory is made: the new file is on the list even when the
-  // door ends half-way.
+  // The work lock before the line: a nightly event that holds the lock
+  // must not read and drop a line for work that has not run yet.
+  WaitForWorkLock();
+  const FileStamp before = StampTarget(format.extension);
+  // Before any directory is made; taken back below when nothing was made.
   AddCleanupEntry(format.extension);
+  SettleCleanupEntryOnEveryWayOut(format.extension, before);
 
   MakeWorkDir();
   if (TakeIoResult() != 0) WriteLine("Warning - Temporary Directory already Exists!", 0x0060);
   EnterWorkDir();
   if (const int error = TakeIoResult(); error != 0) {
+    TakeBackCleanupEntry(format.extension);
     char host[1024];
     TellSysop("the work directory \\_$LHTMP (%s) cannot be entered: %s; exit status 1",
               HostPathForSysop("\\_$LHTMP", host, sizeof host), IoErrorMeaning(error));
@@ -125,10 +150,21 @@ void ConvertArchive() {
   CheckIo(kConvertArchiveSegment, 0x0090);
   ClearWorkDir(ClearForm::kFull);
   Unpack();
-  Pack(format);
+  // A ZIP of no member would give an archive of none.
+  if (WorkDirHoldsFiles()) Pack(format);
   ClearWorkDir(ClearForm::kShort);
   LeaveWorkDir();
   CheckIo(kConvertArchiveSegment, 0x00A0);
+  // Still under the work lock, so that the nightly event meets the line and
+  // the record together.
+  FileStamp made;
+  const bool made_it = MadeTarget(format.extension, before, &made);
+  if (made_it) {
+    KeepCleanupEntry();
+    RecordMadeFile(format.extension, made);
+  } else {
+    TakeBackCleanupEntry(format.extension);
+  }
   RemoveWorkDir();
   if (const int error = TakeIoResult(); error != 0) {
     char host[1024];
@@ -137,5 +173,9 @@ void ConvertArchive() {
     WriteLine("Warning - Unable to remove temporary directory", 0x00B0);
     WriteLine("              Inform Sysop", 0x00C0);
   }
-  ShowCompletion(format);
+  if (made_it) {
+    ShowCompletion(format);
+  } else {
+    ShowFailure(format);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "actions/cleanup_list.h"
 #include "actions/found_archive.h"
+#include "actions/made_files.h"
 #include "door/check_sites.h"
 #include "door/door_state.h"
 #include "dos/dos_error.h"
@@ -28,7 +29,8 @@ bool TargetExists(std::string_view extension) {
 }  // namespace
 
 bool RefuseForeignTarget(std::string_view extension) {
-  if (!TargetExists(extension) || HoldsCleanupEntry(extension)) return false;
+  if (!TargetExists(extension)) return false;
+  if (HoldsCleanupEntry(extension) && IsRecordedAsMade(extension)) return false;
   WriteLineEnd(StandardOutput);
   CheckIo(kForeignTargetSegment, 0x0010);
   WriteText(StandardOutput, "          Sorry,  ");
@@ -37,5 +39,13 @@ bool RefuseForeignTarget(std::string_view extension) {
   WriteText(StandardOutput, " is already in the file area - not converted.");
   WriteLineEnd(StandardOutput);
   CheckIo(kForeignTargetSegment, 0x0020);
+  // The next menu clears the screen: the caller reads this first.
+  WriteLineEnd(StandardOutput);
+  CheckIo(kForeignTargetSegment, 0x0030);
+  WriteText(StandardOutput, "                 Press [ENTER] to continue");
+  WriteLineEnd(StandardOutput);
+  CheckIo(kForeignTargetSegment, 0x0040);
+  SkipLine(StandardInput);
+  CheckIo(kForeignTargetSegment, 0x0050);
   return true;
 }

@@ -6,9 +6,10 @@
 
 #include <string_view>
 
-// When ArchiveBase + extension exists and KILLARCS.BAT does not hold its
-// DEL line, tells the caller in one line that the file is already in the
-// area and returns true: the conversion must then do nothing. A file that
-// is the door's own earlier conversion (its line is on the list) is left to
-// be replaced.
+// When ArchiveBase + extension exists and is not the door's own, tells the
+// caller that the file is already in the area, waits for Enter, and returns
+// true: the conversion must then do nothing. A file is the door's own
+// earlier conversion when KILLARCS.BAT holds its DEL line and it is still
+// the file the door recorded when it made it (made_files.h); such a file is
+// left to be replaced.
 bool RefuseForeignTarget(std::string_view extension);

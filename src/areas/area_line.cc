@@ -33,6 +33,7 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line, StepChecks* checks) {
   line.Directory.Clear();
   line.AreaLevel = 0;
   line.LevelOutOfReach = false;
+  line.DirectoryRefused = false;
   line.Description.Clear();
 
   // The directory runs to the first space, which is consumed. Tabs and other
@@ -44,6 +45,13 @@ bool ReadAreaLine(TextStream& stream, AreaLine& line, StepChecks* checks) {
     // next line's directory for this line's level.
     SkipLine(stream);
     if (StepFailed(checks, kAreaLineSegment, 0x0020)) return false;
+    return false;
+  }
+
+  if (line.Directory.view().find_first_of("|<>\t") != std::string_view::npos) {
+    line.DirectoryRefused = true;
+    SkipLine(stream);
+    if (StepFailed(checks, kAreaLineSegment, 0x0090)) return false;
     return false;
   }
 

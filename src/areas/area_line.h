@@ -24,6 +24,11 @@ struct AreaLine {
   // The level in the file lies above every 16-bit level: no caller reaches
   // the area.
   bool LevelOutOfReach = false;
+  // The directory holds |, <, > or a tab: no DOS path does, and the
+  // interpreter would take the first three for a pipe or redirection in
+  // the commands and the cleanup lines built from it. Such a line is no
+  // area.
+  bool DirectoryRefused = false;
   ShortString<128> Description;
 };
 
@@ -31,7 +36,8 @@ struct AreaLine {
 // the start of the next line or at the end of the file. The caller tests
 // AtEnd before each call. Returns false for a line whose line end comes
 // before any space (an empty line, or a directory with nothing after it):
-// such a line is no area, though it still counts in the numbering. A level
+// such a line is no area, though it still counts in the numbering; nor is a
+// line whose directory holds a character no DOS path holds (above). A level
 // that is no number stops the door with run-time error 106; with `checks`
 // (the sysop's set-up check) a failure is noted there instead, false is
 // returned, and the stream stands where the failure left it.

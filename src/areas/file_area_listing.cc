@@ -82,6 +82,11 @@ void ListFileArea() {
       CheckIo(kFileAreaListingSegment, 0x0070);
       WriteText(StandardOutput, "          No file areas are open to you.");
       EndLine(0x0080);
+      // The next menu clears the screen: the caller reads this first.
+      EndLine(0x0140);
+      Prompt("Hit [Enter] to continue", 0x0150);
+      SkipLine(StandardInput);
+      CheckIo(kFileAreaListingSegment, 0x0160);
       return;
     }
     Prompt("Which file area to list: ", 0x0090);

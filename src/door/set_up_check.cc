@@ -8,6 +8,7 @@
 #include "door/door_state.h"
 #include "door/drop_file.h"
 #include "dos/ascii_case.h"
+#include "dos/file_lock.h"
 #include "dos/host_inspection.h"
 #include "dos/posix_platform.h"
 #include "dos/sysop_log.h"
@@ -189,6 +190,14 @@ void CheckAreas(dos::PosixPlatform& platform) {
       TakeIoResult();
       continue;
     }
+    if (!is_area && line.DirectoryRefused) {
+      Finding("problem",
+              "VEDEZIDA.CTL line %d: the directory holds |, <, > or a tab, which no DOS "
+              "path holds (the commands would take them for a pipe or redirection); "
+              "no area",
+              number);
+      continue;
+    }
     if (!is_area) {
       Finding("warning",
               "VEDEZIDA.CTL line %d is no area (no level after the directory); "
@@ -213,6 +222,21 @@ void CheckAreas(dos::PosixPlatform& platform) {
     Finding("ok", "%d area%s open to the drop file's caller (level %d)", open_areas,
             open_areas == 1 ? " is" : "s are", Door.UserLevel);
   }
+}
+
+// A work directory no door holds the drive's work lock for was left by a
+// door that was killed: the next conversion clears it.
+void CheckWorkDirectory(dos::PosixPlatform& platform) {
+  const std::string dir = HostOf(platform, "\\_$LHTMP");
+  if (dos::InspectHost(dir).entry == dos::HostEntry::kMissing) return;
+  if (dos::LockedElsewhere(HostOf(platform, dos::kWorkLockName).c_str())) {
+    Finding("ok", "\\_$LHTMP (%s) is in use by a conversion", dir.c_str());
+    return;
+  }
+  Finding("warning",
+          "\\_$LHTMP (%s) is stale: no door works in it (one was killed); the next "
+          "conversion or quarlo-nightly clears it",
+          dir.c_str());
 }
 
 // Root finds every file writable: say so, for the findings below only
@@ -325,6 +349,7 @@ int RunSetUpCheck(dos::PosixPlatform& platform) {
   CheckDrives(platform);
   CheckDropFile(platform);
   CheckAreas(platform);
+  CheckWorkDirectory(platform);
   CheckWritable(platform);
   CheckLog();
   CheckInterpreter(platform);

@@ -15,4 +15,12 @@ inline constexpr const char* kWorkLockName = "\\_$LHTMP.LCK";
 // Closing the descriptor releases the lock.
 int LockHostFile(const char* host, int* handle);
 
+// As LockHostFile, without waiting: 0 with the lock held; 5 with *busy set
+// when another holds it; any other failure's DOS error.
+int TryLockHostFile(const char* host, int* handle, bool* busy);
+
+// Whether some other process holds a lock on the existing file (a look
+// that takes none and creates nothing).
+bool LockedElsewhere(const char* host);
+
 }  // namespace dos

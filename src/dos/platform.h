@@ -52,7 +52,35 @@ class Platform {
   // it. Closing the handle, or the end of the process, releases the lock.
   // Doors on several nodes, even on several machines sharing the files,
   // take turns this way.
+  // The wait ends on a break or once the caller's input has ended (a
+  // hang-up, the idle limit): then nothing is locked and the error is 5.
   virtual int LockFile(const char* path, Handle* handle) = 0;
+  // The size and the time of the last change of a file, as its directory
+  // entry gives them; *exists false (and 0) when there is no such file.
+  struct FileStamp {
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+  };
+  virtual int StampFile(const char* path, FileStamp* stamp);
+  // Cuts the last copy of the whole line `line` (with its line end, before
+  // any end-of-file mark) out of the file; 0 or an error (2 when the file
+  // holds no such line). The caller holds the file's lock.
+  virtual int CutLastLine(const char* path, const char* line, int length);
+  // The cleanup line this door appended to the list `list` for the file
+  // `target` before its work, and what that file was then (a null list
+  // forgets it): on every way out of the process (a stop, SIGTERM, a crash)
+  // the platform takes the line back when the file was not made, or records
+  // the file as made when it was.
+  virtual void SettleOnEveryWayOut(const char* list, const char* line, int length,
+                                   const char* target, const FileStamp* before) {
+    (void)list;
+    (void)line;
+    (void)length;
+    (void)target;
+    (void)before;
+  }
 
   // Drives (A = 0) and directories.
   virtual int CurrentDrive() = 0;
@@ -69,6 +97,23 @@ class Platform {
   virtual int ChangeDirNotLink(const char* path) { return ChangeDir(path); }
   virtual int MakeDir(const char* path) = 0;
   virtual int RemoveDir(const char* path) = 0;
+  // The work directory this process works in (null forgets it): on every
+  // way out of the process (a stop, SIGTERM, a crash) the platform empties
+  // and removes it itself, with no program started.
+  virtual void RemoveOnEveryWayOut(const char* path) { (void)path; }
+  // Deletes the directory's files (and, with `remove`, the directory) with
+  // the platform's own calls, no program started; a directory that is a
+  // link is refused (5). 0 or an error.
+  virtual int EmptyDir(const char* path, bool remove) {
+    (void)path;
+    (void)remove;
+    return 0;
+  }
+  // Whether the directory holds any file.
+  virtual bool HoldsFiles(const char* path) {
+    (void)path;
+    return true;
+  }
   // A pass over many paths through the same directories, in which the door
   // changes none of them (the archive search): until EndDirectoryPass each
   // directory on the way is checked once, and what changes meanwhile may be

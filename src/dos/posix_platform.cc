@@ -21,11 +21,13 @@
 #include "dos/dos_error.h"
 #include "dos/idle_limit.h"
 #include "dos/open_without_waiting.h"
+#include "dos/pending_line.h"
 #include "dos/program_start.h"
 #include "dos/run_program.h"
 #include "dos/sysop_log.h"
 #include "dos/telnet_line.h"
 #include "dos/terminal_mode.h"
+#include "dos/work_directory.h"
 #include "dos/write_all.h"
 
 namespace dos {
@@ -385,6 +387,66 @@ int PosixPlatform::RemoveDir(const char* path) {
   return 0;
 }
 
+void PosixPlatform::RemoveOnEveryWayOut(const char* path) {
+  char host[kHostPathMax];
+  NoteWorkDirectory(path != nullptr && drives_.Resolve(path, host) == 0 ? host : nullptr);
+}
+
+int PosixPlatform::EmptyDir(const char* path, bool remove) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  const int failed = EmptyHostDirectory(host, remove);
+  if (failed == ENOENT) return kPathNotFound;
+  return failed == 0 ? 0 : kAccessDenied;
+}
+
+bool PosixPlatform::HoldsFiles(const char* path) {
+  char host[kHostPathMax];
+  return drives_.Resolve(path, host) != 0 || HostDirectoryHoldsFiles(host);
+}
+
+int PosixPlatform::StampFile(const char* path, FileStamp* stamp) {
+  *stamp = FileStamp();
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error == kPathNotFound) return 0;
+  if (error != 0) return error;
+  struct stat st;
+  if (lstat(host, &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? 0 : DosErrorFromErrno(errno, Request::kOpen);
+  }
+  stamp->exists = true;
+  stamp->size = st.st_size;
+  stamp->modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return 0;
+}
+
+int PosixPlatform::CutLastLine(const char* path, const char* line, int length) {
+  char host[kHostPathMax];
+  const int error = drives_.Resolve(path, host);
+  if (error != 0) return error;
+  const int fd = open(host, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return DosErrorFromErrno(errno, Request::kOpen);
+  const int failed = dos::CutLastLine(fd, line, length);
+  close(fd);
+  if (failed == ENOENT) return kFileNotFound;
+  return failed == 0 ? 0 : DosErrorFromErrno(failed, Request::kWrite);
+}
+
+void PosixPlatform::SettleOnEveryWayOut(const char* list, const char* line, int length,
+                                        const char* target, const FileStamp* before) {
+  char list_host[kHostPathMax];
+  char target_host[kHostPathMax];
+  if (list == nullptr || drives_.Resolve(list, list_host) != 0 ||
+      drives_.Resolve(target, target_host) != 0) {
+    NotePendingLine(nullptr, nullptr, 0, nullptr, false, 0, 0);
+    return;
+  }
+  NotePendingLine(list_host, line, length, target_host, before->exists, before->size,
+                  before->modified);
+}
+
 void PosixPlatform::Execute(const char* program, const char* tail) {
   // Only what was seen counts here, never a look at the line: input that a
   // script closed right after its last line still runs the program it asks for.
@@ -423,6 +485,8 @@ void PosixPlatform::WriteDirect(uint8_t byte) {
 }
 
 void PosixPlatform::Exit(int code) {
+  SettlePendingLineNow();
+  RemoveWorkDirectoryNow();
   RestoreTerminal();
   _exit(code & 0xFF);
 }

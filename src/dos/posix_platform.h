@@ -40,6 +40,10 @@ class PosixPlatform final : public Platform {
   int Close(Handle handle) override;
   bool IsDevice(Handle handle) override;
   int LockFile(const char* path, Handle* handle) override;  // file_lock.cc
+  int StampFile(const char* path, FileStamp* stamp) override;
+  int CutLastLine(const char* path, const char* line, int length) override;
+  void SettleOnEveryWayOut(const char* list, const char* line, int length, const char* target,
+                           const FileStamp* before) override;
   int CurrentDrive() override;
   void SelectDrive(int drive) override;
   int GetCurrentDir(int drive, char* out, int capacity) override;
@@ -47,6 +51,9 @@ class PosixPlatform final : public Platform {
   int ChangeDirNotLink(const char* path) override;
   int MakeDir(const char* path) override;
   int RemoveDir(const char* path) override;
+  void RemoveOnEveryWayOut(const char* path) override;
+  int EmptyDir(const char* path, bool remove) override;
+  bool HoldsFiles(const char* path) override;
   void BeginDirectoryPass() override;
   void EndDirectoryPass() override;
   void Execute(const char* program, const char* tail) override;

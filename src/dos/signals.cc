@@ -2,9 +2,11 @@
 
 #include <initializer_list>
 
+#include "dos/pending_line.h"
 #include "dos/run_program.h"
 #include "dos/temporary_file.h"
 #include "dos/terminal_mode.h"
+#include "dos/work_directory.h"
 
 namespace dos {
 
@@ -34,6 +36,8 @@ void EndWith(int signal_number) {
 void OnTerminate(int signal_number) {
   RemoveTemporaryFileNow();
   EndRunningProgram(SIGTERM);
+  SettlePendingLineNow();
+  RemoveWorkDirectoryNow();
   TakeTerminalBack();
   RestoreTerminal();
   EndWith(signal_number);
@@ -42,6 +46,8 @@ void OnTerminate(int signal_number) {
 void OnCrash(int signal_number) {
   RemoveTemporaryFileNow();
   EndRunningProgram(SIGKILL);
+  SettlePendingLineNow();
+  RemoveWorkDirectoryNow();
   TakeTerminalBack();
   RestoreTerminal();
   EndWith(signal_number);

@@ -10,9 +10,11 @@
 //
 // SIGTERM (a board's kick, or its follow-up to SIGHUP) ends the door at
 // once: the handler removes the program's temporary file (temporary_file.h),
-// ends the program the door is running, puts the caller's
-// terminal back as it was found, and lets SIGTERM end the process as it would
-// have without a handler. A crash does the same before it ends the process,
+// ends the program the door is running, takes back a cleanup line for a
+// file not made (pending_line.h), removes the work directory the door
+// worked in (work_directory.h), puts the caller's terminal back as it
+// was found, and lets SIGTERM end the process as it would have without a
+// handler. A crash does the same before it ends the process,
 // so the caller's line never stays in the door's mode and no half-written
 // file stays behind.
 #pragma once

@@ -1,20 +1,26 @@
 #include "nightly/nightly.h"
 
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include "dos/ascii_case.h"
+#include "dos/dos_error.h"
 #include "dos/drive_map.h"
 #include "dos/file_lock.h"
 #include "dos/host_files.h"
-#include "dos/host_inspection.h"
+#include "dos/made_record.h"
 #include "dos/program_start.h"
+#include "dos/work_directory.h"
 
 namespace nightly {
 
 namespace {
 
 constexpr char kCleanupList[] = "KILLARCS.BAT";
+constexpr char kWorkDir[] = "\\_$LHTMP";
 constexpr char kEndOfFileMark = 0x1A;
 
 void Log(const std::string& dir, const std::string& what) {
@@ -24,41 +30,162 @@ void Log(const std::string& dir, const std::string& what) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The names the list's DEL (or ERASE) lines delete, in order.
-std::vector<std::string> DeletedNames(std::string_view text) {
+std::string Upcased(std::string_view text) {
+  std::string result;
+  for (char c : text) result += dos::UpcaseLetter(c);
+  return result;
+}
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words(1);
+  for (char c : line) {
+    if (IsBlank(c)) {
+      if (!words.back().empty()) words.emplace_back();
+    } else {
+      words.back() += c;
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// The lines of the list up to its end-of-file mark, without line ends.
+std::vector<std::string> Lines(std::string_view text) {
   const size_t mark = text.find(kEndOfFileMark);
   if (mark != std::string_view::npos) text = text.substr(0, mark);
-  std::vector<std::string> names;
+  std::vector<std::string> lines;
   while (!text.empty()) {
     const size_t end = text.find_first_of("\r\n");
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    std::vector<std::string> words(1);
-    for (char c : line) {
-      if (IsBlank(c)) {
-        if (!words.back().empty()) words.emplace_back();
-      } else {
-        words.back() += c;
-      }
-    }
-    if (words.back().empty()) words.pop_back();
-    if (words.size() < 2) continue;
-    std::string command;
-    for (char c : words[0]) command += dos::UpcaseLetter(c);
-    if (!command.empty() && command[0] == '@') command.erase(0, 1);
-    if (command == "DEL" || command == "ERASE") names.push_back(words[1]);
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text = text.substr(end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1));
   }
-  return names;
+  return lines;
 }
 
-bool Exists(const dos::DriveMap& drives, const std::string& dos_name) {
-  char host[dos::kHostPathMax];
-  if (drives.Resolve(dos_name.c_str(), host) != 0) return false;
+bool ReadWhole(int fd, std::string* text) {
+  char buffer[65536];
+  size_t got = 0;
+  for (;;) {
+    if (dos::Host().Read(fd, buffer, sizeof buffer, &got) != 0) return false;
+    if (got == 0) return true;
+    text->append(buffer, got);
+  }
+}
+
+struct Made {
+  int64_t size;
+  int64_t modified;
+  std::string line;
+};
+
+// The records of what the doors made, by upper-cased path; the last wins.
+std::map<std::string, Made> ReadRecords(const std::string& path) {
+  std::map<std::string, Made> records;
+  int fd = -1;
+  std::string text;
   dos::HostFileInfo info;
-  return dos::Host().StatLink(host, &info) == 0;
+  if (dos::Host().OpenToRead(path, &fd, &info) != 0) return records;
+  ReadWhole(fd, &text);
+  dos::Host().Close(fd);
+  for (const std::string& line : Lines(text)) {
+    int64_t size = 0;
+    int64_t modified = 0;
+    std::string_view name;
+    if (dos::ParseMadeRecord(line, &size, &modified, &name)) {
+      records[Upcased(name)] = {size, modified, line};
+    }
+  }
+  return records;
 }
 
-int CleanDirectory(const std::string& dir, const std::string& fallback_interpreter) {
+bool WriteWhole(const std::string& path, const std::string& text) {
+  int fd = -1;
+  if (dos::Host().OpenToWrite(path, dos::WriteMode::kTruncate, 0666, &fd) != 0) return false;
+  const bool written = text.empty() || dos::Host().Write(fd, text.data(), text.size()) == 0;
+  return dos::Host().Close(fd) == 0 && written;
+}
+
+// A work directory met while the event holds the work lock is no door's.
+void RemoveStaleWorkDirectory(const std::string& dir, const dos::DriveMap& drives) {
+  char host[dos::kHostPathMax];
+  dos::HostFileInfo info;
+  if (drives.Resolve(kWorkDir, host) != 0 || dos::Host().StatLink(host, &info) != 0) return;
+  if (!info.directory()) {
+    Log(dir, std::string(host) + " is no directory: the doors cannot convert (remove it)");
+    return;
+  }
+  const int error = dos::EmptyHostDirectory(host, true);
+  Log(dir, error == 0 ? std::string("removed the stale work directory ") + host
+                      : std::string("could not remove the stale work directory ") + host + ": " +
+                            std::strerror(error));
+}
+
+// What one list's lines did; returns false when a line could not be carried
+// out (it stays for the next night).
+bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
+              const std::vector<std::string>& lines, const std::map<std::string, Made>& made,
+              std::string* kept_lines, std::string* kept_records) {
+  bool all_done = true;
+  std::set<std::string> handled;  // host paths a line named
+  for (const std::string& line : lines) {
+    std::vector<std::string> words = Words(line);
+    if (words.empty()) continue;
+    std::string command = Upcased(words[0]);
+    if (!command.empty() && command[0] == '@') command.erase(0, 1);
+    if (command == "REM") continue;
+    if ((command != "DEL" && command != "ERASE") || words.size() != 2 ||
+        words[1].find_first_of("*?") != std::string::npos) {
+      Log(dir, "not a line the door writes, left in the list: " + line);
+      *kept_lines += line + "\r\n";
+      continue;
+    }
+    const std::string& name = words[1];
+    char host[dos::kHostPathMax];
+    const int resolved = drives.Resolve(name.c_str(), host);
+    if (resolved == dos::kInvalidDrive) {
+      Log(dir, "cannot delete " + name + ": drive " + name.substr(0, 2) +
+                   " is not mapped here (give the event QUARLO_DRIVE_" +
+                   static_cast<char>(dos::UpcaseLetter(name[0])) +
+                   " as the doors have it); kept for the next night");
+      *kept_lines += line + "\r\n";
+      all_done = false;
+      continue;
+    }
+    // DOS names know no case: a line naming games.arc after one naming
+    // GAMES.ARC names the same file, found or already deleted.
+    if (!handled.insert(Upcased(host)).second) {
+      Log(dir, name + " was listed again: deleted once");
+      continue;
+    }
+    dos::HostFileInfo info;
+    if (resolved != 0 || dos::Host().StatLink(host, &info) != 0) {
+      Log(dir, name + " was already gone");
+      continue;
+    }
+    const auto record = made.find(Upcased(name));
+    if (!info.regular() || record == made.end() ||
+        record->second.size != static_cast<int64_t>(info.size) ||
+        record->second.modified != info.modified.seconds * 1000000000 + info.modified.nanoseconds) {
+      Log(dir, name + " (" + host +
+                   ") is not the file the door made (replaced or changed since): left in the "
+                   "area");
+      continue;
+    }
+    if (const int removed = dos::Host().Remove(host); removed != 0) {
+      Log(dir, "could not delete " + name + " (" + host + "): " + std::strerror(removed) +
+                   "; kept for the next night");
+      *kept_lines += line + "\r\n";
+      *kept_records += record->second.line + "\r\n";
+      all_done = false;
+      continue;
+    }
+    Log(dir, "deleted " + name);
+  }
+  return all_done;
+}
+
+int CleanDirectory(const std::string& dir) {
   dos::HostFiles& host = dos::Host();
   if (host.ChangeDirectory(dir) != 0) {
     Log(dir, "cannot enter the directory");
@@ -70,54 +197,45 @@ int CleanDirectory(const std::string& dir, const std::string& fallback_interpret
     Log(dir, error);
     return 1;
   }
-  // The work lock first: a conversion holds it while its file is being made.
+  // The work lock first, as a door takes it before its line: a conversion
+  // holds it from its line to its file, so that no line is read for work
+  // that has not run, and none for a file half made.
   char work_lock_host[dos::kHostPathMax];
   int work_lock = -1;
   if (drives.Resolve(dos::kWorkLockName, work_lock_host) == 0 &&
       dos::LockHostFile(work_lock_host, &work_lock) != 0) {
     work_lock = -1;  // a read-only root: no door can convert there either
   }
+  if (work_lock >= 0) RemoveStaleWorkDirectory(dir, drives);
   char list_host[dos::kHostPathMax];
+  char records_host[dos::kHostPathMax];
   int list = -1;
   int status = 0;
-  if (drives.Resolve(kCleanupList, list_host) != 0 || dos::LockHostFile(list_host, &list) != 0) {
+  if (drives.Resolve(kCleanupList, list_host) != 0 ||
+      drives.Resolve(dos::kMadeRecordName, records_host) != 0 ||
+      dos::LockHostFile(list_host, &list) != 0) {
     Log(dir, std::string("cannot lock ") + kCleanupList);
     status = 1;
   } else {
     std::string text;
-    char buffer[16384];
-    size_t got = 0;
-    while (host.Read(list, buffer, sizeof buffer, &got) == 0 && got > 0) text.append(buffer, got);
-    const std::vector<std::string> names = DeletedNames(text);
-    if (names.empty()) {
-      Log(dir, "nothing to delete");
-    } else {
-      std::vector<bool> existed;
-      for (const std::string& name : names) existed.push_back(Exists(drives, name));
-      char interpreter[dos::kHostPathMax];
-      std::string program = fallback_interpreter;
-      if (drives.Resolve("C:\\COMMAND.COM", interpreter) == 0 && host.IsProgram(interpreter)) {
-        program = interpreter;
-      }
-      std::string said;
-      dos::RunForOutput(program, std::string(" /C ") + kCleanupList, &said);
-      std::fputs(said.c_str(), stdout);
-      for (size_t i = 0; i < names.size(); ++i) {
-        const bool gone = !Exists(drives, names[i]);
-        if (!existed[i]) {
-          Log(dir, names[i] + " was already gone");
-        } else if (gone) {
-          Log(dir, "deleted " + names[i]);
-        } else {
-          Log(dir, "could not delete " + names[i]);
-          status = 1;
-        }
-      }
-    }
-    // Emptied under the lock: a door's next line starts the new list.
-    if (host.Truncate(list, 0) != 0) {
-      Log(dir, std::string("cannot empty ") + kCleanupList);
+    if (!ReadWhole(list, &text)) {
+      Log(dir, std::string("cannot read ") + kCleanupList);
       status = 1;
+    } else {
+      const std::vector<std::string> lines = Lines(text);
+      std::string kept_lines;
+      std::string kept_records;
+      if (lines.empty()) {
+        Log(dir, "nothing to delete");
+      } else if (!CarryOut(dir, drives, lines, ReadRecords(records_host), &kept_lines,
+                           &kept_records)) {
+        status = 1;
+      }
+      // Rewritten under the lock: a door's next line goes after the kept ones.
+      if (!WriteWhole(list_host, kept_lines) || !WriteWhole(records_host, kept_records)) {
+        Log(dir, std::string("cannot rewrite ") + kCleanupList);
+        status = 1;
+      }
     }
     host.Close(list);
   }
@@ -127,8 +245,7 @@ int CleanDirectory(const std::string& dir, const std::string& fallback_interpret
 
 }  // namespace
 
-int RunNightlyEvent(const std::vector<std::string>& directories,
-                    const std::string& fallback_interpreter) {
+int RunNightlyEvent(const std::vector<std::string>& directories) {
   std::vector<std::string> dirs = directories;
   if (dirs.empty()) {
     std::string current;
@@ -141,7 +258,7 @@ int RunNightlyEvent(const std::vector<std::string>& directories,
   for (const std::string& dir : dirs) {
     // Relative names are taken from where the event was started.
     std::string path = !dir.empty() && dir[0] == '/' ? dir : start + "/" + dir;
-    if (CleanDirectory(path, fallback_interpreter) != 0) status = 1;
+    if (CleanDirectory(path) != 0) status = 1;
   }
   return status;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "dos/host_files.h"
 #include "nightly/nightly.h"
 
 int main(int argc, char** argv) {
@@ -16,15 +15,14 @@ int main(int argc, char** argv) {
     } else {
       std::printf(
           "Usage: quarlo-nightly [START_DIR...]\n"
-          "Runs KILLARCS.BAT in each door directory (the current one by default) through\n"
-          "the board's C:\\COMMAND.COM, under the locks the doors take, logs what was\n"
-          "deleted and empties the list. The drive variables (QUARLO_DRIVE_C, ...) are\n"
-          "the doors' own.\n");
+          "Carries out KILLARCS.BAT in each door directory (the current one by default)\n"
+          "under the locks the doors take: deletes each file the door made, logs what\n"
+          "each line did, and keeps the lines it could not carry out for the next night\n"
+          "(exit status 1). Give it every drive variable the doors have (QUARLO_DRIVE_C,\n"
+          "QUARLO_DRIVE_D, ...).\n");
     }
     return 0;
   }
   std::vector<std::string> directories(argv + 1, argv + argc);
-  std::string self = dos::Host().SelfExecutable();
-  std::string beside = self.substr(0, self.rfind('/') + 1) + "quarlo-command";
-  return nightly::RunNightlyEvent(directories, beside);
+  return nightly::RunNightlyEvent(directories);
 }

@@ -57,7 +57,16 @@ TEST(AreaLineTest, LinesOfTheControlFile) {
     std::vector<Area> areas;
   } cases[] = {
       {"the example", "C:\\FILES\\GAMES 10 Games\r\n", {{"C:\\FILES\\GAMES", 10, " Games"}}},
-      {"tab belongs to the directory", "C:\\A\t5 7 x\r\n", {{"C:\\A\t5", 7, " x"}}},
+      // No DOS path holds these: the interpreter would take |, < and > for
+      // a pipe or redirection in the commands and cleanup lines.
+      {"a tab in the directory makes no area",
+       "C:\\A\t5 7 x\r\nC:\\B 2\r\n",
+       {{"<none>", 0, ""}, {"C:\\B", 2, ""}}},
+      {"a bar in the directory makes no area",
+       "C:\\A|X 7 x\r\nC:\\B 2\r\n",
+       {{"<none>", 0, ""}, {"C:\\B", 2, ""}}},
+      {"a less-than in the directory makes no area", "C:\\<A 7\r\n", {{"<none>", 0, ""}}},
+      {"a greater-than in the directory makes no area", "C:\\A>NUL 7\r\n", {{"<none>", 0, ""}}},
       {"several spaces, leading zeros", "C:\\A    010  two\r\n", {{"C:\\A", 10, "  two"}}},
       {"signs and hex", "A +5\r\nB -3\r\nC $1F\r\n", {{"A", 5, ""}, {"B", -3, ""}, {"C", 31, ""}}},
       {"empty directory", " 0 Root\r\n", {{"", 0, " Root"}}},
@@ -77,7 +86,7 @@ TEST(AreaLineTest, LinesOfTheControlFile) {
        "C:\\A 1\r\n  \t \r\nC:\\B 2\r\n",
        {{"C:\\A", 1, ""}, {"<none>", 0, ""}, {"C:\\B", 2, ""}}},
       {"a tab then blanks is no area", "\t \nC:\\B 2\n", {{"<none>", 0, ""}, {"C:\\B", 2, ""}}},
-      {"a tab directory with a level is one", "\t 3 x\r\n", {{"\t", 3, " x"}}},
+      {"a tab directory with a level is none", "\t 3 x\r\n", {{"<none>", 0, ""}}},
       {"Ctrl-Z ends the file",
        "C:\\A 1\r\n\x1A"
        "C:\\B 2\r\n",
@@ -107,7 +116,7 @@ TEST(AreaLineTest, LinesOfTheControlFile) {
 }
 
 TEST(AreaLineTest, ALevelThatIsNoNumberStopsWith106) {
-  for (std::string bytes : {"C:\\A Games 10\r\n", "C:\\A\t5 x\r\n", "C:\\A \r\nword\r\n"}) {
+  for (std::string bytes : {"C:\\A Games 10\r\n", "C:\\A \r\nword\r\n"}) {
     SCOPED_TRACE(bytes);
     FakePlatform& os = InstallFakePlatform();
     try {

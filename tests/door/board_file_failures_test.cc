@@ -129,7 +129,8 @@ TEST(BoardFileFailuresTest, AnUnreadableCleanupListHoldsNoLine) {
   os.files["C:\\FILES\\GAMES.ARC"] = "ARC";
   ConvertArchive();
   EXPECT_EQ(os.console_output,
-            "\r\n          Sorry,  GAMES.ARC is already in the file area - not converted.\r\n");
+            "\r\n          Sorry,  GAMES.ARC is already in the file area - not converted.\r\n"
+            "\r\n                 Press [ENTER] to continue\r\n");
   EXPECT_EQ(os.executed, std::vector<std::string>{});
   EXPECT_EQ(os.open_handles(), 0);
 }

@@ -60,6 +60,7 @@ struct Exception {
   std::vector<std::string> message = {};  // kOwnMessage: lines, in order
   int exit_code = -1;                     // kOwnMessage: -1 is the session's own
   int nth = 0;                            // only the call's n-th time (from 1); 0 for every time
+  int error = 0;                          // only a failure with this number; 0 for any
 };
 
 struct Session {
@@ -84,6 +85,13 @@ const std::vector<Exception> kEverySession = {
     {"seek KILLARCS.BAT", Answer::kUnnoticed},
     {"read-rw KILLARCS.BAT", Answer::kUnnoticed},
     {"truncate KILLARCS.BAT", Answer::kUnnoticed},
+    // A file made that cannot be recorded only counts as not the door's.
+    {"open-rw .KILLARCS.MADE", Answer::kUnnoticed},
+    {"create .KILLARCS.MADE", Answer::kUnnoticed},
+    {"read-rw .KILLARCS.MADE", Answer::kUnnoticed},
+    {"seek .KILLARCS.MADE", Answer::kUnnoticed},
+    {"write .KILLARCS.MADE", Answer::kUnnoticed},
+    {"close .KILLARCS.MADE", Answer::kUnnoticed},
     // The area the caller cannot reach is passed over either way.
     {"open C:\\LOCKED\\", Answer::kUnnoticed},
     // The search's look at the ZIP found it; closing that look is its own.
@@ -111,6 +119,10 @@ Exception TargetKept(const std::string& extension) {
            " is already in the file area - not converted.\r\n"}};
 }
 
+std::string Failed(const std::string& extension) {
+  return "          Conversion failed, no GAMES" + extension + " was made.\r\n";
+}
+
 std::vector<Exception> ConversionExceptions(const std::string& extension) {
   return {kNoControlFile,
           kZipNotOpened,
@@ -127,10 +139,11 @@ std::vector<Exception> ConversionExceptions(const std::string& extension) {
            {"Fatal Error - Unable to access Temporary Directory\r\n",
             "                 Exit Code 1\r\n"},
            1},
-          {"rmdir \\_$LHTMP",
-           Answer::kOwnMessage,
-           {"Warning - Unable to remove temporary directory\r\n", "              Inform Sysop\r\n",
-            "          Conversion complete, file is GAMES" + extension + ".\r\n"}}};
+          // The archiver not started, no archive made: the line goes again.
+          {"exec  /C PAK ", Answer::kOwnMessage, {Failed(extension)}},
+          {"exec  /C LHARC ", Answer::kOwnMessage, {Failed(extension)}},
+          // The door then empties and removes it itself.
+          {"rmdir \\_$LHTMP", Answer::kUnnoticed}};
 }
 
 const std::string kFound = "V\r\nGAMES\r\n";
@@ -159,9 +172,11 @@ std::vector<Session> Sessions() {
                                      {"open C:\\FILES\\GAMES.ARC", Answer::kUnnoticed},
                                      {"close C:\\FILES\\GAMES.ARC", Answer::kUnnoticed}};
          for (const Exception& c : ConversionExceptions(".ARC")) e.push_back(c);
-         // Not read, the list does not vouch for the ARC: it is kept.
+         // Not read, the list and the record do not vouch for the ARC: it is
+         // kept.
          Exception kept = TargetKept(".ARC");
-         for (const char* call : {"open KILLARCS.BAT", "read KILLARCS.BAT"}) {
+         for (const char* call : {"open KILLARCS.BAT", "read KILLARCS.BAT", "open .KILLARCS.MADE",
+                                  "read .KILLARCS.MADE"}) {
            kept.call = call;
            e.push_back(kept);
          }
@@ -174,7 +189,16 @@ std::vector<Session> Sessions() {
        "/r",
        "E\r\nGAMES\r\n\r\nQ\r\n",
        "DEL C:\\FILES\\GAMES.EXE\r\n",
-       {kNoControlFile, kZipNotOpened, TargetKept(".EXE")}},
+       {kNoControlFile,
+        kZipNotOpened,
+        TargetKept(".EXE"),
+        // No other door holds the lock: a directory that will not be made is
+        // a stale one, cleared and made again.
+        {"mkdir \\_$LHTMP", Answer::kUnnoticed, {}, -1, 1, 5},
+        // No program made or copied: no line, and the caller is told.
+        {"exec  /C ZIP2EXE ", Answer::kOwnMessage, {Failed(".EXE")}},
+        {"exec  /C COPY ", Answer::kOwnMessage, {Failed(".EXE")}},
+        {"rmdir \\_$LHTMP", Answer::kUnnoticed}}},
       {"F",
        "/q",
        "F\r\n2\r\nY\r\n\r\nQ\r\n",
@@ -200,6 +224,7 @@ void SetUpBoard(FakePlatform& os, const Session& session) {
   if (session.earlier_arc) {
     os.files["C:\\FILES\\GAMES.ARC"] = "ARC";
     os.files["KILLARCS.BAT"] += "DEL C:\\FILES\\GAMES.ARC\r\n";
+    os.files[".KILLARCS.MADE"] = "3 0 C:\\FILES\\GAMES.ARC\r\n";
   }
   os.dirs.insert("\\FILES");
   os.dirs.insert("\\LOCKED");
@@ -304,11 +329,14 @@ std::vector<Fault> FaultsFor(const std::string& call) {
   return {{kGeneralFailure, false}};  // close, seek, truncate
 }
 
-// `nth`: the call's n-th time in the session, from 1.
-const Exception* ExceptionFor(const Session& session, const std::string& call, int nth) {
+// `nth`: the call's n-th time in the session, from 1; `error`: the failure's number.
+const Exception* ExceptionFor(const Session& session, const std::string& call, int nth, int error) {
   for (const auto* list : {&session.exceptions, &kEverySession}) {
     for (const Exception& e : *list) {
-      if (call.rfind(e.call, 0) == 0 && (e.nth == 0 || e.nth == nth)) return &e;
+      if (call.rfind(e.call, 0) == 0 && (e.nth == 0 || e.nth == nth) &&
+          (e.error == 0 || e.error == error)) {
+        return &e;
+      }
     }
   }
   return nullptr;
@@ -334,6 +362,8 @@ void CheckSession(const Session& session) {
   const std::string old_list = session.earlier_arc ? kOldLine + session.new_line : kOldLine;
   EXPECT_EQ(recorded.cleanup_list, old_list + session.new_line);
 
+  FakePlatform start;
+  SetUpBoard(start, session);
   const std::regex report_form("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   for (size_t k = 0; k < recorded.calls.size(); ++k) {
     const std::string& call = recorded.calls[k];
@@ -349,11 +379,22 @@ void CheckSession(const Session& session) {
       // Whole lines only: the old list, with the session's line or without.
       EXPECT_TRUE(o.cleanup_list == old_list || o.cleanup_list == old_list + session.new_line)
           << o.cleanup_list;
-      // Nothing made but the list and the work lock; nothing else changed.
+      // The record of what was made holds whole lines only, too.
+      if (o.files.count(".KILLARCS.MADE")) {
+        const std::string& made = o.files.at(".KILLARCS.MADE");
+        EXPECT_TRUE(made.empty() || made.substr(made.size() - 2) == "\r\n") << made;
+      }
+      // Nothing made but the list, its record and the work lock; nothing
+      // else changed.
       for (const auto& [name, bytes] : o.files) {
-        if (name == "KILLARCS.BAT" || name == "\\_$LHTMP.LCK") continue;
+        if (name == "KILLARCS.BAT" || name == ".KILLARCS.MADE" || name == "\\_$LHTMP.LCK") {
+          continue;
+        }
         EXPECT_EQ(recorded.files.count(name), 1u) << name;
-        if (recorded.files.count(name)) {
+        // A program's file is as the session made it, or as it was before
+        // (the program was not started, or the door stopped before it).
+        if (recorded.files.count(name) &&
+            !(start.files.count(name) && start.files[name] == bytes)) {
           EXPECT_EQ(bytes, recorded.files.at(name)) << name;
         }
       }
@@ -361,7 +402,7 @@ void CheckSession(const Session& session) {
 
       const int nth = static_cast<int>(std::count(
           recorded.calls.begin(), recorded.calls.begin() + static_cast<long>(k) + 1, call));
-      const Exception* exception = ExceptionFor(session, call, nth);
+      const Exception* exception = ExceptionFor(session, call, nth, fault.error);
       const Answer answer = exception ? exception->answer : Answer::kReport;
       switch (answer) {
         case Answer::kReport: {

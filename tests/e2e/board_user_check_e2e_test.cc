@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "e2e/door_e2e.h"
@@ -19,6 +20,30 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kBoardUser = 65534;  // nobody
+
+// The built programs where the board's user can reach them: the build
+// tree may lie in a directory of root's own (a checkout in a private
+// temporary directory), which nobody cannot enter.
+class ProgramsForTheBoardsUser {
+ public:
+  ProgramsForTheBoardsUser() {
+    std::string pattern = (fs::temp_directory_path() / "quarlo-programs-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    chmod(dir_.c_str(), 0755);
+    fs::copy_file(BuildDir() + "/quarlo", dir_ + "/quarlo");
+    fs::copy_file(BuildDir() + "/quarlo-command", dir_ + "/quarlo-command");
+    fs::copy(BuildDir() + "/libexec", dir_ + "/libexec", fs::copy_options::recursive);
+  }
+  ~ProgramsForTheBoardsUser() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
 
 // A board whose door lives in DOOR\, below drive C's root, with one area.
 class CheckBoard : public ScratchBoard {
@@ -31,7 +56,8 @@ class CheckBoard : public ScratchBoard {
 
   // The check in DOOR\, as the board's user: root hands the board to
   // nobody and drops to that user first.
-  RunResult Check(void (*spoil)(const CheckBoard&), const std::string& log) const {
+  RunResult Check(void (*spoil)(const CheckBoard&), const std::string& log,
+                  const ProgramsForTheBoardsUser& programs) const {
     RunOptions options;
     options.cwd = "DOOR";
     if (!log.empty()) options.env = {{"QUARLO_LOG", Path(log)}};
@@ -39,6 +65,8 @@ class CheckBoard : public ScratchBoard {
       spoil(*this);
       return Run(BuildDir() + "/quarlo", WithArgs(options, {"--check"}));
     }
+    fs::remove(Path("COMMAND.COM"));
+    fs::create_symlink(programs.dir() + "/quarlo-command", Path("COMMAND.COM"));
     for (const auto& entry : fs::recursive_directory_iterator(root())) {
       lchown(entry.path().c_str(), kBoardUser, kBoardUser);
     }
@@ -47,7 +75,7 @@ class CheckBoard : public ScratchBoard {
     const std::string id = std::to_string(kBoardUser);
     return Run("/usr/bin/setpriv",
                WithArgs(options, {"--reuid=" + id, "--regid=" + id, "--clear-groups",
-                                  BuildDir() + "/quarlo", "--check"}));
+                                  programs.dir() + "/quarlo", "--check"}));
   }
 
  private:
@@ -124,10 +152,11 @@ TEST(BoardUserCheckTest, FindsWhatStopsConversionsAndNamesTheFix) {
            "it (QUARLO_DRIVE_F=@/FILES/" +
            std::string(59, 'A') + ") and list it as F:\\"},
   };
+  const ProgramsForTheBoardsUser programs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CheckBoard board;
-    RunResult r = board.Check(c.spoil, c.log);
+    RunResult r = board.Check(c.spoil, c.log, programs);
     const std::string finding = ReplaceAll(c.finding, "@", board.root());
     EXPECT_NE(r.out.find(finding + "\n"), std::string::npos) << r.out << r.err;
     const bool problem = c.finding.rfind("problem", 0) == 0;

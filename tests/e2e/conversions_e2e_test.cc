@@ -149,53 +149,43 @@ TEST(ConversionsTest, TheCallersInputEndingAtTheLastPauseStillFinishes) {
   }
 }
 
-TEST(ConversionsTest, AWorkDirectoryLeftOverStopsEButOnlyWarnsSPAndL) {
+// A work directory met while the door holds the drive's work lock is no
+// other door's: left by a door that was killed. E clears it itself and goes
+// on; S, P and L warn and clear it as before, and the door removes what the
+// commands left in it.
+TEST(ConversionsTest, AStaleWorkDirectoryIsClearedAndUsed) {
   const std::string base = "C:\\FILES\\GAMES\\GAMES";
   {
     SCOPED_TRACE("E");
     EchoBoard board;
-    board.MakeDir("_$LHTMP");
+    board.Write("_$LHTMP/OLD.TXT", "a killed door's member");
     RunResult r = board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
-    EXPECT_EQ(r.out, Head() +
-                         "\r\n"
-                         "          File located...\r\n"
-                         "          Creating self-extracting file now,  please hold...\r\n"
-                         "Runtime error 005 at 000C:0040.\r\n");
-    EXPECT_EQ(r.exit_code, 5);
-    EXPECT_TRUE(board.Commands().empty());
-    EXPECT_FALSE(board.Exists("KILLARCS.BAT"));
+    EXPECT_EQ(r.out, Head() + SelfExtractorScreens("GAMES", base) + kPlainMenu);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\n");
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
   }
-  struct Case {
-    const char* name;
-    bool leftover_file;  // the echoing DEL removes nothing, so it stays
-    std::string warnings_after;
-  } cases[] = {
-      {"an empty directory is used and removed", false, ""},
-      {"one that cannot be removed warns again", true,
-       "Warning - Unable to remove temporary directory\r\n"
-       "              Inform Sysop\r\n"},
-  };
   for (const Conversion& c : kConversions) {
-    for (const Case& k : cases) {
-      SCOPED_TRACE(std::string(c.letter) + ": " + k.name);
+    for (bool leftover_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.letter) + (leftover_file ? ": a file in it" : ": empty"));
       EchoBoard board;
       board.MakeDir("_$LHTMP");
-      if (k.leftover_file) board.Write("_$LHTMP/OLD.TXT", "old");
+      // The echoing DEL removes nothing: the door removes it itself.
+      if (leftover_file) board.Write("_$LHTMP/OLD.TXT", "old");
       RunResult r = board.Door({"/r"}, std::string(c.letter) + "\r\nGAMES\r\n\r\nq\r\n");
-      EXPECT_EQ(r.out, Head() + Announcement(c) +
-                           "Warning - Temporary Directory already Exists!\r\n" +
-                           ConversionCommands(c, base) + k.warnings_after +
-                           ConversionCompletion(c, "GAMES") + kPlainMenu);
+      EXPECT_EQ(r.out,
+                Head() + Announcement(c) + "Warning - Temporary Directory already Exists!\r\n" +
+                    ConversionCommands(c, base) + ConversionCompletion(c, "GAMES") + kPlainMenu);
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + c.ext + "\r\n");
-      EXPECT_EQ(board.Exists("_$LHTMP"), k.leftover_file);
+      EXPECT_FALSE(board.Exists("_$LHTMP"));
     }
   }
 }
 
 // A work directory that is a link would have the clearing empty the
 // directory it names: a file area, or the door's own.
-TEST(ConvertArchiveTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoorWithItsLineListed) {
+TEST(ConvertArchiveTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoorWithItsLineTakenBack) {
   struct Case {
     const char* name;
     void (*make)(const EchoBoard&);
@@ -218,24 +208,13 @@ TEST(ConvertArchiveTest, AWorkDirectoryThatCannotBeEnteredEndsTheDoorWithItsLine
                          "                 Exit Code 1\r\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(board.Commands().empty());
-    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\FILES\\GAMES\\GAMES.PAK\r\n");
+    // Nothing was made: the line goes again.
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "");
   }
 }
 
 TEST(ConversionsTest, ADirectoryStepFailingAfterTheCommandsStopsTheDoor) {
   const std::string base = "C:\\FILES\\GAMES\\GAMES";
-  {
-    SCOPED_TRACE("E: the work directory cannot be removed");
-    // The echoing DEL leaves the program that ZIP2EXE made.
-    EchoBoard board("case \"$1\" in *ZIP2EXE*) echo MZ >GAMES.EXE;; esac");
-    RunResult r = board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
-    std::string screens = SelfExtractorScreens("GAMES", base);
-    std::string upto_completion = screens.substr(0, screens.find("          The file is"));
-    EXPECT_EQ(r.out, Head() + upto_completion + "Runtime error 005 at 000C:0070.\r\n");
-    EXPECT_EQ(r.exit_code, 5);
-    // The COPY may have put the program beside the ZIP: it is listed.
-    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\n");
-  }
   {
     SCOPED_TRACE("S: the start directory is gone when the door leaves the work directory");
     EchoBoard board("case \"$1\" in *PKUNZIP*) rm -rf \"$QUARLO_DRIVE_C/BBS\";; esac");
@@ -248,6 +227,8 @@ TEST(ConversionsTest, ADirectoryStepFailingAfterTheCommandsStopsTheDoor) {
                          ConversionCommands(kConversions[0], base) +
                          "Runtime error 003 at 000D:00A0.\r\n");
     EXPECT_EQ(r.exit_code, 3);
+    // The stop removed the work directory the door worked in.
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
   }
 }
 
@@ -278,9 +259,11 @@ TEST(ConversionsTest, AFileOfTheNewNameThatIsNotTheDoorsOwnIsLeftAlone) {
       EchoBoard board;
       board.Write(std::string("FILES/GAMES/GAMES") + t.ext, "an upload");
       if (l.present) board.Write("KILLARCS.BAT", l.bytes);
-      RunResult r = board.Door({"/r"}, std::string(t.letter) + "\r\ngames\r\nq\r\n");
+      RunResult r = board.Door({"/r"}, std::string(t.letter) + "\r\ngames\r\n\r\nq\r\n");
       EXPECT_EQ(r.out, Head() + "\r\n          Sorry,  games" + t.ext +
-                           " is already in the file area - not converted.\r\n" + kPlainMenu);
+                           " is already in the file area - not converted.\r\n"
+                           "\r\n                 Press [ENTER] to continue\r\n" +
+                           kPlainMenu);
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_TRUE(board.Commands().empty());
       EXPECT_EQ(board.Read(std::string("FILES/GAMES/GAMES") + t.ext), "an upload");
@@ -299,6 +282,7 @@ TEST(ConversionsTest, TheDoorsOwnEarlierConversionIsReplaced) {
   const std::string listed = "del c:\\files\\games\\games.arc\r\n";
   EchoBoard board;
   board.Write("FILES/GAMES/GAMES.ARC", "an earlier conversion");
+  RecordAsMade(board, "FILES/GAMES/GAMES.ARC", "c:\\files\\games\\games.arc");
   board.Write("KILLARCS.BAT", "DEL C:\\OLD.ARC\r\n" + listed);
   RunResult r = board.Door({"/r"}, "s\r\nGAMES\r\n\r\nq\r\n");
   const std::string base = "C:\\FILES\\GAMES\\GAMES";
@@ -309,10 +293,90 @@ TEST(ConversionsTest, TheDoorsOwnEarlierConversionIsReplaced) {
 
   EchoBoard exe_board;
   exe_board.Write("FILES/GAMES/GAMES.EXE", "an earlier conversion");
+  RecordAsMade(exe_board, "FILES/GAMES/GAMES.EXE", base + ".EXE");
   exe_board.Write("KILLARCS.BAT", "DEL C:\\FILES\\GAMES\\GAMES.EXE\r\n");
   r = exe_board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
   EXPECT_EQ(r.out, Head() + SelfExtractorScreens("GAMES", base) + kPlainMenu);
   EXPECT_EQ(exe_board.Read("KILLARCS.BAT"), "DEL " + base + ".EXE\r\nDEL " + base + ".EXE\r\n");
+}
+
+// A stale line (a conversion that made nothing, on the old door) or an
+// upload that replaced the door's file since: the line alone no longer makes
+// the file the door's own.
+TEST(ConversionsTest, AListedFileThatIsNoLongerTheOneTheDoorMadeIsLeftAlone) {
+  struct Case {
+    const char* name;
+    bool recorded;  // the door recorded a file of that name
+  } cases[] = {{"a line with no record", false}, {"an upload over the door's file", true}};
+  const std::string base = "C:\\FILES\\GAMES\\GAMES";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EchoBoard board;
+    board.Write("KILLARCS.BAT", "DEL " + base + ".ARC\r\n");
+    if (c.recorded) {
+      board.Write("FILES/GAMES/GAMES.ARC", "the door's");
+      RecordAsMade(board, "FILES/GAMES/GAMES.ARC", base + ".ARC");
+    }
+    board.Write("FILES/GAMES/GAMES.ARC", "an upload of the same name");
+    RunResult r = board.Door({"/r"}, "s\r\nGAMES\r\n\r\nq\r\n");
+    EXPECT_NE(r.out.find("Sorry,  GAMES.ARC is already in the file area"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(board.Commands().empty());
+    EXPECT_EQ(board.Read("FILES/GAMES/GAMES.ARC"), "an upload of the same name");
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL " + base + ".ARC\r\n");
+  }
+}
+
+// When the work made nothing, no line stays, and the caller is told.
+TEST(ConversionsTest, AConversionThatMadeNothingTakesItsLineBackAndSaysSo) {
+  const std::string base = "C:\\FILES\\GAMES\\GAMES";
+  for (const Conversion& c : kConversions) {
+    SCOPED_TRACE(c.letter);
+    EchoBoard board("", /*programs_make_files=*/false);
+    RunResult r = board.Door({"/r"}, std::string(c.letter) + "\r\nGAMES\r\n\r\nq\r\n");
+    // PKUNZIP gave no member, so the archiver is not run.
+    EXPECT_EQ(r.out, Head() + Announcement(c) +
+                         "Clearing Work Directory..< /C ECHO Y >Y>\r\n"
+                         "< /C ECHO Y|DEL *.* >NUL>\r\n"
+                         "< /C PKUNZIP -o " +
+                         base +
+                         ">\r\n"
+                         "< /C ECHO Y|DEL *.* >NUL>\r\n"
+                         "\r\n"
+                         "          Conversion failed, no GAMES" +
+                         c.ext +
+                         " was made.\r\n"
+                         "          If the ZIP is whole, please inform the sysop.\r\n"
+                         "\r\n"
+                         "                 Press [ENTER] to continue\r\n" +
+                         kPlainMenu);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "");
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
+  }
+  {
+    SCOPED_TRACE("the archiver wrote nothing");
+    EchoBoard board("case \"$1\" in *PKUNZIP*) echo m >M.TXT;; esac", false);
+    board.Write("KILLARCS.BAT", "DEL C:\\OLD.ARC\r\n");
+    RunResult r = board.Door({"/r"}, "p\r\nGAMES\r\n\r\nq\r\n");
+    EXPECT_NE(r.out.find("Conversion failed, no GAMES.PAK was made."), std::string::npos);
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL C:\\OLD.ARC\r\n");
+  }
+  {
+    SCOPED_TRACE("E: ZIP2EXE made no program");
+    EchoBoard board("", false);
+    RunResult r = board.Door({"/r"}, "e\r\nGAMES\r\n\r\nq\r\n");
+    std::string screens = SelfExtractorScreens("GAMES", base);
+    EXPECT_EQ(r.out, Head() + screens.substr(0, screens.find("          The file is")) +
+                         "\r\n"
+                         "          Conversion failed, no GAMES.EXE was made.\r\n"
+                         "          If the ZIP is whole, please inform the sysop.\r\n"
+                         "\r\n"
+                         "          Hit Enter to continue\r\n" +
+                         kPlainMenu);
+    EXPECT_FALSE(board.Exists("KILLARCS.BAT"));
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
+  }
 }
 
 // A board that kicks the caller (SIGTERM) while E's completion text waits

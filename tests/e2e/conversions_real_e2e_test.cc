@@ -165,8 +165,9 @@ TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAn
     for (const std::string& name : after) {
       if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
     }
-    std::vector<std::string> expected_added = {"./FILES/GAMES" + std::string(c.ext) + "\n",
-                                               "./KILLARCS.BAT\n"};
+    // The archive, its line, and the record of what the door made.
+    std::vector<std::string> expected_added = {
+        "./.KILLARCS.MADE\n", "./FILES/GAMES" + std::string(c.ext) + "\n", "./KILLARCS.BAT\n"};
     // The work lock's file stays at the root of the drive.
     added.erase(std::remove(added.begin(), added.end(), "./_$LHTMP.LCK\n"), added.end());
     std::sort(added.begin(), added.end());
@@ -184,7 +185,8 @@ TEST(RealConversionTest, HostileMemberNamesWriteNothingOutsideTheWorkDirectoryAn
   }
 }
 
-TEST(RealConversionTest, AZipThatPkunzipCannotReadStillEndsInTheCompletionTexts) {
+// The caller is told whether a file was made, and only a file made is listed.
+TEST(RealConversionTest, AZipThatPkunzipCannotReadEndsInTheCompletionOrTheFailureText) {
   NEED_PROGRAMS_AND_TOOLS();
   const Files members = InfoZipMembers();
   // Each case: how the ZIP is spoiled, and the members a conversion may
@@ -231,10 +233,17 @@ TEST(RealConversionTest, AZipThatPkunzipCannotReadStillEndsInTheCompletionTexts)
 
       RunResult r = board.Convert(c, "GAMES");
       EXPECT_EQ(r.exit_code, 0) << r.err;
-      EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
+      std::string rel = "FILES/GAMES" + std::string(c.ext);
+      const bool made = board.Exists(rel);
+      EXPECT_NE(
+          r.out.find(made ? CompletionLine(c, "GAMES")
+                          : "Conversion failed, no GAMES" + std::string(c.ext) + " was made."),
+          std::string::npos)
+          << r.out;
+      EXPECT_EQ(board.Read("KILLARCS.BAT"),
+                made ? "DEL C:\\FILES\\GAMES" + std::string(c.ext) + "\r\n" : "");
       EXPECT_NE(r.out.find(FinalLine(c) + kPlainMenu), std::string::npos) << r.out;
       EXPECT_FALSE(board.Exists("_$LHTMP"));
-      std::string rel = "FILES/GAMES" + std::string(c.ext);
       // E hands the ZIP on as it came.
       if (std::string(c.letter) == "E" || !board.Exists(rel)) continue;
       Files expected = members;

@@ -1,5 +1,6 @@
 #include "e2e/door_e2e.h"
 
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -63,14 +64,31 @@ RunResult DoorBoard::Door(const std::vector<std::string>& args, const std::strin
 const std::string kNamePrompt = "          Enter the filename (No Extension) > ";
 const std::string kFoundInFirstArea = "\r\n          Now searching for the file\r\n";
 
-EchoBoard::EchoBoard(const std::string& also) : DoorBoard(0, 10) {
+namespace {
+
+// The files the programs make, played on the stand-in's tail in $1 (DOS
+// paths of drive C made host paths): PKUNZIP unpacks one member.
+const char kProgramsMakeFiles[] =
+    "host() { printf '%s' \"$QUARLO_DRIVE_C$(printf '%s' \"${1#C:}\" | tr '\\\\' /)\"; }\n"
+    "set -f; set -- $1\n"
+    "case \"$2 $3\" in\n"
+    "  'PAK A'|'LHARC a') eval \"last=\\${$#}\"; echo packed >\"$(host \"$last\")\";;\n"
+    "  'PKUNZIP -o') echo member >MEMBER.TXT;;\n"
+    "  ZIP2EXE*) echo MZ >\"${3##*\\\\}.EXE\";;\n"
+    "  COPY*) cp \"$3\" \"$(host \"$4\")\" 2>/dev/null;;\n"
+    "  DEL*) case \"$3\" in *.EXE) rm -f \"$3\";; esac;;\n"
+    "esac\n";
+
+}  // namespace
+
+EchoBoard::EchoBoard(const std::string& also, bool programs_make_files) : DoorBoard(0, 10) {
   std::remove(Path("COMMAND.COM").c_str());
   Write("COMMAND.COM",
         "#!/bin/sh\n"
         "printf '<%s>\\r\\n' \"$1\"\n"
         "lines=$(cat \"$QUARLO_DRIVE_C/KILLARCS.BAT\" 2>/dev/null | wc -l)\n"
         "printf '%s|%s|%s\\n' \"$(pwd)\" \"$lines\" \"$1\" >>\"$QUARLO_DRIVE_C/commands.log\"\n" +
-            also + "\n");
+            also + "\n" + (programs_make_files ? kProgramsMakeFiles : ""));
   chmod(Path("COMMAND.COM").c_str(), 0755);
   Write("VEDEZIDA.CTL", "C:\\FILES\\GAMES 0 Games\r\n");
   Write("FILES/GAMES/GAMES.ZIP", "PK");
@@ -81,6 +99,17 @@ std::vector<std::string> EchoBoard::Commands() const {
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   return lines;
+}
+
+void RecordAsMade(const ScratchBoard& board, const std::string& rel, const std::string& dos_path,
+                  const std::string& list_dir) {
+  struct stat st;
+  ASSERT_EQ(stat(board.Path(rel).c_str(), &st), 0) << rel;
+  const std::string record = (list_dir.empty() ? "" : list_dir + "/") + ".KILLARCS.MADE";
+  const std::string old = board.Exists(record) ? board.Read(record) : "";
+  board.Write(record, old + std::to_string(st.st_size) + " " +
+                          std::to_string(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) +
+                          " " + dos_path + "\r\n");
 }
 
 int Count(const std::string& haystack, const std::string& needle) {

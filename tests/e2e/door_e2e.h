@@ -30,11 +30,16 @@ class DoorBoard : public ScratchBoard {
 // root the host directory it ran in, the number of lines KILLARCS.BAT held
 // then, and the tail, so that a test sees the door's side exactly. One area,
 // C:\FILES\GAMES\, holds GAMES.ZIP.
+//
+// Unless told that the programs make nothing, it plays the files they make:
+// PKUNZIP unpacks a member, the archiver writes the archive its tail names,
+// ZIP2EXE the program in the work directory, COPY copies it and DEL deletes
+// it.
 class EchoBoard : public DoorBoard {
  public:
   // `also`: shell lines the stand-in runs after logging, with the tail in $1
   // and the command's directory current, to play a program's side effects.
-  explicit EchoBoard(const std::string& also = "");
+  explicit EchoBoard(const std::string& also = "", bool programs_make_files = true);
   // The "cwd|cleanup lines|tail" lines of commands.log, in order.
   std::vector<std::string> Commands() const;
 };
@@ -42,6 +47,12 @@ class EchoBoard : public DoorBoard {
 extern const std::string kNamePrompt;
 // What the search writes when it finds the archive in the first area.
 extern const std::string kFoundInFirstArea;
+
+// Records the file at `rel` (as it is now) as one the door made under the
+// DOS path `dos_path`, in the record beside the cleanup list in `list_dir`
+// (the board's root when empty), as a door records what it made.
+void RecordAsMade(const ScratchBoard& board, const std::string& rel, const std::string& dos_path,
+                  const std::string& list_dir = "");
 
 // How often `needle` occurs in `haystack`.
 int Count(const std::string& haystack, const std::string& needle);

@@ -104,12 +104,14 @@ TEST(FileListingTest, MissingFilesBbsEndsTheDoor) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
-TEST(FileListingTest, NoOpenAreaAsksNothing) {
+// The notice waits for Enter, as the door's others do: the ANSI menu that
+// follows clears the screen.
+TEST(FileListingTest, NoOpenAreaAsksNothingAndWaitsForEnter) {
   ListingBoard board;
   board.Write("DORINFO1.DEF", DropFileWith("0", "-5"));
-  RunResult r = board.F("");
-  EXPECT_EQ(r.out,
-            kPlainMenu + kFiveLines + "          No file areas are open to you.\r\n" + kPlainMenu);
+  RunResult r = board.F("\r\n");
+  EXPECT_EQ(r.out, kPlainMenu + kFiveLines + "          No file areas are open to you.\r\n" +
+                       "\r\nHit [Enter] to continue" + kPlainMenu);
   EXPECT_EQ(r.exit_code, 0);
 }
 

@@ -186,9 +186,9 @@ TEST(HostFaultsTest, AFullDiskUnderTheWorkDirectory) {
   NEED_PROGRAMS_AND_TOOLS();
   NEED_OWN_MOUNTS();
   // The ZIP fits, what it unpacks to does not: PKUNZIP stops at its first
-  // failed write, and the door goes on to its completion text (it never
-  // looks at a program's outcome), leaving the drive as it was but for the
-  // cleanup line and, when the archiver could pack anything, whole members.
+  // failed write, and the door goes on (it never looks at a program's
+  // outcome), leaving the drive as it was but for, when the archiver could
+  // pack anything, whole members, their line and their record.
   const Files members = {{"BIG.TXT", Text(4 << 20)}, {"SMALL.TXT", "small\r\n"}};
   for (const Choice& c : Choices()) {
     SCOPED_TRACE(c.letter);
@@ -200,14 +200,21 @@ TEST(HostFaultsTest, AFullDiskUnderTheWorkDirectory) {
     std::vector<std::string> before = Everything(board.Drive());
     RunResult r = board.Door(Keys(c));
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
-    EXPECT_EQ(board.Read("C/KILLARCS.BAT"), std::string("DEL C:\\FILES\\GAMES") + c.ext + "\r\n");
+    // A line, and the completion text, only for an archive made.
+    std::string rel = std::string("C/FILES/GAMES") + c.ext;
+    const bool made = board.Exists(rel);
+    EXPECT_NE(r.out.find(made ? CompletionLine(c, "GAMES") : FailureLine(c, "GAMES")),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(board.Read("C/KILLARCS.BAT"),
+              made ? std::string("DEL C:\\FILES\\GAMES") + c.ext + "\r\n" : "");
     EXPECT_FALSE(board.Exists("C/_$LHTMP"));
     std::vector<std::string> added = Added(before, board.Drive());
-    std::string archive = std::string("./FILES/GAMES") + c.ext + "\n";
-    added.erase(std::remove(added.begin(), added.end(), archive), added.end());
-    EXPECT_EQ(added, std::vector<std::string>{"./KILLARCS.BAT\n"});
-    std::string rel = std::string("C/FILES/GAMES") + c.ext;
+    for (const std::string& ours :
+         {std::string("./FILES/GAMES") + c.ext + "\n", std::string("./.KILLARCS.MADE\n")}) {
+      added.erase(std::remove(added.begin(), added.end(), ours), added.end());
+    }
+    EXPECT_TRUE(added == std::vector<std::string>{"./KILLARCS.BAT\n"} || (!made && added.empty()));
     if (std::string(c.letter) != "E" && board.Exists(rel)) {
       ExpectWholeMembersOnly(c, board.Path(rel), members);
     }
@@ -218,7 +225,8 @@ TEST(HostFaultsTest, AFullArea) {
   NEED_PROGRAMS_AND_TOOLS();
   NEED_OWN_MOUNTS();
   // The work directory has room, the area has none for the new file: the
-  // archiver (or E's COPY) fails, and nothing of it is left in the area.
+  // archiver (or E's COPY) fails, nothing of it is left in the area, and no
+  // line for it in the list.
   const Files members = {{"NOISE.BIN", NoiseBytes(120000, 3)}};
   for (const Choice& c : Choices()) {
     SCOPED_TRACE(c.letter);
@@ -230,8 +238,9 @@ TEST(HostFaultsTest, AFullArea) {
     ASSERT_TRUE(board.Exists("C/FILES/GAMES.ZIP"));
     RunResult r = board.Door(Keys(c));
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_NE(r.out.find(CompletionLine(c, "GAMES")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(FailureLine(c, "GAMES")), std::string::npos) << r.out;
     EXPECT_EQ(board.List("C/FILES"), (std::vector<std::string>{"FILES.BBS", "GAMES.ZIP"}));
+    EXPECT_EQ(board.Exists("C/KILLARCS.BAT") ? board.Read("C/KILLARCS.BAT") : "", "");
     EXPECT_FALSE(board.Exists("C/_$LHTMP"));
   }
 }
@@ -239,8 +248,8 @@ TEST(HostFaultsTest, AFullArea) {
 TEST(HostFaultsTest, AFullDiskUnderTheCleanupList) {
   NEED_PROGRAMS_AND_TOOLS();
   NEED_OWN_MOUNTS();
-  // The list ends 6 bytes short of a page and the disk is full: the line
-  // goes out in part, and is taken back; the door stops with 101.
+  // The list ends 6 bytes short of a page and the disk is full: S, P and
+  // L's line goes out in part, and is taken back; the door stops with 101.
   std::string list;
   while (list.size() < 4096 - 6 - 32) list += "DEL C:\\FILES\\OLDARCH012345.ARC\r\n";
   list += std::string(4096 - 6 - list.size() - 2, 'X') + "\r\n";
@@ -260,9 +269,15 @@ TEST(HostFaultsTest, AFullDiskUnderTheCleanupList) {
     }
     close(fd);
     RunResult r = board.Door(Keys(c));
+    EXPECT_EQ(board.Read("C/KILLARCS.BAT"), list);
+    // E's program does not fit either: nothing made, no line to write.
+    if (std::string(c.letter) == "E") {
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_NE(r.out.find(FailureLine(c, "GAMES")), std::string::npos) << r.out;
+      continue;
+    }
     EXPECT_EQ(r.exit_code, 101) << r.out;
     EXPECT_NE(r.out.find("Runtime error 101 at 000A:"), std::string::npos) << r.out;
-    EXPECT_EQ(board.Read("C/KILLARCS.BAT"), list);
   }
 }
 
@@ -304,6 +319,9 @@ TEST(HostFaultsTest, ACleanupListThatCannotBeWritten) {
       if (!k.directory) {
         EXPECT_EQ(board.Read("C/KILLARCS.BAT"), "DEL C:\\OLD.ARC\r\n");
       }
+      // E's line comes once its work directory is gone: the next caller's
+      // E does not meet it.
+      EXPECT_FALSE(board.Exists("C/_$LHTMP"));
       // E writes its line last, after its programs.
       if (std::string(c.letter) != "E") {
         EXPECT_EQ(Added(before, board.Drive()), std::vector<std::string>{});
@@ -315,8 +333,8 @@ TEST(HostFaultsTest, ACleanupListThatCannotBeWritten) {
 TEST(HostFaultsTest, NoInterpreter) {
   NEED_PROGRAMS_AND_TOOLS();
   // The door does not look whether its interpreter started: every choice
-  // runs its steps and texts to the end, and nothing is made but the lines
-  // of the cleanup list.
+  // runs its steps and texts to the end; a conversion finds nothing made,
+  // says so, and leaves no line.
   struct Case {
     const char* keys;
     const char* seen;
@@ -325,10 +343,10 @@ TEST(HostFaultsTest, NoInterpreter) {
       {"V\r\nGAMES\r\n\r\nQ\r\n", "Press [ENTER] to contine: ", nullptr},
       {"D\r\nGAMES\r\n\r\nn\r\n\r\nQ\r\n", "--------End Display--------", nullptr},
       {"F\r\n1\r\ny\r\n\r\nQ\r\n", "Hit [Enter] to continue", nullptr},
-      {"S\r\nGAMES\r\n\r\nQ\r\n", "Conversion complete, file is GAMES.ARC.", ".ARC"},
-      {"P\r\nGAMES\r\n\r\nQ\r\n", "Conversion complete, file is GAMES.PAK.", ".PAK"},
-      {"L\r\nGAMES\r\n\r\nQ\r\n", "Conversion complete, file is GAMES.LZH.", ".LZH"},
-      {"E\r\nGAMES\r\n\r\nQ\r\n", "The file is GAMES.EXE, but is not listed.", ".EXE"},
+      {"S\r\nGAMES\r\n\r\nQ\r\n", "Conversion failed, no GAMES.ARC was made.", ".ARC"},
+      {"P\r\nGAMES\r\n\r\nQ\r\n", "Conversion failed, no GAMES.PAK was made.", ".PAK"},
+      {"L\r\nGAMES\r\n\r\nQ\r\n", "Conversion failed, no GAMES.LZH was made.", ".LZH"},
+      {"E\r\nGAMES\r\n\r\nQ\r\n", "Conversion failed, no GAMES.EXE was made.", nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);
@@ -341,8 +359,8 @@ TEST(HostFaultsTest, NoInterpreter) {
     EXPECT_NE(r.out.find(k.seen), std::string::npos) << r.out;
     EXPECT_EQ(Count(r.out, kPlainMenu), 2) << r.out;
     if (k.line != nullptr) {
-      EXPECT_EQ(board.Read("C/KILLARCS.BAT"),
-                std::string("DEL C:\\FILES\\GAMES") + k.line + "\r\n");
+      // Written before the work, and taken back: nothing was made.
+      EXPECT_EQ(board.Read("C/KILLARCS.BAT"), "");
       EXPECT_EQ(Added(before, board.Drive()), std::vector<std::string>{"./KILLARCS.BAT\n"});
     } else {
       EXPECT_EQ(Added(before, board.Drive()), std::vector<std::string>{});
@@ -354,17 +372,18 @@ TEST(HostFaultsTest, AMissingArchiver) {
   NEED_PROGRAMS_AND_TOOLS();
   NEED_OWN_MOUNTS();
   // Our programs' directory without one of them: the interpreter says so
-  // as DOS does, and the door goes on to its texts with nothing left over.
+  // as DOS does, and the door goes on to its texts with nothing left over
+  // (a conversion says that it made nothing).
   struct Case {
     const char* keys;
     const char* hidden;
     const char* seen;
   } cases[] = {
       {"V\r\nGAMES\r\n\r\nQ\r\n", "pkzip", "Press [ENTER] to contine: "},
-      {"S\r\nGAMES\r\n\r\nQ\r\n", "pkunzip", "Conversion complete, file is GAMES.ARC."},
-      {"P\r\nGAMES\r\n\r\nQ\r\n", "pak", "Conversion complete, file is GAMES.PAK."},
-      {"L\r\nGAMES\r\n\r\nQ\r\n", "lharc", "Conversion complete, file is GAMES.LZH."},
-      {"E\r\nGAMES\r\n\r\nQ\r\n", "zip2exe", "The file is GAMES.EXE, but is not listed."},
+      {"S\r\nGAMES\r\n\r\nQ\r\n", "pkunzip", "Conversion failed, no GAMES.ARC was made."},
+      {"P\r\nGAMES\r\n\r\nQ\r\n", "pak", "Conversion failed, no GAMES.PAK was made."},
+      {"L\r\nGAMES\r\n\r\nQ\r\n", "lharc", "Conversion failed, no GAMES.LZH was made."},
+      {"E\r\nGAMES\r\n\r\nQ\r\n", "zip2exe", "Conversion failed, no GAMES.EXE was made."},
   };
   const std::string libexec = BuildDir() + "/libexec";
   for (const Case& k : cases) {
@@ -387,14 +406,12 @@ TEST(HostFaultsTest, AMissingArchiver) {
     EXPECT_NE(r.out.find(k.seen), std::string::npos) << r.out;
     std::vector<std::string> added = Added(before, board.Drive());
     added.erase(std::remove(added.begin(), added.end(), "./KILLARCS.BAT\n"), added.end());
-    // Without PKUNZIP the archiver finds nothing to pack: an archive of no
-    // member.
-    if (std::string(k.hidden) == "pkunzip") {
-      EXPECT_EQ(added, std::vector<std::string>{"./FILES/GAMES.ARC\n"});
-      EXPECT_TRUE(EmptyArchive(Choices()[0], board.Path("C/FILES/GAMES.ARC")));
-      added.clear();
-    }
+    // Without PKUNZIP there is nothing to pack, and no archive of no member
+    // is made.
     EXPECT_EQ(added, std::vector<std::string>{});
+    if (board.Exists("C/KILLARCS.BAT")) {
+      EXPECT_EQ(board.Read("C/KILLARCS.BAT"), "");
+    }
     EXPECT_FALSE(board.Exists("C/_$LHTMP"));
   }
 }
@@ -444,9 +461,8 @@ TEST(HostFaultsTest, AProgramKilledWhileItWorks) {
     ASSERT_TRUE(!victims.empty() || std::string(k.victim) == "zip2exe")
         << "caught no " << k.victim << " at work: " << caller.screen();
     for (pid_t pid : victims) kill(pid, SIGKILL);
-    const std::string done = std::string(k.ext) == ".EXE" ? "The file is GAMES.EXE"
-                                                          : std::string("file is GAMES") + k.ext;
-    ASSERT_TRUE(caller.WaitFor(done)) << caller.screen();
+    // The completion text, or the word that nothing was made.
+    ASSERT_TRUE(caller.WaitFor("continue\r\n")) << caller.screen();
     caller.Type("\r\nQ\r\n");
     RunResult r = caller.Finish();
     EXPECT_EQ(r.exit_code, 0);
@@ -456,6 +472,9 @@ TEST(HostFaultsTest, AProgramKilledWhileItWorks) {
     // kill (ZIP2EXE copies its ZIP in the kernel, in milliseconds) leaves
     // its archive whole, and listed.
     std::string packed = std::string("GAMES") + k.ext;
+    const std::string list = board.Exists("C/KILLARCS.BAT") ? board.Read("C/KILLARCS.BAT") : "";
+    // A line for exactly the file made.
+    EXPECT_EQ(list, board.Exists("C/FILES/" + packed) ? "DEL C:\\FILES\\" + packed + "\r\n" : "");
     if (board.Exists("C/FILES/" + packed)) {
       const std::string path = board.Path("C/FILES/" + packed);
       if (std::string(k.victim) == "pkunzip") {

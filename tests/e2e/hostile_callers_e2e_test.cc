@@ -57,9 +57,9 @@ TEST(HostileCallersTest, WhatIsTypedAtEveryQuestionNeverReachesTheScreenOrTheHos
     EXPECT_EQ(tail.find("owned"), std::string::npos) << tail;
     EXPECT_EQ(tail.find(".."), std::string::npos) << tail;
   }
-  EXPECT_EQ(board.List(""),
-            (std::vector<std::string>{"COMMAND.COM", "DORINFO1.DEF", "FILES", "KILLARCS.BAT",
-                                      "VEDEZIDA.CTL", "_$LHTMP.LCK", "commands.log"}));
+  EXPECT_EQ(board.List(""), (std::vector<std::string>{
+                                ".KILLARCS.MADE", "COMMAND.COM", "DORINFO1.DEF", "FILES",
+                                "KILLARCS.BAT", "VEDEZIDA.CTL", "_$LHTMP.LCK", "commands.log"}));
 }
 
 TEST(HostileCallersTest, AFilespecOfEscapesMatchingNothingIsShownSafely) {

@@ -187,6 +187,10 @@ std::string CompletionLine(const Choice& c, const std::string& name) {
   return "          Conversion complete, file is " + name + c.ext + ".\r\n";
 }
 
+std::string FailureLine(const Choice& c, const std::string& name) {
+  return "          Conversion failed, no " + name + c.ext + " was made.\r\n";
+}
+
 std::string FinalLine(const Choice& c) {
   return std::string(c.letter) == "E" ? "          Hit Enter to continue\r\n"
                                       : "                 Press [ENTER] to continue\r\n";

@@ -95,6 +95,8 @@ std::string LegacyImploded();
 // The caller's keys for a conversion of `name`, then Q.
 std::string ConvertInput(const Choice& c, const std::string& name);
 std::string CompletionLine(const Choice& c, const std::string& name);
+// What the caller is told instead when the conversion made no file.
+std::string FailureLine(const Choice& c, const std::string& name);
 // The last line the action writes before its final read.
 std::string FinalLine(const Choice& c);
 

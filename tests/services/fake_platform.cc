@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "services/io_errors.h"
 #include "services/text_stream.h"
@@ -190,12 +192,68 @@ int FakePlatform::RemoveDir(const char* path) {
   log.push_back(std::string("rmdir ") + path);
   if (int e = Fault("rmdir", path)) return e;
   if (auto e = open_errors.find(Upper(path)); e != open_errors.end()) return e->second;
+  // A program's file left in the work directory keeps it there.
+  for (const auto& [name, count] : changes) {
+    if (name.find('\\') == std::string::npos && files.count(name)) return 5;
+  }
   return dirs.erase(Upper(path)) ? 0 : 3;
 }
 
 void FakePlatform::Execute(const char* program, const char* command_tail) {
   if (Faulted("exec", command_tail)) return;  // the program could not be started
   executed.push_back(std::string(program) + "|" + command_tail);
+  std::vector<std::string> words;
+  std::istringstream split(command_tail);
+  for (std::string word; split >> word;) words.push_back(Upper(word.c_str()));
+  if (words.size() < 3) return;
+  auto make = [&](const std::string& name, const std::string& bytes) {
+    files[name] = bytes;
+    ++changes[name];
+  };
+  if ((words[1] == "PAK" || words[1] == "LHARC") && words[2] == "A") {
+    make(words.back(), "archive");
+  } else if (words[1] == "ZIP2EXE") {
+    make(words[2].substr(words[2].rfind('\\') + 1) + ".EXE", "MZ");
+  } else if (words[1] == "COPY" && words.size() >= 4 && files.count(words[2])) {
+    make(words[3], files[words[2]]);
+  } else if (words[1] == "DEL") {
+    files.erase(words[2]);
+  }
+}
+
+int FakePlatform::CutLastLine(const char* path, const char* line, int length) {
+  auto file = files.find(Upper(path));
+  if (file == files.end()) return 2;
+  std::string& text = file->second;
+  const std::string wanted(line, static_cast<size_t>(length));
+  const size_t mark = text.find('\x1a');
+  for (size_t at = text.rfind(wanted, mark == std::string::npos ? std::string::npos : mark);
+       at != std::string::npos; at = at == 0 ? std::string::npos : text.rfind(wanted, at - 1)) {
+    if ((at == 0 || text[at - 1] == '\n') &&
+        (mark == std::string::npos || at + wanted.size() <= mark)) {
+      text.erase(at, wanted.size());
+      return 0;
+    }
+  }
+  return 2;
+}
+
+int FakePlatform::EmptyDir(const char* path, bool remove) {
+  for (auto made = changes.begin(); made != changes.end(); ++made) {
+    if (made->first.find('\\') == std::string::npos) files.erase(made->first);
+  }
+  if (remove) dirs.erase(Upper(path));
+  return 0;
+}
+
+int FakePlatform::StampFile(const char* path, FileStamp* stamp) {
+  *stamp = FileStamp();
+  auto file = files.find(Upper(path));
+  if (file == files.end()) return 0;
+  stamp->exists = true;
+  stamp->size = static_cast<int64_t>(file->second.size());
+  stamp->modified = changes[file->first];
+  return 0;
 }
 
 FakePlatform& InstallFakePlatform() {

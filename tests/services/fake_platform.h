@@ -75,7 +75,17 @@ class FakePlatform final : public dos::Platform {
   int ChangeDir(const char* path) override;
   int MakeDir(const char* path) override;
   int RemoveDir(const char* path) override;
+  // Plays what the programs make: the archiver writes the archive its tail
+  // names, ZIP2EXE the program, COPY copies it and DEL deletes one file.
   void Execute(const char* program, const char* tail) override;
+  // From `files`, never failed: the time is the file's count of changes.
+  int StampFile(const char* path, FileStamp* stamp) override;
+  // On `files`, never failed.
+  int CutLastLine(const char* path, const char* line, int length) override;
+  // Deletes the files a program made under a bare name (in the work
+  // directory), and with `remove` the directory from `dirs`; never fails.
+  int EmptyDir(const char* path, bool remove) override;
+  std::map<std::string, int64_t> changes;
   const char* CommandTail() override { return tail.c_str(); }
   void InstallHandlers() override { log.push_back("install"); }
   void RestoreHandlers() override { log.push_back("restore"); }
