@@ -31,11 +31,13 @@ table_row "door: short session (start, ANSI menu, Q) x$runs" "$(printf '%.3f s' 
 
 # 2. Write requests on a device (/dev/null is a character device): one per
 #    statement, so the ANSI menu is 24.
+#    The door writes with pwritev2 (a write that never waits, where the
+#    line allows it) and falls back to write: both are counted.
 if command -v strace >/dev/null; then
-  strace -f -e trace=write -o writes.log "$build/quarlo" /q <input >/dev/null
-  printf 'write requests for the ANSI menu and Q: %d (aim: 24)\n' "$(grep -c '^[0-9]* *write(1,' writes.log)"
-  table_row "door: write requests, ANSI menu and Q" "$(grep -c '^[0-9]* *write(1,' writes.log)" \
-    "one a statement: 24" "-" "24"
+  strace -f -e trace=write,writev,pwritev2 -o writes.log "$build/quarlo" /q <input >/dev/null
+  writes=$(grep -c -E '^[0-9]* *(write|writev|pwritev2)\(1,' writes.log || true)
+  printf 'write requests for the ANSI menu and Q: %d (aim: 24)\n' "$writes"
+  table_row "door: write requests, ANSI menu and Q" "$writes" "one a statement: 24" "-" "24"
 fi
 
 # 3. Heap use: the same allocation count for a 1-cycle and a 1000-cycle
