@@ -78,80 +78,47 @@ Result StoredBlock() {
 
 enum class Run : uint8_t { kMore, kEnd, kBad };
 
-// Between two runs of Symbols: a length read whose distance is yet to come.
-const Huffman* next_code;
-uint16_t pending_length;
-
-// The symbols of a coded block until it ends, or until kFillAhead bytes or
-// fewer are left in the input buffer or the ring's end is passed (into the
-// slack after it): no test for the end of the data or of the ring a byte.
-// The bit buffer and positions are held in locals and put back on the way
-// out, the bit buffer refilled at most once a code, two bytes at a time.
-// Lengths and distances go through the same code look-up and extra bits,
-// which keeps the loop small.
+// The symbols of a coded block until it ends, or until fewer than
+// kFillAhead bytes are left in the input buffer or the ring's end is passed
+// (into the slack after it): no test for the end of the data or of the ring
+// a byte. A length is decoded with its distance in the same step, with the
+// literal and distance tables at fixed addresses, so that the bit buffer,
+// the input and the output pointer stay in registers and a literal takes
+// one look-up, one test and one store. The bit buffer is refilled two bytes
+// at a time, at most once a code.
 Run Symbols() {
   const uint8_t* p = in_buffer + in.pos;
   const uint8_t* const p_end = in_buffer + in.end - kFillAhead;
   uint32_t b = in.bits;
   uint8_t k = in.count;
-  uint8_t* const ring = out.ring;
-  const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
-  uint16_t pos = out.pos;
-  const Huffman* h = next_code;
-  uint16_t length = pending_length;
+  uint8_t* const ring = w.window;
+  uint8_t* q = ring + out.pos;
+  uint8_t* const q_end = ring + sizeof w.window;
   Run result = Run::kMore;
-  while (p <= p_end && pos < size) {
+  // A code through the look-up, or the bit-at-a-time walk (with the bit
+  // buffer put back and taken again) for one longer than its codes.
+  auto decode = [&](const Huffman* h) __attribute__((always_inline)) {
     if (k < 15) {
       b |= (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8) << k;
       p += 2;
       k = static_cast<uint8_t>(k + 16);
     }
-    int sym;
     uint16_t e = h->fast[b & ((1u << kFastBits) - 1)];
     if (e != 0) {
       b >>= e & 15;
       k = static_cast<uint8_t>(k - (e & 15));
-      sym = e >> 4;
-    } else {
-      // Longer than the look-up table's codes: the bit-at-a-time walk.
-      in.pos = static_cast<uint16_t>(p - in_buffer);
-      in.bits = b;
-      in.count = k;
-      sym = DecodeSymbol(h);
-      p = in_buffer + in.pos;
-      b = in.bits;
-      k = in.count;
+      return static_cast<int>(e >> 4);
     }
-    uint16_t base;
-    uint8_t x;
-    if (h == &w.literal) {
-      if (sym < 256) {
-        if (sym < 0) {
-          result = Run::kBad;
-          break;
-        }
-        ring[pos++] = static_cast<uint8_t>(sym);
-        continue;
-      }
-      sym -= 257;
-      if (sym < 0) {
-        result = Run::kEnd;
-        break;
-      }
-      if (sym >= 29) {
-        result = Run::kBad;
-        break;
-      }
-      base = kLengthBase[sym];
-      x = kLengthExtra[sym];
-    } else {
-      if (sym < 0 || sym >= 30) {
-        result = Run::kBad;
-        break;
-      }
-      base = kDistanceBase[sym];
-      x = kDistanceExtra[sym];
-    }
+    in.pos = static_cast<uint16_t>(p - in_buffer);
+    in.bits = b;
+    in.count = k;
+    int sym = DecodeSymbol(h);
+    p = in_buffer + in.pos;
+    b = in.bits;
+    k = in.count;
+    return sym;
+  };
+  auto extra = [&](uint16_t base, uint8_t x) __attribute__((always_inline)) {
     while (k < x) {
       b |= static_cast<uint32_t>(*p++) << k;
       k = static_cast<uint8_t>(k + 8);
@@ -159,42 +126,61 @@ Run Symbols() {
     base = static_cast<uint16_t>(base + (b & ((1u << x) - 1)));
     b >>= x;
     k = static_cast<uint8_t>(k - x);
-    if (h == &w.literal) {
-      length = base;
-      h = &w.distance;
+    return base;
+  };
+  while (p <= p_end && q < q_end) {
+    int sym = decode(&w.literal);
+    if (sym < 256) {
+      if (sym < 0) {
+        result = Run::kBad;
+        break;
+      }
+      *q++ = static_cast<uint8_t>(sym);
       continue;
     }
-    h = &w.literal;
-    const uint16_t distance = base;
+    sym -= 257;
+    if (sym < 0) {
+      result = Run::kEnd;
+      break;
+    }
+    if (sym >= 29) {
+      result = Run::kBad;
+      break;
+    }
+    const uint16_t length = extra(kLengthBase[sym], kLengthExtra[sym]);
+    sym = decode(&w.distance);
+    if (sym < 0 || sym >= 30) {
+      result = Run::kBad;
+      break;
+    }
+    const uint16_t distance = extra(kDistanceBase[sym], kDistanceExtra[sym]);
+    const uint16_t pos = static_cast<uint16_t>(q - ring);
     // Before the ring first wraps, a match may reach back no further than
     // the member's start.
     if (distance > pos && out.before == 0) {
       result = Run::kBad;
       break;
     }
-    uint16_t from = static_cast<uint16_t>((pos - distance) & out.mask);
-    uint16_t to_end = static_cast<uint16_t>(size - from);
+    uint16_t from = static_cast<uint16_t>((pos - distance) & (sizeof w.window - 1));
+    uint16_t to_end = static_cast<uint16_t>(sizeof w.window - from);
     if (from >= pos && to_end < length) {
       // The source wraps around the ring's end (one that starts behind the
       // target reads on into the slack, as the copy writes it).
-      CopyRun(ring + pos, ring + from, to_end);
-      CopyRun(ring + pos + to_end, ring, static_cast<uint16_t>(length - to_end));
+      CopyRun(q, ring + from, to_end);
+      CopyRun(q + to_end, ring, static_cast<uint16_t>(length - to_end));
     } else {
-      CopyRun(ring + pos, ring + from, length);
+      CopyRun(q, ring + from, length);
     }
-    pos = static_cast<uint16_t>(pos + length);
+    q += length;
   }
   in.pos = static_cast<uint16_t>(p - in_buffer);
   in.bits = b;
   in.count = k;
-  out.pos = pos;
-  next_code = h;
-  pending_length = length;
+  out.pos = static_cast<uint16_t>(q - ring);
   return result;
 }
 
 Result CodedBlock() {
-  next_code = &w.literal;
   for (;;) {
     FillInput();
     Run run = Symbols();

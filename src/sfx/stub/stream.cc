@@ -92,12 +92,38 @@ void StartOutput(int handle, uint32_t declared, uint8_t* ring, uint16_t size, bo
 void Emit(const uint8_t* data, uint16_t n) {
   uint32_t c = out.crc;
   const uint8_t* p = data;
+#if defined(__i386__)
+  // By hand, since this is a third of the stub's work on Deflated text:
+  // twelve instructions a step (gcc takes seventeen), the bytes taken from
+  // the register the load puts them in.
+  uint32_t quads = n >> 2;
+  if (quads != 0) {
+    asm("1:\n\t"
+        "lodsl\n\t"
+        "xorl %%edx, %%eax\n\t"
+        "movzbl %%al, %%ebx\n\t"
+        "movl %c[t3](,%%ebx,4), %%edx\n\t"
+        "movzbl %%ah, %%ebx\n\t"
+        "xorl %c[t2](,%%ebx,4), %%edx\n\t"
+        "shrl $16, %%eax\n\t"
+        "movzbl %%al, %%ebx\n\t"
+        "xorl %c[t1](,%%ebx,4), %%edx\n\t"
+        "movzbl %%ah, %%ebx\n\t"
+        "xorl %c[t0](,%%ebx,4), %%edx\n\t"
+        "loop 1b"
+        : "+d"(c), "+S"(p), "+c"(quads)
+        : [t0] "i"(crc_table[0]), [t1] "i"(crc_table[1]), [t2] "i"(crc_table[2]),
+          [t3] "i"(crc_table[3])
+        : "eax", "ebx", "cc", "memory");
+  }
+#else
   for (uint16_t quads = n >> 2; quads != 0; --quads) {
     uint32_t x = c ^ archive::Load32(p);
     p += 4;
     c = crc_table[3][x & 0xFF] ^ crc_table[2][(x >> 8) & 0xFF] ^ crc_table[1][(x >> 16) & 0xFF] ^
         crc_table[0][x >> 24];
   }
+#endif
   for (uint8_t i = n & 3; i != 0; --i) c = crc_table[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
   out.crc = c;
   if (out.handle >= 0 && !out.write_failed && n != 0) {

@@ -35,9 +35,10 @@ struct Input {
 extern Input in;
 constexpr uint16_t kInBufferSize = 2048;
 // The most bytes a decoder takes from the buffer between two calls of
-// FillInput (Deflate's longest symbol with its length and distance, read
-// two bytes ahead).
-constexpr uint16_t kFillAhead = 8;
+// FillInput: Deflate's longest length code, its extra bits, its distance
+// code and theirs (48 bits) with up to 31 bits left in the bit buffer,
+// which is refilled two bytes at a time.
+constexpr uint16_t kFillAhead = 10;
 extern uint8_t in_buffer[kInBufferSize];
 
 void StartInput(int handle, uint32_t compressed_size);
