@@ -4,6 +4,9 @@ namespace dos {
 
 namespace {
 
+constexpr char kOlderLines[] = "OLDER LINES ";
+constexpr size_t kOlderLinesLength = sizeof kOlderLines - 1;
+
 int PutNumber(int64_t value, char* out, int capacity) {
   char digits[24];
   int n = 0;
@@ -51,6 +54,45 @@ bool ParseMadeRecord(std::string_view line, int64_t* size, int64_t* modified,
   if (!TakeNumber(&line, size) || !TakeNumber(&line, modified) || line.empty()) return false;
   *name = line;
   return true;
+}
+
+int FormatOlderLines(int count, char* out, int capacity) {
+  if (capacity < static_cast<int>(kOlderLinesLength)) return 0;
+  for (size_t i = 0; i < kOlderLinesLength; ++i) out[i] = kOlderLines[i];
+  const int at = static_cast<int>(kOlderLinesLength);
+  const int n = PutNumber(count, out + at, capacity - at);
+  return n < 0 ? 0 : at + n;
+}
+
+bool ParseOlderLines(std::string_view line, int* count) {
+  if (line.substr(0, kOlderLinesLength) != kOlderLines) return false;
+  line.remove_prefix(kOlderLinesLength);
+  if (line.empty() || line.size() > 9) return false;
+  int n = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *count = n;
+  return true;
+}
+
+void ListLineCounter::Feed(const uint8_t* bytes, int size) {
+  for (int i = 0; i < size && !ended_; ++i) {
+    const uint8_t c = bytes[i];
+    if (c == 0x1A) {
+      ended_ = true;
+    } else if (c == '\n' && after_cr_) {
+      after_cr_ = false;  // the rest of a CR LF
+    } else if (c == '\n' || c == '\r') {
+      ++lines_;
+      in_line_ = false;
+      after_cr_ = c == '\r';
+    } else {
+      in_line_ = true;
+      after_cr_ = false;
+    }
+  }
 }
 
 }  // namespace dos
