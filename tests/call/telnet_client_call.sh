@@ -18,31 +18,8 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in socat tmux telnet; do
   command -v $tool >/dev/null || { echo "telnet call: $tool is not installed (scripts/install-deps)" >&2; exit 1; }
 done
-work=$(mktemp -d)
 socket=quarlo-telnet-$$
-listener=
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  [ -n "$listener" ] && kill "$listener" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL ($call): $*" >&2
-  echo "--- the caller's screen:" >&2
-  tmux -L "$socket" capture-pane -p -t call 2>/dev/null >&2 || true
-  exit 1
-}
-
-screen() { tmux -L "$socket" capture-pane -p -t call; }
-wait_for() {
-  for _ in $(seq 1 300); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-keys() { tmux -L "$socket" send-keys -t call "$@"; }
+source "$(dirname "$0")/caller_terminal.bash"
 # Switches the client's mode from its command prompt.
 client_mode() {
   keys C-]

@@ -47,11 +47,11 @@ Result Explode(bool big_window, bool literal_tree) {
       uint16_t n = static_cast<uint16_t>(length + min_match);
       if (length == 63) n += static_cast<uint16_t>(GetBits(8));
       uint16_t distance = static_cast<uint16_t>(((high << low_bits) | low) + 1);
-      uint32_t room = out.declared - out.total;
+      uint32_t room = out.declared - Total();
       CopyMatch(distance, n < room ? n : static_cast<uint16_t>(room));
     }
     if (Overrun()) return OutOfData();
-    if (out.write_failed) return kOk;
+    if (out.stop) return kOk;
   }
   return kOk;
 }

@@ -13,6 +13,8 @@ const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
 const uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
@@ -46,16 +48,16 @@ bool ReadDynamic() {
       l[i++] = static_cast<uint8_t>(sym);
       continue;
     }
-    uint8_t value = 0, repeat;
+    // 16 repeats the last length 3 to 6 times, 17 and 18 a zero 3 to 10
+    // and 11 to 138 times.
+    static const uint8_t kRepeatBase[3] = {3, 3, 11}, kRepeatBits[3] = {2, 3, 7};
+    uint8_t value = 0;
     if (sym == 16) {
       if (i == 0) return false;
       value = l[i - 1];
-      repeat = static_cast<uint8_t>(3 + GetBits(2));
-    } else if (sym == 17) {
-      repeat = static_cast<uint8_t>(3 + GetBits(3));
-    } else {
-      repeat = static_cast<uint8_t>(11 + GetBits(7));
     }
+    sym -= 16;
+    uint8_t repeat = static_cast<uint8_t>(kRepeatBase[sym] + GetBits(kRepeatBits[sym]));
     if (i + repeat > total) return false;
     while (repeat-- != 0) l[i++] = value;
   }
@@ -69,36 +71,147 @@ Result StoredBlock() {
   uint16_t length = static_cast<uint16_t>(GetBits(16));
   uint16_t check = static_cast<uint16_t>(GetBits(16));
   if (static_cast<uint16_t>(~check) != length) return kCorrupt;
-  while (length-- != 0) {
-    uint8_t b = static_cast<uint8_t>(GetBits(8));
-    if (Overrun()) return OutOfData();
-    PutByte(b);
+  // Bytes past the member's end are zeros, and found out once at the end.
+  while (length-- != 0) PutByte(static_cast<uint8_t>(GetBits(8)));
+  return Overrun() ? OutOfData() : kOk;
+}
+
+enum class Run : uint8_t { kMore, kEnd, kBad };
+
+// Between two runs of Symbols: a length read whose distance is yet to come.
+const Huffman* next_code;
+uint16_t pending_length;
+
+// The symbols of a coded block until it ends, or until kFillAhead bytes or
+// fewer are left in the input buffer or the ring's end is passed (into the
+// slack after it): no test for the end of the data or of the ring a byte.
+// The bit buffer and positions are held in locals and put back on the way
+// out, the bit buffer refilled at most once a code, two bytes at a time.
+// Lengths and distances go through the same code look-up and extra bits,
+// which keeps the loop small.
+Run Symbols() {
+  const uint8_t* p = in_buffer + in.pos;
+  const uint8_t* const p_end = in_buffer + in.end - kFillAhead;
+  uint32_t b = in.bits;
+  uint8_t k = in.count;
+  uint8_t* const ring = out.ring;
+  const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
+  uint16_t pos = out.pos;
+  const Huffman* h = next_code;
+  uint16_t length = pending_length;
+  Run result = Run::kMore;
+  while (p <= p_end && pos < size) {
+    if (k < 15) {
+      b |= (static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8) << k;
+      p += 2;
+      k = static_cast<uint8_t>(k + 16);
+    }
+    int sym;
+    uint16_t e = h->fast[b & ((1u << kFastBits) - 1)];
+    if (e != 0) {
+      b >>= e & 15;
+      k = static_cast<uint8_t>(k - (e & 15));
+      sym = e >> 4;
+    } else {
+      // Longer than the look-up table's codes: the bit-at-a-time walk.
+      in.pos = static_cast<uint16_t>(p - in_buffer);
+      in.bits = b;
+      in.count = k;
+      sym = DecodeSymbol(h);
+      p = in_buffer + in.pos;
+      b = in.bits;
+      k = in.count;
+    }
+    uint16_t base;
+    uint8_t x;
+    if (h == &w.literal) {
+      if (sym < 256) {
+        if (sym < 0) {
+          result = Run::kBad;
+          break;
+        }
+        ring[pos++] = static_cast<uint8_t>(sym);
+        continue;
+      }
+      sym -= 257;
+      if (sym < 0) {
+        result = Run::kEnd;
+        break;
+      }
+      if (sym >= 29) {
+        result = Run::kBad;
+        break;
+      }
+      base = kLengthBase[sym];
+      x = kLengthExtra[sym];
+    } else {
+      if (sym < 0 || sym >= 30) {
+        result = Run::kBad;
+        break;
+      }
+      base = kDistanceBase[sym];
+      x = kDistanceExtra[sym];
+    }
+    while (k < x) {
+      b |= static_cast<uint32_t>(*p++) << k;
+      k = static_cast<uint8_t>(k + 8);
+    }
+    base = static_cast<uint16_t>(base + (b & ((1u << x) - 1)));
+    b >>= x;
+    k = static_cast<uint8_t>(k - x);
+    if (h == &w.literal) {
+      length = base;
+      h = &w.distance;
+      continue;
+    }
+    h = &w.literal;
+    const uint16_t distance = base;
+    // Before the ring first wraps, a match may reach back no further than
+    // the member's start.
+    if (distance > pos && out.before == 0) {
+      result = Run::kBad;
+      break;
+    }
+    uint16_t from = static_cast<uint16_t>((pos - distance) & out.mask);
+    uint16_t to_end = static_cast<uint16_t>(size - from);
+    if (from >= pos && to_end < length) {
+      // The source wraps around the ring's end (one that starts behind the
+      // target reads on into the slack, as the copy writes it).
+      CopyRun(ring + pos, ring + from, to_end);
+      CopyRun(ring + pos + to_end, ring, static_cast<uint16_t>(length - to_end));
+    } else {
+      CopyRun(ring + pos, ring + from, length);
+    }
+    pos = static_cast<uint16_t>(pos + length);
   }
-  return kOk;
+  in.pos = static_cast<uint16_t>(p - in_buffer);
+  in.bits = b;
+  in.count = k;
+  out.pos = pos;
+  next_code = h;
+  pending_length = length;
+  return result;
 }
 
 Result CodedBlock() {
+  next_code = &w.literal;
   for (;;) {
-    int sym = DecodeSymbol(&w.literal);
+    FillInput();
+    Run run = Symbols();
     if (Overrun()) return OutOfData();
-    if (sym < 0) return kCorrupt;
-    if (sym < 256) {
-      PutByte(static_cast<uint8_t>(sym));
-    } else if (sym == 256) {
-      return kOk;
-    } else {
-      sym -= 257;
-      if (sym >= 29) return kCorrupt;
-      uint16_t length = static_cast<uint16_t>(kLengthBase[sym] + GetBits(kLengthExtra[sym]));
-      int d = DecodeSymbol(&w.distance);
-      if (d < 0 || d >= 30) return kCorrupt;
-      uint16_t distance = static_cast<uint16_t>(
-          kDistanceBase[d] + GetBits(static_cast<uint8_t>(d < 4 ? 0 : (d - 2) >> 1)));
-      if (Overrun()) return OutOfData();
-      if (distance > out.total) return kCorrupt;
-      CopyMatch(distance, length);
+    const uint16_t size = static_cast<uint16_t>(out.mask + 1u);
+    if (out.pos >= size) {
+      // Past the ring's end, into the slack: the ring is handed on, and
+      // what lies beyond it starts it again.
+      uint16_t over = static_cast<uint16_t>(out.pos - size);
+      out.pos = size;
+      FlushRing();
+      CopyRun(out.ring, out.ring + size, over);
+      out.pos = over;
     }
-    if (out.total > out.declared || out.write_failed) return kOk;  // the caller sees which
+    if (run == Run::kEnd) return kOk;
+    if (run == Run::kBad) return kCorrupt;
+    if (out.stop) return kOk;  // the caller sees why
   }
 }
 
@@ -120,7 +233,7 @@ Result Inflate() {
     }
     if (Overrun()) return OutOfData();
     if (r != kOk) return r;
-    if (out.total > out.declared || out.write_failed) return kOk;
+    if (out.stop) return kOk;
   } while (!last);
   return kOk;
 }

@@ -172,28 +172,10 @@ const char* Verb(uint16_t method) {
   return method >= zip::kReduced1 && method <= zip::kReduced4 ? "  Expanding: " : nullptr;
 }
 
-Result CopyStored() {
-  uint8_t* buffer = work.inflate.window;
-  while (in.left != 0) {
-    uint16_t n = in.left < sizeof work.inflate.window
-                     ? static_cast<uint16_t>(in.left)
-                     : static_cast<uint16_t>(sizeof work.inflate.window);
-    int32_t got = DosRead(in.handle, buffer, n);
-    if (got != n) return kReadFailed;
-    in.left -= n;
-    out.total += n;
-    out.emitted = out.total;
-    if (out.total > out.declared) return kOk;
-    Emit(buffer, n);
-    if (out.write_failed) return kOk;
-  }
-  return kOk;
-}
-
 Result Decode(const Member& m) {
   switch (m.method) {
     case zip::kStored:
-      StartOutput(out.handle, m.size, work.inflate.window, 1, false);
+      StartOutput(out.handle, m.size, work.inflate.window, sizeof work.inflate.window, false);
       return CopyStored();
     case zip::kShrunk:
       StartOutput(out.handle, m.size, work.shrink.ring, sizeof work.shrink.ring, false);
@@ -359,7 +341,7 @@ bool DoMember(const Member& m, const LastPart& name, uint32_t here, const Option
   }
   StartInput(zip_handle, m.packed);
   Result r = Decode(m);
-  if (r == kOk && out.total <= out.declared) FlushRing();
+  if (r == kOk && Total() <= out.declared) FlushRing();
   const char* problem = nullptr;
   if (out.write_failed) {
     problem = "write error (is the disk full?)";
@@ -367,9 +349,9 @@ bool DoMember(const Member& m, const LastPart& name, uint32_t here, const Option
     problem = "read error, or the archive is truncated";
   } else if (r == kCorrupt) {
     problem = "the compressed data is damaged";
-  } else if (out.total != out.declared) {
+  } else if (Total() != out.declared) {
     problem = "length differs from the directory";
-  } else if ((out.crc ^ 0xFFFFFFFFul) != m.crc) {
+  } else if (Crc() != m.crc) {
     problem = "CRC error";
   }
   if (out.handle >= 0) {

@@ -67,13 +67,13 @@ Result Unreduce(uint8_t factor) {
       default: {
         uint16_t distance = static_cast<uint16_t>(((v >> (8 - factor)) << 8) + c + 1);
         uint16_t n_copy = static_cast<uint16_t>(length + 3);
-        uint32_t room = out.declared - out.total;
+        uint32_t room = out.declared - Total();
         CopyMatch(distance, n_copy < room ? n_copy : static_cast<uint16_t>(room));
         state = 0;
         break;
       }
     }
-    if (out.write_failed) return kOk;
+    if (out.stop) return kOk;
   }
   return kOk;
 }

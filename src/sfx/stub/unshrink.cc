@@ -94,7 +94,7 @@ Result Unshrink() {
       next_free = NextFree(next_free + 1);
     }
     while (p != top && !OutputFull()) PutByte(*p++);
-    if (out.write_failed) return kOk;
+    if (out.stop) return kOk;
     prev = code;
     prev_first = first;
   }

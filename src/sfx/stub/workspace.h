@@ -11,6 +11,9 @@ namespace sfx {
 union Workspace {
   struct {
     uint8_t window[32768];
+    // A match that starts before the window's end may run on past it
+    // into here; it is moved to the start when the window is handed on.
+    uint8_t slack[258];
     Huffman literal, distance;
     uint8_t lengths[288 + 32];
   } inflate;
