@@ -5,6 +5,8 @@ namespace dos {
 namespace {
 
 constexpr char kOlderLines[] = "OLDER LINES ";
+constexpr std::string_view kPending = "PENDING ";
+constexpr std::string_view kNew = "NEW ";
 constexpr size_t kOlderLinesLength = sizeof kOlderLines - 1;
 
 int PutNumber(int64_t value, char* out, int capacity) {
@@ -54,6 +56,38 @@ bool ParseMadeRecord(std::string_view line, int64_t* size, int64_t* modified,
   if (!TakeNumber(&line, size) || !TakeNumber(&line, modified) || line.empty()) return false;
   *name = line;
   return true;
+}
+
+int FormatPendingRecord(bool existed, int64_t size, int64_t modified, std::string_view name,
+                        char* out, int capacity) {
+  const std::string_view lead = existed ? kPending : std::string_view("PENDING NEW ");
+  if (capacity < static_cast<int>(lead.size())) return 0;
+  for (size_t i = 0; i < lead.size(); ++i) out[i] = lead[i];
+  const int at = static_cast<int>(lead.size());
+  if (!existed) {
+    if (name.empty() || name.size() > static_cast<size_t>(capacity - at)) return 0;
+    for (size_t i = 0; i < name.size(); ++i) out[at + static_cast<int>(i)] = name[i];
+    return at + static_cast<int>(name.size());
+  }
+  const int n = FormatMadeRecord(size, modified, name, out + at, capacity - at);
+  return n == 0 ? 0 : at + n;
+}
+
+bool ParsePendingRecord(std::string_view line, bool* existed, int64_t* size, int64_t* modified,
+                        std::string_view* name) {
+  if (line.substr(0, kPending.size()) != kPending) return false;
+  line.remove_prefix(kPending.size());
+  if (line.substr(0, kNew.size()) == kNew) {
+    line.remove_prefix(kNew.size());
+    if (line.empty()) return false;
+    *existed = false;
+    *size = 0;
+    *modified = 0;
+    *name = line;
+    return true;
+  }
+  *existed = true;
+  return ParseMadeRecord(line, size, modified, name);
 }
 
 int FormatOlderLines(int count, char* out, int capacity) {

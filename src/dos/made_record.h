@@ -32,6 +32,16 @@ int FormatMadeRecord(int64_t size, int64_t modified, std::string_view name, char
 bool ParseMadeRecord(std::string_view line, int64_t* size, int64_t* modified,
                      std::string_view* name);
 
+// A door's note, while its line is pending, of what the file was before
+// its work: "PENDING NEW " and the path when there was none, else
+// "PENDING ", the size, the time and the path. A note the nightly event
+// finds under the work lock is a killed door's: a file changed since is
+// that door's work. Into `out` without its line end; 0 when it does not fit.
+int FormatPendingRecord(bool existed, int64_t size, int64_t modified, std::string_view name,
+                        char* out, int capacity);
+bool ParsePendingRecord(std::string_view line, bool* existed, int64_t* size, int64_t* modified,
+                        std::string_view* name);
+
 // The first line of a record file, without its line end into `out`; its
 // length, or 0 when it does not fit.
 int FormatOlderLines(int count, char* out, int capacity);

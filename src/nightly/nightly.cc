@@ -76,9 +76,16 @@ bool ReadWhole(int fd, std::string* text) {
 }
 
 struct Made {
-  int64_t size;
-  int64_t modified;
+  bool recorded = false;
+  int64_t size = 0;
+  int64_t modified = 0;
   std::string line;
+  // A killed door's note of what the file was before its work: any other
+  // file is that door's work.
+  bool noted = false;
+  bool existed = false;
+  int64_t size_before = 0;
+  int64_t modified_before = 0;
 };
 
 // The records of what the doors made, by upper-cased path; the last wins.
@@ -102,8 +109,19 @@ std::map<std::string, Made> ReadRecords(const std::string& path, int* older) {
     int64_t size = 0;
     int64_t modified = 0;
     std::string_view name;
+    bool existed = false;
     if (dos::ParseMadeRecord(line, &size, &modified, &name)) {
-      records[Upcased(name)] = {size, modified, line};
+      Made& made = records[Upcased(name)];
+      made.recorded = true;
+      made.size = size;
+      made.modified = modified;
+      made.line = line;
+    } else if (dos::ParsePendingRecord(line, &existed, &size, &modified, &name)) {
+      Made& made = records[Upcased(name)];
+      made.noted = true;
+      made.existed = existed;
+      made.size_before = size;
+      made.modified_before = modified;
     }
   }
   return records;
@@ -186,9 +204,14 @@ bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
     }
     const auto record = made.find(Upcased(name));
     const bool deleted_as_before = older_than_records && record == made.end();
+    const int64_t modified = info.modified.seconds * 1000000000 + info.modified.nanoseconds;
+    const int64_t size = static_cast<int64_t>(info.size);
     const bool as_recorded =
-        record != made.end() && record->second.size == static_cast<int64_t>(info.size) &&
-        record->second.modified == info.modified.seconds * 1000000000 + info.modified.nanoseconds;
+        record != made.end() &&
+        ((record->second.recorded && record->second.size == size &&
+          record->second.modified == modified) ||
+         (record->second.noted && !(record->second.existed && record->second.size_before == size &&
+                                    record->second.modified_before == modified)));
     if (!info.regular() || !(deleted_as_before || as_recorded)) {
       Log(dir, name + " (" + host +
                    ") is not the file the door made (replaced or changed since): left in the "
@@ -199,7 +222,12 @@ bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
       Log(dir, "could not delete " + name + " (" + host + "): " + std::strerror(removed) +
                    "; kept for the next night");
       keep();
-      if (!deleted_as_before) *kept_records += record->second.line + "\r\n";
+      if (!deleted_as_before) {
+        char kept[600];
+        const int length =
+            dos::FormatMadeRecord(size, modified, name, kept, static_cast<int>(sizeof kept));
+        *kept_records += std::string(kept, static_cast<size_t>(length)) + "\r\n";
+      }
       all_done = false;
       continue;
     }

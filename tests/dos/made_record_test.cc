@@ -51,4 +51,29 @@ TEST(MadeRecordTest, TheFirstLineIsNoRecordAndReadsBack) {
   }
 }
 
+TEST(MadeRecordTest, APendingNoteReadsBackAndIsNoRecord) {
+  struct Case {
+    bool existed;
+    const char* text;
+  } cases[] = {{false, "PENDING NEW C:\\FILES\\GAMES.ARC"},
+               {true, "PENDING 12 345 C:\\FILES\\GAMES.ARC"}};
+  for (const Case& c : cases) {
+    char line[64];
+    const int length =
+        dos::FormatPendingRecord(c.existed, 12, 345, "C:\\FILES\\GAMES.ARC", line, sizeof line);
+    const std::string text(line, static_cast<size_t>(length));
+    EXPECT_EQ(text, c.text);
+    bool existed = !c.existed;
+    int64_t size = 0, modified = 0;
+    std::string_view name;
+    ASSERT_TRUE(dos::ParsePendingRecord(text, &existed, &size, &modified, &name)) << text;
+    EXPECT_EQ(existed, c.existed);
+    EXPECT_EQ(name, "C:\\FILES\\GAMES.ARC");
+    if (c.existed) {
+      EXPECT_EQ(size * 1000 + modified, 12345);
+    }
+    EXPECT_FALSE(dos::ParseMadeRecord(text, &size, &modified, &name)) << text;
+  }
+}
+
 }  // namespace
