@@ -121,7 +121,9 @@ void WriteNote(PendingLine* p) {
   if (length == 0) return;
   p->note[length++] = '\r';
   p->note[length++] = '\n';
-  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // Not made here: the door makes the record file with its first line, which
+  // counts the list's lines from before any record.
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
   if (write(fd, p->note, static_cast<size_t>(length)) == length) p->note_length = length;
   close(fd);
