@@ -1,6 +1,7 @@
 #include "actions/cleanup_list.h"
 
 #include "actions/found_archive.h"
+#include "actions/made_files.h"
 #include "door/check_sites.h"
 #include "dos/ascii_case.h"
 #include "dos/dos_error.h"
@@ -94,6 +95,8 @@ void AddCleanupEntry(std::string_view extension) {
     SetIoError(opened, IoRequest::kAppend, "KILLARCS.BAT");
   }
   CheckIo(kCleanupListSegment, 0x0010);
+  // Once the list is known to take a line, and before it does.
+  MakeMadeRecordIfMissing();
   int32_t line_start = -1;
   if (os.Seek(CleanupList.Handle, 0, dos::SeekFrom::kEnd, &line_start) != 0) line_start = -1;
 

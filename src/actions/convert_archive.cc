@@ -160,8 +160,10 @@ void ConvertArchive() {
   FileStamp made;
   const bool made_it = MadeTarget(format.extension, before, &made);
   if (made_it) {
-    KeepCleanupEntry();
+    // Recorded before the line is settled: a door killed between the two
+    // leaves its note, and the record wins over it.
     RecordMadeFile(format.extension, made);
+    KeepCleanupEntry();
   } else {
     TakeBackCleanupEntry(format.extension);
   }

@@ -3,6 +3,7 @@
 #include "actions/cleanup_list.h"
 #include "actions/found_archive.h"
 #include "dos/ascii_case.h"
+#include "dos/dos_error.h"
 #include "dos/made_record.h"
 #include "services/io_errors.h"
 #include "services/text_stream.h"
@@ -49,6 +50,7 @@ void RecordMadeFile(std::string_view extension, const FileStamp& stamp) {
   dos::Platform& os = dos::CurrentPlatform();
   dos::Handle lock = -1;
   if (os.LockFile("KILLARCS.BAT", &lock) != 0) lock = -1;
+  MakeMadeRecordIfMissing();
   Bind(Records, dos::kMadeRecordName);
   OpenAppend(Records);
   if (TakeIoResult() != 0) {
@@ -65,6 +67,42 @@ void RecordMadeFile(std::string_view extension, const FileStamp& stamp) {
     TakeIoResult();
   }
   if (lock >= 0) os.Close(lock);
+}
+
+void MakeMadeRecordIfMissing() {
+  dos::Platform& os = dos::CurrentPlatform();
+  dos::Handle file = -1;
+  const int opened = os.Open(dos::kMadeRecordName, dos::Access::kRead, &file);
+  if (opened == 0) os.Close(file);
+  if (opened != dos::kFileNotFound) return;
+  dos::ListLineCounter lines;
+  const int listed = os.Open("KILLARCS.BAT", dos::Access::kRead, &file);
+  if (listed == 0) {
+    uint8_t chunk[512];
+    int got = 0;
+    int read = 0;
+    while ((read = os.Read(file, chunk, static_cast<int>(sizeof chunk), &got)) == 0 && got > 0) {
+      lines.Feed(chunk, got);
+    }
+    os.Close(file);
+    if (read != 0) return;
+  } else if (listed != dos::kFileNotFound) {
+    return;
+  }
+  char first[32];
+  int length = dos::FormatOlderLines(lines.Count(), first, static_cast<int>(sizeof first) - 2);
+  if (length == 0 || os.Create(dos::kMadeRecordName, &file) != 0) return;
+  first[length++] = '\r';
+  first[length++] = '\n';
+  int written = 0;
+  // A first line cut short would count fewer lines: the file is then left
+  // empty (no older lines), as a full disk leaves no better choice.
+  if (os.Write(file, reinterpret_cast<const uint8_t*>(first), length, &written) != 0 ||
+      written != length) {
+    int32_t at = 0;
+    if (os.Seek(file, 0, dos::SeekFrom::kStart, &at) == 0) os.Truncate(file);
+  }
+  os.Close(file);
 }
 
 bool IsRecordedAsMade(std::string_view extension) {

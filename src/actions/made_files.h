@@ -21,5 +21,12 @@ bool MadeTarget(std::string_view extension, const FileStamp& before, FileStamp* 
 // is no reason to stop: the file then counts as not the door's own.
 void RecordMadeFile(std::string_view extension, const FileStamp& stamp);
 
+// Makes the record file when it is missing, under the cleanup list's lock
+// and before the door writes a line or a record: its first line counts the
+// lines KILLARCS.BAT holds from doors that kept no record, so that the
+// nightly event still deletes their files. A list that cannot be read
+// leaves the record file unmade, to be made at the next line.
+void MakeMadeRecordIfMissing();
+
 // Whether the target is still the file the door recorded when it made it.
 bool IsRecordedAsMade(std::string_view extension);

@@ -25,6 +25,12 @@ struct PendingLine {
   bool existed;
   int64_t size;
   int64_t modified;
+  // The same, written to the record file beside the list while the line is
+  // pending: a door killed outright (SIGKILL, power) settles nothing, and
+  // the nightly event, which finds the note under the work lock, knows
+  // from it whether the file is that door's work.
+  char note[kLineMax + 64];
+  int note_length;
 };
 
 PendingLine g_pending;
@@ -86,11 +92,51 @@ void Record(const PendingLine& p, const struct stat& now) {
   close(fd);
 }
 
+// Cuts this door's note out of the record file; the list's lock is held.
+void CutNote(const PendingLine& p) {
+  char path[kHostPathMax];
+  if (p.note_length <= 0 || !RecordPath(p.list, path)) return;
+  const int fd = open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  CutLastLine(fd, p.note, p.note_length);
+  close(fd);
+}
+
+// Under the list's lock, as every change of the record file but an append.
+void CutNoteUnderLock(const PendingLine& p) {
+  if (p.note_length <= 0) return;
+  const int fd = open(p.list, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  if (LockForAWhile(fd)) CutNote(p);
+  close(fd);
+}
+
+void WriteNote(PendingLine* p) {
+  p->note_length = 0;
+  char path[kHostPathMax];
+  if (!RecordPath(p->list, path) || p->length < 6) return;
+  const std::string_view name(p->line + 4, static_cast<size_t>(p->length - 4 - 2));
+  int length = FormatPendingRecord(p->existed, p->size, p->modified, name, p->note,
+                                   static_cast<int>(sizeof p->note) - 2);
+  if (length == 0) return;
+  p->note[length++] = '\r';
+  p->note[length++] = '\n';
+  // Not made here: the door makes the record file with its first line, which
+  // counts the list's lines from before any record.
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  if (write(fd, p->note, static_cast<size_t>(length)) == length) p->note_length = length;
+  close(fd);
+}
+
 }  // namespace
 
 void NotePendingLine(const char* list_host, const char* line, int length, const char* target_host,
                      bool existed, int64_t size, int64_t modified) {
-  g_has_pending = false;
+  if (g_has_pending) {
+    g_has_pending = false;
+    CutNoteUnderLock(g_pending);
+  }
   if (list_host == nullptr || length <= 0 || length > kLineMax ||
       std::strlen(list_host) >= kHostPathMax || std::strlen(target_host) >= kHostPathMax) {
     return;
@@ -102,6 +148,7 @@ void NotePendingLine(const char* list_host, const char* line, int length, const 
   g_pending.existed = existed;
   g_pending.size = size;
   g_pending.modified = modified;
+  WriteNote(&g_pending);
   g_has_pending = true;
 }
 
@@ -117,6 +164,7 @@ void SettlePendingLineNow() {
     } else {
       Record(g_pending, now);
     }
+    CutNote(g_pending);
   }
   close(fd);  // and the lock with it
 }

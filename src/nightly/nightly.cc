@@ -1,7 +1,9 @@
 #include "nightly/nightly.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -74,26 +76,52 @@ bool ReadWhole(int fd, std::string* text) {
 }
 
 struct Made {
-  int64_t size;
-  int64_t modified;
+  bool recorded = false;
+  int64_t size = 0;
+  int64_t modified = 0;
   std::string line;
+  // A killed door's note of what the file was before its work: any other
+  // file is that door's work.
+  bool noted = false;
+  bool existed = false;
+  int64_t size_before = 0;
+  int64_t modified_before = 0;
 };
 
 // The records of what the doors made, by upper-cased path; the last wins.
-std::map<std::string, Made> ReadRecords(const std::string& path) {
+// `older` gets how many lines at the top of the list are older than any
+// record: all of them when there is no record file yet.
+std::map<std::string, Made> ReadRecords(const std::string& path, int* older) {
   std::map<std::string, Made> records;
   int fd = -1;
   std::string text;
   dos::HostFileInfo info;
-  if (dos::Host().OpenToRead(path, &fd, &info) != 0) return records;
+  *older = 0;
+  if (const int opened = dos::Host().OpenToRead(path, &fd, &info); opened != 0) {
+    if (opened == ENOENT) *older = std::numeric_limits<int>::max();
+    return records;
+  }
   ReadWhole(fd, &text);
   dos::Host().Close(fd);
-  for (const std::string& line : Lines(text)) {
+  const std::vector<std::string> lines = Lines(text);
+  if (!lines.empty()) dos::ParseOlderLines(lines.front(), older);
+  for (const std::string& line : lines) {
     int64_t size = 0;
     int64_t modified = 0;
     std::string_view name;
+    bool existed = false;
     if (dos::ParseMadeRecord(line, &size, &modified, &name)) {
-      records[Upcased(name)] = {size, modified, line};
+      Made& made = records[Upcased(name)];
+      made.recorded = true;
+      made.size = size;
+      made.modified = modified;
+      made.line = line;
+    } else if (dos::ParsePendingRecord(line, &existed, &size, &modified, &name)) {
+      Made& made = records[Upcased(name)];
+      made.noted = true;
+      made.existed = existed;
+      made.size_before = size;
+      made.modified_before = modified;
     }
   }
   return records;
@@ -122,13 +150,24 @@ void RemoveStaleWorkDirectory(const std::string& dir, const dos::DriveMap& drive
 }
 
 // What one list's lines did; returns false when a line could not be carried
-// out (it stays for the next night).
+// out (it stays for the next night). The first `older` lines are older than
+// any record: the file such a line names is deleted as the DEL of the doors
+// that wrote it did, unless a record names it. `kept_older` counts those
+// that stay.
 bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
               const std::vector<std::string>& lines, const std::map<std::string, Made>& made,
-              std::string* kept_lines, std::string* kept_records) {
+              int older, std::string* kept_lines, std::string* kept_records, int* kept_older) {
   bool all_done = true;
   std::set<std::string> handled;  // host paths a line named
-  for (const std::string& line : lines) {
+  *kept_older = 0;
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const std::string& line = lines[index];
+    const bool older_than_records = index < static_cast<size_t>(older);
+    // Kept lines keep their order, so the older ones stay at the top.
+    const auto keep = [&] {
+      *kept_lines += line + "\r\n";
+      if (older_than_records) ++*kept_older;
+    };
     std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
     std::string command = Upcased(words[0]);
@@ -137,7 +176,7 @@ bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
     if ((command != "DEL" && command != "ERASE") || words.size() != 2 ||
         words[1].find_first_of("*?") != std::string::npos) {
       Log(dir, "not a line the door writes, left in the list: " + line);
-      *kept_lines += line + "\r\n";
+      keep();
       continue;
     }
     const std::string& name = words[1];
@@ -148,7 +187,7 @@ bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
                    " is not mapped here (give the event QUARLO_DRIVE_" +
                    static_cast<char>(dos::UpcaseLetter(name[0])) +
                    " as the doors have it); kept for the next night");
-      *kept_lines += line + "\r\n";
+      keep();
       all_done = false;
       continue;
     }
@@ -164,9 +203,16 @@ bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
       continue;
     }
     const auto record = made.find(Upcased(name));
-    if (!info.regular() || record == made.end() ||
-        record->second.size != static_cast<int64_t>(info.size) ||
-        record->second.modified != info.modified.seconds * 1000000000 + info.modified.nanoseconds) {
+    const bool deleted_as_before = older_than_records && record == made.end();
+    const int64_t modified = info.modified.seconds * 1000000000 + info.modified.nanoseconds;
+    const int64_t size = static_cast<int64_t>(info.size);
+    const bool as_recorded =
+        record != made.end() &&
+        ((record->second.recorded && record->second.size == size &&
+          record->second.modified == modified) ||
+         (record->second.noted && !(record->second.existed && record->second.size_before == size &&
+                                    record->second.modified_before == modified)));
+    if (!info.regular() || !(deleted_as_before || as_recorded)) {
       Log(dir, name + " (" + host +
                    ") is not the file the door made (replaced or changed since): left in the "
                    "area");
@@ -175,8 +221,13 @@ bool CarryOut(const std::string& dir, const dos::DriveMap& drives,
     if (const int removed = dos::Host().Remove(host); removed != 0) {
       Log(dir, "could not delete " + name + " (" + host + "): " + std::strerror(removed) +
                    "; kept for the next night");
-      *kept_lines += line + "\r\n";
-      *kept_records += record->second.line + "\r\n";
+      keep();
+      if (!deleted_as_before) {
+        char kept[600];
+        const int length =
+            dos::FormatMadeRecord(size, modified, name, kept, static_cast<int>(sizeof kept));
+        *kept_records += std::string(kept, static_cast<size_t>(length)) + "\r\n";
+      }
       all_done = false;
       continue;
     }
@@ -225,12 +276,18 @@ int CleanDirectory(const std::string& dir) {
       const std::vector<std::string> lines = Lines(text);
       std::string kept_lines;
       std::string kept_records;
+      int older = 0;
+      int kept_older = 0;
+      const std::map<std::string, Made> made = ReadRecords(records_host, &older);
       if (lines.empty()) {
         Log(dir, "nothing to delete");
-      } else if (!CarryOut(dir, drives, lines, ReadRecords(records_host), &kept_lines,
-                           &kept_records)) {
+      } else if (!CarryOut(dir, drives, lines, made, older, &kept_lines, &kept_records,
+                           &kept_older)) {
         status = 1;
       }
+      char first[32];
+      const int length = dos::FormatOlderLines(kept_older, first, static_cast<int>(sizeof first));
+      kept_records.insert(0, std::string(first, static_cast<size_t>(length)) + "\r\n");
       // Rewritten under the lock: a door's next line goes after the kept ones.
       if (!WriteWhole(list_host, kept_lines) || !WriteWhole(records_host, kept_records)) {
         Log(dir, std::string("cannot rewrite ") + kCleanupList);

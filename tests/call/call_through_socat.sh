@@ -20,20 +20,13 @@ source "$(dirname "$0")/caller_terminal.bash"
 one_call() {
   local mode=$1 client=$2 port=$3
   board=$work/board-$mode
-  QUARLO_SHARED_DIR=/nonexistent "$here/scripts/demo-board" "$build" --no-start >/dev/null
-  rm -rf "$board"
-  mv "$build/demo-board" "$board"
-  ln -sfn "$build/quarlo-command" "$board/COMMAND.COM"
+  new_board "$board"
   local env=(QUARLO_DRIVE_C="$board")
   [ "$mode" = utf8 ] && env+=(QUARLO_CALLER_CHARSET=utf-8)
   (cd "$board/DOORS/QUARLO" && exec env "${env[@]}" socat TCP-LISTEN:$port,reuseaddr,fork,bind=127.0.0.1 \
       EXEC:"$build/quarlo /q",pty,raw,echo=0,setsid 2>"$work/socat-$mode.log") &
   listener=$!
-  for _ in $(seq 1 50); do
-    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
-    sleep 0.1
-  done
-  # That probe was a call of its own; the door it started ended with it.
+  wait_for_port $port
   tmux -L "$socket" new-session -d -s call -x 80 -y 25 "$client; sleep 30"
 
   wait_for "Choice:"

@@ -45,10 +45,7 @@ one_call() {
   local recipe=$1 mode=$2 port=$3
   call="$recipe, $mode mode"
   local board=$work/board
-  rm -rf "$board" "$build/demo-board"
-  QUARLO_SHARED_DIR=/nonexistent "$here/scripts/demo-board" "$build" --no-start >/dev/null
-  mv "$build/demo-board" "$board"
-  ln -sfn "$build/quarlo-command" "$board/COMMAND.COM"
+  new_board "$board"
   local client
   if [ "$recipe" = socket ]; then
     (cd "$board/DOORS/QUARLO" && exec env QUARLO_DRIVE_C="$board" socat \
@@ -61,10 +58,7 @@ one_call() {
     client="telnet 127.0.0.1 $port"
   fi
   listener=$!
-  for _ in $(seq 1 50); do
-    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
-    sleep 0.1
-  done
+  wait_for_port $port
   tmux -L "$socket" new-session -d -s call -x 80 -y 25 "$client; sleep 30"
   wait_for "Choice:"
 

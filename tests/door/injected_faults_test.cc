@@ -92,6 +92,12 @@ const std::vector<Exception> kEverySession = {
     {"seek .KILLARCS.MADE", Answer::kUnnoticed},
     {"write .KILLARCS.MADE", Answer::kUnnoticed},
     {"close .KILLARCS.MADE", Answer::kUnnoticed},
+    {"truncate .KILLARCS.MADE", Answer::kUnnoticed},
+    // Nor can a record file not made: the next line makes it.
+    {"open .KILLARCS.MADE", Answer::kUnnoticed},
+    {"open KILLARCS.BAT", Answer::kUnnoticed},
+    {"read KILLARCS.BAT", Answer::kUnnoticed},
+    {"close KILLARCS.BAT", Answer::kUnnoticed, {}, -1, 1},
     // The area the caller cannot reach is passed over either way.
     {"open C:\\LOCKED\\", Answer::kUnnoticed},
     // The search's look at the ZIP found it; closing that look is its own.
@@ -178,6 +184,8 @@ std::vector<Session> Sessions() {
          for (const char* call : {"open KILLARCS.BAT", "read KILLARCS.BAT", "open .KILLARCS.MADE",
                                   "read .KILLARCS.MADE"}) {
            kept.call = call;
+           // The record file's later looks only ask whether it is there.
+           kept.nth = std::string_view(call) == "open .KILLARCS.MADE" ? 1 : 0;
            e.push_back(kept);
          }
          // The look's close, not the close of the line written later.

@@ -361,7 +361,8 @@ TEST(HostFaultsTest, NoInterpreter) {
     if (k.line != nullptr) {
       // Written before the work, and taken back: nothing was made.
       EXPECT_EQ(board.Read("C/KILLARCS.BAT"), "");
-      EXPECT_EQ(Added(before, board.Drive()), std::vector<std::string>{"./KILLARCS.BAT\n"});
+      EXPECT_EQ(Added(before, board.Drive()),
+                (std::vector<std::string>{"./.KILLARCS.MADE\n", "./KILLARCS.BAT\n"}));
     } else {
       EXPECT_EQ(Added(before, board.Drive()), std::vector<std::string>{});
     }
@@ -405,7 +406,10 @@ TEST(HostFaultsTest, AMissingArchiver) {
     EXPECT_NE(r.out.find("Bad command or file name\r\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(k.seen), std::string::npos) << r.out;
     std::vector<std::string> added = Added(before, board.Drive());
-    added.erase(std::remove(added.begin(), added.end(), "./KILLARCS.BAT\n"), added.end());
+    // The list and its record file, made with the line taken back.
+    for (const char* bookkeeping : {"./KILLARCS.BAT\n", "./.KILLARCS.MADE\n"}) {
+      added.erase(std::remove(added.begin(), added.end(), bookkeeping), added.end());
+    }
     // Without PKUNZIP there is nothing to pack, and no archive of no member
     // is made.
     EXPECT_EQ(added, std::vector<std::string>{});

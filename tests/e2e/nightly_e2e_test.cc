@@ -68,7 +68,7 @@ TEST(NightlyTest, CarriesOutEachListAndLogsWhatEachLineDid) {
   EXPECT_EQ(board.List("FILES/UTILS"), std::vector<std::string>{});
   EXPECT_EQ(board.Read("NODE1/KILLARCS.BAT"), "DEL D:\\UPLOADS\\NEW.ARC\r\nCOPY A B\r\n");
   EXPECT_EQ(board.Read("NODE2/KILLARCS.BAT"), "");
-  EXPECT_EQ(board.Read("NODE2/.KILLARCS.MADE"), "");
+  EXPECT_EQ(board.Read("NODE2/.KILLARCS.MADE"), "OLDER LINES 0\r\n");
 
   // With the drive given, the kept line is carried out the next night.
   board.Write("D/UPLOADS/NEW.ARC", "y");
@@ -164,6 +164,50 @@ TEST(NightlyTest, AConversionQueuedForTheWorkLockHasNoLineTheEventCouldDrop) {
   const bool there = board.Exists("FILES/GAMES/GAMES.ARC");
   EXPECT_EQ(board.Read("KILLARCS.BAT"), there ? "DEL C:\\FILES\\GAMES\\GAMES.ARC\r\n" : "")
       << event.out;
+}
+
+// A board that upgrades: the lines of a door that kept no record of what it
+// made are carried out as that door's DEL did, through a night that keeps
+// one of them, while the lines written since need their record.
+TEST(NightlyTest, LinesFromBeforeTheRecordsAreCarriedOutAsBefore) {
+  EchoBoard board;
+  board.Write("FILES/GAMES/OLD.ARC", "made by the door before the upgrade");
+  board.Write("D/UPLOADS/FAR.PAK", "made there too");
+  board.Write("KILLARCS.BAT",
+              "DEL C:\\FILES\\GAMES\\OLD.ARC\r\n"
+              "DEL D:\\UPLOADS\\FAR.PAK\r\n");
+  // The upgraded door's first conversion notes how many lines it found.
+  RunResult door = board.Door({"/r"}, "s\r\nGAMES\r\n\r\nq\r\n");
+  ASSERT_EQ(door.exit_code, 0) << door.out;
+  ASSERT_EQ(board.Read("KILLARCS.BAT"),
+            "DEL C:\\FILES\\GAMES\\OLD.ARC\r\nDEL D:\\UPLOADS\\FAR.PAK\r\n"
+            "DEL C:\\FILES\\GAMES\\GAMES.ARC\r\n");
+  ASSERT_TRUE(board.Exists("FILES/GAMES/GAMES.ARC"));
+  // A file of an older line replaced since is not told from the old
+  // door's own: the old DEL deleted it too.
+  board.Write("FILES/GAMES/OLD.ARC", "uploaded over it");
+
+  // The first night has no drive D: that older line stays, still older.
+  RunResult night = board.Run(Nightly(), RunOptions{});
+  EXPECT_EQ(night.exit_code, 1) << night.out;
+  EXPECT_FALSE(board.Exists("FILES/GAMES/OLD.ARC")) << night.out;
+  EXPECT_FALSE(board.Exists("FILES/GAMES/GAMES.ARC")) << night.out;
+  EXPECT_EQ(board.Read("KILLARCS.BAT"), "DEL D:\\UPLOADS\\FAR.PAK\r\n");
+
+  // Lines written since: only what the door recorded goes.
+  door = board.Door({"/r"}, "s\r\nGAMES\r\n\r\nq\r\n");
+  ASSERT_EQ(door.exit_code, 0) << door.out;
+  board.Write("FILES/GAMES/GAMES.ARC", "an upload that replaced the door's");
+  board.Write("FILES/GAMES/NEW.ARC", "never made by the door");
+  board.Write("KILLARCS.BAT", board.Read("KILLARCS.BAT") + "DEL C:\\FILES\\GAMES\\NEW.ARC\r\n");
+  RunOptions with_d;
+  with_d.env = {{"QUARLO_DRIVE_D", board.Path("D")}};
+  night = board.Run(Nightly(), with_d);
+  EXPECT_EQ(night.exit_code, 0) << night.out;
+  EXPECT_FALSE(board.Exists("D/UPLOADS/FAR.PAK")) << night.out;
+  EXPECT_EQ(board.Read("FILES/GAMES/GAMES.ARC"), "an upload that replaced the door's");
+  EXPECT_TRUE(board.Exists("FILES/GAMES/NEW.ARC")) << night.out;
+  EXPECT_EQ(board.Read("KILLARCS.BAT"), "");
 }
 
 }  // namespace

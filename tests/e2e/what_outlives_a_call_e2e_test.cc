@@ -55,6 +55,17 @@ void ExpectTheNextCallersE(const FilesBoard& board) {
   ExpectNothingLeftOver(board);
 }
 
+// Whether the program `working` of the caller's session was seen writing
+// below `dir` before long.
+bool CaughtAtWork(const LiveCaller& caller, const char* working, const std::string& dir) {
+  for (int i = 0; i < 20000; ++i) {
+    for (pid_t pid : caller.Running(working)) {
+      if (WritesInto(pid, dir)) return true;
+    }
+  }
+  return false;
+}
+
 TEST(WhatOutlivesACallTest, EachWayACallEndsInTheMiddleOfAConversion) {
   NEED_PROGRAMS_AND_TOOLS();
   ASSERT_FALSE(SlowZip().empty()) << "Info-ZIP zip made no fixture";
@@ -84,13 +95,8 @@ TEST(WhatOutlivesACallTest, EachWayACallEndsInTheMiddleOfAConversion) {
       {
         LiveCaller caller(board, way.line, options);
         caller.Type(std::string(point.letter) + "\r\nGAMES\r\n");
-        bool at_work = false;
-        for (int i = 0; i < 20000 && !at_work; ++i) {
-          for (pid_t pid : caller.Running(point.working)) {
-            at_work = at_work || WritesInto(pid, board.Path(point.where));
-          }
-        }
-        ASSERT_TRUE(at_work) << point.working << " never seen at work: " << caller.screen();
+        ASSERT_TRUE(CaughtAtWork(caller, point.working, board.Path(point.where)))
+            << point.working << " never seen at work: " << caller.screen();
         way.end(caller);
         RunResult r = caller.Finish();
         EXPECT_FALSE(r.timed_out);
@@ -160,6 +166,48 @@ TEST(WhatOutlivesACallTest, TheSetUpCheckReportsAStaleWorkDirectory) {
       std::string::npos)
       << r.out;
   close(lock);
+}
+
+// A door killed outright (SIGKILL) settles nothing: its work directory is
+// stale, and the archive it had begun has its line but no record. The next
+// caller's E clears the directory and the nightly event knows the archive
+// from the note the door kept while its line was pending: it goes, with its
+// line.
+TEST(WhatOutlivesACallTest, ADoorKilledInTheMiddleOfAConversion) {
+  NEED_PROGRAMS_AND_TOOLS();
+  ASSERT_FALSE(SlowZip().empty()) << "Info-ZIP zip made no fixture";
+  struct Point {
+    const char* letter;
+    const char* working;
+    const char* where;
+  } points[] = {{"S", "pkunzip", "_$LHTMP/"}, {"P", "pak", "FILES/"}, {"L", "lharc", "FILES/"}};
+  for (const Point& point : points) {
+    SCOPED_TRACE(std::string(point.working) + " at work");
+    FilesBoard board;
+    board.Write("FILES/GAMES.ZIP", SlowZip());
+    RunOptions options;
+    options.args = {"/r"};
+    {
+      LiveCaller caller(board, LineKind::kSocket, options);
+      caller.Type(std::string(point.letter) + "\r\nGAMES\r\n");
+      ASSERT_TRUE(CaughtAtWork(caller, point.working, board.Path(point.where)))
+          << point.working << " never seen at work: " << caller.screen();
+      caller.Signal(SIGKILL);
+      caller.Finish();
+      EXPECT_EQ(caller.Leftovers(), std::vector<std::string>{});
+    }
+    // Its line stays till the night (a line for no file vouches for none).
+    const Choice& e = Choices()[3];
+    RunResult next = board.Convert(e, "GAMES");
+    EXPECT_EQ(next.out.find("Runtime error"), std::string::npos) << next.out;
+    EXPECT_NE(next.out.find(CompletionLine(e, "GAMES")), std::string::npos) << next.out;
+    EXPECT_FALSE(board.Exists("_$LHTMP"));
+    RunResult night = board.Run(BuildDir() + "/quarlo-nightly", RunOptions{});
+    EXPECT_EQ(night.exit_code, 0) << night.out;
+    EXPECT_EQ(board.List("FILES"), std::vector<std::string>{"GAMES.ZIP"}) << night.out;
+    EXPECT_EQ(board.Read("KILLARCS.BAT"), "");
+    EXPECT_EQ(board.Read(".KILLARCS.MADE"), "OLDER LINES 0\r\n");
+  }
 }
 
 }  // namespace
