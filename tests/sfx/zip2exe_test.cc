@@ -129,6 +129,15 @@ TEST(Zip2ExeTest, AnotherStubFromTheEnvironmentMakesAProgramThatRunsHere) {
   }
 }
 
+// A ZIP whose end record says it is the third part of three: its members
+// lie in the parts before.
+std::string LastPartOfASplitArchive() {
+  std::string part = zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "a")});
+  part[part.size() - 22 + 4] = 2;  // this disk
+  part[part.size() - 22 + 6] = 2;  // the directory's disk
+  return part;
+}
+
 TEST(Zip2ExeTest, FailuresSayWhyAndLeaveNothingBehind) {
   zip_test::TestMember encrypted = zip_test::TestMember::Stored("SECRET.TXT", "12 bytes of header");
   encrypted.flags |= zip::kFlagEncrypted;
@@ -171,6 +180,13 @@ TEST(Zip2ExeTest, FailuresSayWhyAndLeaveNothingBehind) {
        {},
        2,
        "ZIP2EXE: GAMES.ZIP: members overlap one another, refused; no program written"},
+      {"the last part of a split archive",
+       {"GAMES"},
+       LastPartOfASplitArchive(),
+       {},
+       2,
+       "ZIP2EXE: GAMES.ZIP: the last part of a split archive; its other parts are needed; no "
+       "program written"},
       {"an encrypted member",
        {"GAMES"},
        zip_test::BuildZip({zip_test::TestMember::Stored("A.TXT", "a"), encrypted}),

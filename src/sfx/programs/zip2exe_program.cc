@@ -103,6 +103,14 @@ int Zip2ExeMain(int argc, char** argv) {
   if (status == archive::Status::kOk) status = zip.Open(&file);
   if (status != archive::Status::kOk)
     return fail(zip_name, archive::StatusText(status), archive::kExitNoArchive);
+  // A split archive's last part holds none of its members' data: the
+  // program would have nothing to extract.
+  if (zip.split()) {
+    return fail(
+        zip_name,
+        std::string(archive::StatusText(archive::Status::kSplitArchive)) + "; no program written",
+        archive::kExitNoArchive);
+  }
   // Only a program that extracts every member is made.
   std::vector<zip::Entry> deflate_again;
   std::string problem;
